@@ -1,0 +1,167 @@
+// The graphics device, in memory: colour and monochrome bitmaps, drawing
+// contexts and block transfers. Plain C++, pixel-exact.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using COLORREF = std::uint32_t;  // 0x00BBGGRR at the interface
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+
+constexpr COLORREF RGB(int r, int g, int b) {
+  return COLORREF(BYTE(r)) | (COLORREF(BYTE(g)) << 8) | (COLORREF(BYTE(b)) << 16);
+}
+constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
+constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
+constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Raster operations the game uses.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+
+// Device capabilities.
+constexpr int RASTERCAPS = 38;
+constexpr int RC_PALETTE = 0x0100;
+constexpr int MM_TEXT = 1;
+
+struct CPoint {
+  int x = 0;
+  int y = 0;
+};
+
+struct CRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+struct PALETTEENTRY {
+  BYTE peRed, peGreen, peBlue, peFlags;
+};
+
+class CDC;
+
+// A colour bitmap (32-bit, 0x00RRGGBB in memory, rows top-down), a monochrome
+// one (one value 0/1 per pixel), or empty.
+class CBitmap {
+ public:
+  CBitmap() = default;
+  virtual ~CBitmap() = default;
+
+  bool IsEmpty() const { return m_w <= 0 || m_h <= 0; }
+  int Width() const { return m_w; }
+  int Height() const { return m_h; }
+  bool IsMonochrome() const { return m_mono; }
+
+  // A colour bitmap of w x h, all black. False (and empty) for sizes <= 0.
+  bool CreateColor(int w, int h);
+  // A monochrome bitmap of w x h, all 0 (black).
+  bool CreateMonochrome(int w, int h);
+  // A colour bitmap in the reference context's format (always colour here).
+  bool CreateCompatibleBitmap(CDC* ref, int w, int h);
+  // Back to empty.
+  void DeleteObject();
+
+  // Raw pixel of a colour bitmap as 0x00RRGGBB, or 0/1 of a monochrome one.
+  // Off the bitmap: 0 on read, ignored on write.
+  std::uint32_t RawPixel(int x, int y) const;
+  void SetRawPixel(int x, int y, std::uint32_t v);
+  // Row-major pixels, Width() * Height() values.
+  const std::vector<std::uint32_t>& Pixels() const { return m_px; }
+  std::vector<std::uint32_t>& Pixels() { return m_px; }
+
+ private:
+  int m_w = 0, m_h = 0;
+  bool m_mono = false;
+  std::vector<std::uint32_t> m_px;
+};
+
+// A colour table. Displays here are true colour, so realising it changes no pixel.
+class CPalette {
+ public:
+  bool IsEmpty() const { return m_entries.empty(); }
+  bool CreatePalette(const PALETTEENTRY* entries, int count);
+  void DeleteObject() { m_entries.clear(); }
+  int GetEntryCount() const { return int(m_entries.size()); }
+  const std::vector<PALETTEENTRY>& Entries() const { return m_entries; }
+
+ private:
+  std::vector<PALETTEENTRY> m_entries;
+};
+
+// A drawing context: a selected bitmap, a background and a text colour.
+class CDC {
+ public:
+  CDC();
+  virtual ~CDC();
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+
+  // The context of the whole screen (true colour).
+  static CDC* GetScreenDC();
+
+  // A memory context whose selected bitmap is a 1 x 1 monochrome default.
+  bool CreateCompatibleDC(CDC* ref);
+  // A context that draws into a bitmap owned elsewhere (a window surface).
+  void AttachBitmap(CBitmap* surface);
+  bool DeleteDC();
+  bool IsValid() const { return m_valid; }
+
+  // Selects a bitmap; returns the one selected before.
+  CBitmap* SelectObject(CBitmap* bm);
+  CBitmap* GetCurrentBitmap() const { return m_pSelected; }
+  CPalette* SelectPalette(CPalette* pal, bool forceBackground);
+  UINT RealizePalette();
+
+  COLORREF SetBkColor(COLORREF c);
+  COLORREF SetTextColor(COLORREF c);
+  COLORREF GetBkColor() const { return m_bk; }
+  COLORREF GetTextColor() const { return m_text; }
+  int GetMapMode() const { return m_mapMode; }
+  int SetMapMode(int mode);
+  int GetDeviceCaps(int index) const;
+
+  // Block transfer with SRCCOPY, SRCAND or SRCPAINT, clipped to both bitmaps.
+  // Colour to monochrome: source background colour becomes 1, others 0.
+  // Monochrome to colour: 1 becomes this context's background colour, 0 its text colour.
+  bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
+  // Fills the rectangle and leaves the background colour set to the fill colour.
+  void FillSolidRect(int x, int y, int w, int h, COLORREF c);
+  // Pixel as a COLORREF; CLR_INVALID off the bitmap.
+  COLORREF GetPixel(int x, int y) const;
+  int SaveDC();
+  bool RestoreDC(int saved);
+
+ private:
+  bool m_valid = false;
+  CBitmap* m_pSelected = nullptr;
+  CBitmap m_default;  // the 1 x 1 monochrome bitmap of a new memory context
+  COLORREF m_bk = 0xFFFFFF;
+  COLORREF m_text = 0;
+  int m_mapMode = MM_TEXT;
+  CPalette* m_pPalette = nullptr;
+  struct Saved {
+    COLORREF bk, text;
+    int mapMode;
+    CBitmap* bitmap;
+  };
+  std::vector<Saved> m_saved;
+};
+
+// A context with a bitmap of its own (the back buffer).
+class COffscreenDC : public CDC {
+ public:
+  // ref may be null: the screen then serves as the reference.
+  COffscreenDC(int width, int height, CDC* ref, COLORREF fill);
+  ~COffscreenDC() override;
+  // Selects the old bitmap back and hands the own one to the caller.
+  CBitmap* DetachBitmap();
+
+  CBitmap* m_pBitmap = nullptr;
+  CBitmap* m_pOldBitmap = nullptr;
+};

@@ -1,0 +1,113 @@
+// The board: three stacked layers of stones on 16 x 6 cells, the blocking map,
+// the path record, the selection, the level and its counters, and the render cache.
+#pragma once
+#include <ctime>
+
+#include "platform/raster/raster.h"
+#include "rules/level.h"
+
+class CBoard {
+ public:
+  CBoard();
+  ~CBoard();
+  CBoard(const CBoard&) = delete;
+  CBoard& operator=(const CBoard&) = delete;
+
+  static constexpr int kCols = 16;
+  static constexpr int kRows = 6;
+  static constexpr int kPathCap = 100;
+  static constexpr unsigned kOffBoard = 0xFFFFFFFFu;
+
+  // Cells (rules/board.cpp)
+  unsigned GetCell(int x, int y, int map) const;
+  void SetCell(int x, int y, int map, int value);
+  int TopLayer(int x, int y) const;
+  void RemoveTop(int x, int y);
+  void ClearLayers();
+  void PushPath(int x, int y);
+  void MarkPath();
+  void RewindPath();
+  void ForgetMark();
+  void ClearPath();
+
+  // Level set (rules/levels.cpp)
+  void SetLevelDir(const char* dir);
+  void CopyLevelProps();
+  void StoreLevelProps();
+  int NextLevelFile();
+  int PrevLevelFile();
+  int FirstLevelFile();
+  int LoadLevelFile(const char* path);
+  int SaveLevelFile(const char* path);
+
+  // Deal (rules/deal.cpp)
+  int Deal();
+  int CountStones(const unsigned char* map) const;
+  void SplitStones(int difficulty, int n, int& pairs, int& quads) const;
+  int DealLayer(int n, unsigned char* layer, unsigned char* tmpl, int difficulty);
+  int PickSlot(const unsigned char* tmpl);
+
+  // Connection search (rules/search.cpp)
+  int CanConnect(int x1, int y1, int x2, int y2);
+  void BuildBlockMap(int x1, int y1, int x2, int y2);
+  int TryRowThenColumn(int sx, int sy);
+  int TryColumnThenRow(int sx, int sy);
+  void RemoveEndpoints();
+
+  // Click and edit painting (rules/click.cpp)
+  int ClickCell(int px, int py);
+
+  // Counters and level changes (rules/progress.cpp)
+  void NewGame();
+  int NextLevel();
+  int PrevLevel();
+  void DealCurrentLevel();
+
+  // Drawing (render/)
+  int LoadBitmaps();
+  void DrawTransparent(CDC* dc, int x, int y, int w, int h, int sx, int sy);
+  void RebuildBackBuffer(CDC* dc);
+  void DrawLayers(CDC* dc);
+  void SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy) const;
+  void DrawSprite(CDC* dc, CBitmap* src, CPalette* pal, int x, int y, int w, int h, int sx,
+                  int sy);
+  void DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y);
+  void DrawPathMarks(CDC* dc);
+  void DrawStrip(CDC* dc, int phase);
+  void DrawNumber(CDC* dc, int x, int y, int value, int digits);
+
+  // Fields, in their documented order.
+  int m_nPathLen;
+  CPoint m_path[kPathCap];
+  int m_bEditMode;
+  unsigned char* m_pLayer[3];
+  char m_szLevelDir[280];
+  int m_nDifficulty[3];
+  int m_nLevelTime;
+  int m_nLevel;
+  int m_nPathMark;
+  unsigned char* m_pBlock;
+  int m_nCells;
+  CPoint m_ptA;
+  CPoint m_ptB;
+  CLevel m_level;
+  COffscreenDC* m_pBackBuffer;
+  int m_bShiftDown;
+  int m_bWallKey;
+  int m_nToGo;
+  int m_nTime;
+  int m_nScore;
+  int m_nBest;
+  int m_nLevelCount;
+  int m_nIdle;
+  int m_nTimeUsed;
+  int m_nTimeGiven;
+  int m_nPairs;
+  // Render cache (render/ fills and draws it; the rules never touch it).
+  CBitmap m_bmBack, m_bmStones, m_bmMask;
+  CPalette m_palBack, m_palStones;
+  CPoint m_ptMark;
+  CPoint m_ptSel;
+  int m_nSelKind;
+  std::time_t m_tLastMatch;
+};
