@@ -45,6 +45,7 @@ class CBoard {
   int CountStones(const unsigned char* map) const;
   void SplitStones(int difficulty, int n, int& pairs, int& quads) const;
   int DealLayer(int n, unsigned char* layer, unsigned char* tmpl, int difficulty);
+  // A random index whose template code is 1; -1 when the layer has none left.
   int PickSlot(const unsigned char* tmpl);
 
   // Connection search (rules/search.cpp)

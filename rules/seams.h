@@ -28,3 +28,8 @@ extern PlaySoundFn g_pfnPlaySound;
 // The system clock as the C library's time() reads it.
 using TimeFn = std::time_t (*)(std::time_t*);
 extern TimeFn g_pfnTime;
+
+// Trace helpers for the board: each does nothing while no trace list is set.
+void TraceReset();
+void TraceLine(const char* text);
+void TraceCell(int x, int y);

@@ -1,0 +1,106 @@
+#include <cstdio>
+
+#include "rules/board.h"
+#include "rules/seams.h"
+#include "rules/sound.h"
+
+namespace {
+
+// Quick matches score: under 3 seconds 2 points, under 5 seconds 1.
+int MatchPoints(std::time_t elapsed) {
+  if (elapsed < 3) return 2;
+  if (elapsed < 5) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int CBoard::ClickCell(int px, int py) {
+  const int a = px - 64;
+  if (a < 0) return 0;
+  const int x = a / 32;
+  if (x >= kCols) return 0;
+  const int b = py - 70;
+  if (b < 0) return 0;
+  const int y = b / 40;
+  if (y >= kRows) return 0;
+
+  if (m_bEditMode) {
+    const int t = TopLayer(x, y);
+    const int v = m_bWallKey ? 255 : 1;
+    if (m_bShiftDown) {  // Shift wins over S: erase the top
+      if (t >= 0) SetCell(x, y, t, 0);
+    } else if (t < 2) {  // add on top of what is there
+      SetCell(x, y, t + 1, v);
+    }
+    return 1;
+  }
+
+  if (x == m_ptSel.x && y == m_ptSel.y) return 0;
+
+  // The top decides; a wall on top is never taken.
+  int kind;
+  const unsigned h = GetCell(x, y, 2);
+  if (h == 255) return 0;
+  if (h != 0) {
+    kind = static_cast<int>(h);
+  } else {
+    const unsigned m = GetCell(x, y, 1);
+    if (m == 255) return 0;
+    if (m != 0) {
+      kind = static_cast<int>(m);
+    } else {
+      const unsigned l = GetCell(x, y, 0);
+      if (l == 0 || l == 255) return 0;
+      kind = static_cast<int>(l);
+    }
+  }
+
+  auto select = [&] {
+    m_nSelKind = kind;
+    m_ptSel = CPoint{x, y};
+    m_ptMark = CPoint{x, y};
+  };
+
+  if (kind != m_nSelKind) {
+    PlayPickSound();
+    select();
+    return 1;
+  }
+
+  if (!CanConnect(m_ptSel.x, m_ptSel.y, x, y)) {
+    PlayNoPathSound();
+    select();
+    return 1;
+  }
+
+  char line[48];
+  for (int i = 0; i < m_nPathLen; ++i) {
+    std::snprintf(line, sizeof line, "(%d/%d) ", m_path[i].x, m_path[i].y);
+    TraceLine(line);
+  }
+  m_nIdle = 0;
+
+  const std::time_t now = g_pfnTime(nullptr);
+  const std::time_t elapsed = now - m_tLastMatch;
+  m_tLastMatch = now;
+  const int points = MatchPoints(elapsed);
+
+  // Best trails the score by the latest match until the next one.
+  if (m_nScore > m_nBest) m_nBest = m_nScore;
+
+  m_ptSel = m_ptMark = CPoint{-1, -1};
+  m_nSelKind = -1;
+
+  m_nToGo -= 2;
+  m_nPairs += 1;
+  std::snprintf(line, sizeof line, "ToGo: %d ", m_nToGo);
+  TraceLine(line);
+
+  if (m_nToGo == 0)
+    PlayClearSound();
+  else
+    PlayMatchSound(points);
+  m_nScore += points;
+  return 1;
+}

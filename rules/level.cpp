@@ -1,0 +1,154 @@
+#include "rules/level.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "rules/safe_file.h"
+
+namespace {
+
+// Lines are read at most 253 characters at a time; a longer line comes in pieces.
+constexpr int kLineBuf = 254;
+
+// A line past the end of the file (or after a read error) reads as empty, so
+// numbers read 0 and grid fields follow GetField's rules.
+void ReadLine(std::FILE* f, char* buf) {
+  if (!std::fgets(buf, kLineBuf, f)) {
+    buf[0] = '\0';
+    return;
+  }
+  // CR LF reads as LF.
+  const size_t len = std::strlen(buf);
+  if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
+    buf[len - 2] = '\n';
+    buf[len - 1] = '\0';
+  }
+}
+
+// strtol in base 10, held to the int range: white space, sign, digits.
+bool ParseInt(const char* p, int& out) {
+  char* end = nullptr;
+  long v = std::strtol(p, &end, 10);
+  if (end == p) return false;
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int AtoI(const char* p) {
+  int v = 0;
+  return ParseInt(p, v) ? v : 0;
+}
+
+}  // namespace
+
+int CFieldParser::GetField(const char* line, int n) {
+  const char* p = line;
+  for (int i = 0; i < n; ++i) {
+    p = std::strchr(p, m_chSep);
+    if (!p) {
+      m_nError = -1;
+      return -1;
+    }
+    ++p;
+  }
+  // After the first bad field the rest of the file reads as 0.
+  if (m_nError == -1) return 0;
+  int v = 0;
+  if (!ParseInt(p, v)) {
+    m_nError = -1;
+    return -1;
+  }
+  return v;
+}
+
+int StripLineEnd(char* line) {
+  int removed = 0;
+  size_t len = std::strlen(line);
+  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) {
+    line[--len] = '\0';
+    ++removed;
+  }
+  return removed;
+}
+
+CLevel::CLevel() : m_nDifficulty{0, 0, 0}, m_nTime(0) {
+  std::memset(m_cells, 0, sizeof m_cells);
+  SetDir("./default/");
+  m_szName[0] = '\0';
+}
+
+void CLevel::SetDir(const char* dir) {
+  // A longer directory is cut to what the field holds.
+  std::strncpy(m_szDir, dir, sizeof m_szDir - 1);
+  m_szDir[sizeof m_szDir - 1] = '\0';
+}
+
+int CLevel::LoadNumber(int n) {
+  char name[sizeof m_szDir + 32];
+  std::snprintf(name, sizeof name, "%s%d.lvl", m_szDir, n);
+  return Load(name);
+}
+
+int CLevel::Load(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return -1;
+  Read(f);
+  std::fclose(f);
+  return 0;
+}
+
+int CLevel::Read(std::FILE* f) {
+  CFieldParser parser(',');
+  char line[kLineBuf];
+
+  ReadLine(f, m_szName);
+  ReadLine(f, line);
+  m_nTime = AtoI(line);
+  for (int& d : m_nDifficulty) {
+    ReadLine(f, line);
+    d = AtoI(line);
+  }
+  for (int i = 0; i < 3; ++i) ReadLine(f, line);  // reserved
+
+  for (int layer = 0; layer < 3; ++layer) {
+    if (layer > 0) ReadLine(f, line);  // the empty line between grids
+    for (int y = 0; y < 6; ++y) {
+      ReadLine(f, line);
+      for (int x = 0; x < 16; ++x)
+        m_cells[layer][x + 16 * y] = static_cast<unsigned char>(parser.GetField(line, x) & 0xFF);
+    }
+  }
+  return 0;
+}
+
+void CLevel::WriteGrid(std::FILE* f, const unsigned char* map) {
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const unsigned char c = map[x + 16 * y];
+      std::fputs(c == 255 ? "2" : c == 0 ? "0" : "1", f);
+      std::fputs(x < 15 ? ", " : "\n", f);
+    }
+  }
+}
+
+int CLevel::Write(const char* path, const unsigned char* lo, const unsigned char* mid,
+                  const unsigned char* hi) {
+  // The old file is replaced only once the new one is complete.
+  CSafeFile file(path);
+  std::FILE* f = file.Get();
+  if (!f) return -1;
+  std::fputs("Test\n", f);
+  std::fprintf(f, "%d\n", m_nTime);
+  for (int d : m_nDifficulty) std::fprintf(f, "%d\n", d);
+  std::fputs("0\n0\n0\n", f);
+  WriteGrid(f, lo);
+  std::fputs("\n", f);
+  WriteGrid(f, mid);
+  std::fputs("\n", f);
+  WriteGrid(f, hi);
+  std::fputs("\n", f);
+  return file.Commit() ? 0 : -1;
+}

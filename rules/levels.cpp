@@ -1,0 +1,56 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "rules/board.h"
+
+void CBoard::SetLevelDir(const char* dir) {
+  // Cut to the field; the level record cuts again to its own, shorter one.
+  std::strncpy(m_szLevelDir, dir, sizeof m_szLevelDir - 1);
+  m_szLevelDir[sizeof m_szLevelDir - 1] = '\0';
+  m_level.SetDir(m_szLevelDir);
+}
+
+void CBoard::CopyLevelProps() {
+  for (int i = 0; i < 3; ++i) m_nDifficulty[i] = m_level.m_nDifficulty[i];
+  m_nLevelTime = m_level.m_nTime;
+}
+
+void CBoard::StoreLevelProps() {
+  for (int i = 0; i < 3; ++i) m_level.m_nDifficulty[i] = m_nDifficulty[i];
+  m_level.m_nTime = m_nLevelTime;
+}
+
+int CBoard::NextLevelFile() {
+  ++m_nLevel;
+  const int r = m_level.LoadNumber(m_nLevel);
+  CopyLevelProps();
+  if (r == -1) --m_nLevel;
+  return r;
+}
+
+int CBoard::PrevLevelFile() {
+  --m_nLevel;
+  const int r = m_level.LoadNumber(m_nLevel);
+  CopyLevelProps();
+  if (r == -1) ++m_nLevel;
+  return r;
+}
+
+int CBoard::FirstLevelFile() {
+  m_nLevel = 0;
+  return NextLevelFile();
+}
+
+int CBoard::LoadLevelFile(const char* path) {
+  // The number is the file name's leading digits; stepping then goes on from it.
+  if (const char* slash = std::strrchr(path, '/')) m_nLevel = std::atoi(slash + 1);
+  m_level.Load(path);
+  CopyLevelProps();
+  return 0;
+}
+
+int CBoard::SaveLevelFile(const char* path) {
+  StoreLevelProps();
+  m_level.Write(path, m_pLayer[0], m_pLayer[1], m_pLayer[2]);
+  return 0;
+}
