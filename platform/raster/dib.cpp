@@ -1,0 +1,128 @@
+#include "platform/raster/dib.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+std::uint32_t Le16(const BYTE* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+std::uint32_t Le32(const BYTE* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+
+// One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint64_t max = 0;
+
+  explicit Channel(std::uint32_t m) : mask(m) {
+    if (!m) return;
+    shift = std::countr_zero(m);
+    max = m >> shift;
+  }
+  std::uint32_t Get(std::uint32_t px) const {
+    if (!max) return 0;
+    std::uint64_t v = (px & mask) >> shift;
+    return std::uint32_t((v * 255 + max / 2) / max);
+  }
+};
+
+}  // namespace
+
+bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset) {
+  bm.DeleteObject();
+  if (!info || len < 40) return false;
+
+  const std::uint32_t headerSize = Le32(info);
+  const std::int64_t width = std::int32_t(Le32(info + 4));
+  const std::int64_t rawHeight = std::int32_t(Le32(info + 8));
+  const int bits = int(Le16(info + 14));
+  const std::uint32_t compression = Le32(info + 16);
+  const std::uint32_t clrUsed = Le32(info + 32);
+
+  if (headerSize < 40 || headerSize > len) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bits == 16 || bits == 32)))
+    return false;
+
+  const bool topDown = rawHeight < 0;
+  const std::int64_t height = topDown ? -rawHeight : rawHeight;
+  if (width <= 0 || height <= 0 || width > kMaxDibSide || height > kMaxDibSide) return false;
+  if (std::size_t(width) * std::size_t(height) > kMaxDibPixels) return false;
+
+  // Colour table (indexed formats) or channel masks (packed formats).
+  std::size_t tableOffset = headerSize;
+  std::uint32_t rMask = 0, gMask = 0, bMask = 0;
+  if (compression == BI_BITFIELDS) {
+    if (len < 52) return false;
+    rMask = Le32(info + 40);
+    gMask = Le32(info + 44);
+    bMask = Le32(info + 48);
+    if (headerSize == 40) tableOffset += 12;
+  } else if (bits == 16) {
+    rMask = 0x7C00, gMask = 0x03E0, bMask = 0x001F;
+  } else if (bits == 32) {
+    rMask = 0xFF0000, gMask = 0xFF00, bMask = 0xFF;
+  }
+
+  std::uint32_t table[256] = {};
+  std::size_t tableEntries = 0;
+  if (bits <= 8) {
+    const std::size_t full = std::size_t(1) << bits;
+    tableEntries = (clrUsed && clrUsed < full) ? clrUsed : full;
+    if (tableOffset > len || (len - tableOffset) / 4 < tableEntries) return false;
+    for (std::size_t i = 0; i < tableEntries; ++i) {
+      const BYTE* q = info + tableOffset + 4 * i;
+      table[i] = (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+    }
+  }
+
+  // Every row padded to 4 bytes; the last one need not carry its padding.
+  const std::size_t rowBytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
+  const std::size_t stride = (rowBytes + 3) & ~std::size_t(3);
+  if (bitsOffset > len) return false;
+  const std::size_t avail = len - bitsOffset;
+  if ((std::size_t(height) - 1) * stride + rowBytes > avail) return false;
+
+  if (!bm.CreateColor(int(width), int(height))) return false;
+  const Channel r(rMask), g(gMask), b(bMask);
+  auto& px = bm.Pixels();
+  const int w = int(width), h = int(height);
+  for (int row = 0; row < h; ++row) {
+    const BYTE* src = info + bitsOffset + std::size_t(row) * stride;
+    const int y = topDown ? row : h - 1 - row;
+    std::uint32_t* dst = px.data() + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t v;
+      switch (bits) {
+        case 1:
+        case 4:
+        case 8: {
+          const std::size_t bit = std::size_t(x) * bits;
+          const unsigned idx = (src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+          v = idx < tableEntries ? table[idx] : 0;  // an index past the table shows black
+          break;
+        }
+        case 16: {
+          const std::uint32_t p = Le16(src + 2 * x);
+          v = (r.Get(p) << 16) | (g.Get(p) << 8) | b.Get(p);
+          break;
+        }
+        case 24: {
+          const BYTE* q = src + 3 * x;
+          v = (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+          break;
+        }
+        default: {
+          const std::uint32_t p = Le32(src + 4 * x);
+          v = (r.Get(p) << 16) | (g.Get(p) << 8) | b.Get(p);
+          break;
+        }
+      }
+      dst[x] = v;
+    }
+  }
+  return true;
+}

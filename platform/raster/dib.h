@@ -1,0 +1,23 @@
+// Device-independent bitmaps (the in-memory form of a BMP file after its
+// 14-byte file header) decoded into colour bitmaps.
+#pragma once
+#include <cstddef>
+
+#include "platform/raster/raster.h"
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;
+
+// Decodes the DIB whose info header starts at info[0] and whose pixel rows start
+// at info[bitsOffset]; len is the number of bytes actually present from info.
+// Handles 1/4/8/16/24/32 bits per pixel, BI_RGB and (16/32 bits) BI_BITFIELDS,
+// bottom-up and top-down rows padded to 4 bytes. The colour table follows the
+// info header (biSize bytes, at least 40), after the three masks of a 40-byte
+// BI_BITFIELDS header.
+// A header, colour table or row set that runs past len is refused: bm is left
+// empty and the result is false. So are unsupported formats and pictures of
+// more than kMaxDibSide pixels a side or kMaxDibPixels in all.
+bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset);
+
+constexpr int kMaxDibSide = 16384;
+constexpr std::size_t kMaxDibPixels = std::size_t(1) << 26;

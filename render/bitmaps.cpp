@@ -1,0 +1,136 @@
+#include "render/bitmaps.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "platform/raster/dib.h"
+#include "rules/board.h"
+
+namespace {
+
+std::uint32_t Le16(const BYTE* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+std::uint32_t Le32(const BYTE* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name, "rb"));
+  if (!f) return 0;
+  BYTE fileHeader[14];
+  if (std::fread(fileHeader, 1, 14, f.get()) != 14) return 0;
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return 0;
+
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return 0;
+  const long fileLen = std::ftell(f.get());
+  if (fileLen < 14 || std::fseek(f.get(), 14, SEEK_SET) != 0) return 0;
+  const std::size_t len = std::size_t(fileLen) - 14;
+  // Without a whole info header there are no fields to read.
+  if (len < 40) return 0;
+  std::unique_ptr<BYTE[]> buf(new (std::nothrow) BYTE[len]);
+  if (!buf) return 0;
+  if (std::fread(buf.get(), 1, len, f.get()) != len) return 0;
+  f.reset();
+
+  const int bitCount = int(Le16(buf.get() + 14));
+  const std::uint32_t compression = Le32(buf.get() + 16);
+  const std::uint32_t clrUsed = Le32(buf.get() + 32);
+
+  // 64-bit, so that absurd counts cannot wrap into a plausible offset.
+  const std::uint64_t colors =
+      clrUsed ? clrUsed : (bitCount < 64 ? std::uint64_t(1) << bitCount : ~std::uint64_t(0));
+  std::uint64_t bitsOffset;
+  if (bitCount <= 8)
+    bitsOffset = 40 + 4 * colors;
+  else
+    bitsOffset = 40 + 4 * std::uint64_t(clrUsed) + (compression == BI_BITFIELDS ? 12 : 0);
+
+  // The palette comes from the colour table, which stays within what was read.
+  if (pal && colors <= 256 && 40 + 4 * colors <= len) {
+    PALETTEENTRY entries[256];
+    for (std::uint64_t i = 0; i < colors; ++i) {
+      const BYTE* q = buf.get() + 40 + 4 * i;
+      entries[i] = PALETTEENTRY{q[2], q[1], q[0], 0};
+    }
+    pal->CreatePalette(entries, int(colors));
+  }
+
+  CDC* screen = CDC::GetScreenDC();
+  CPalette* oldPal = nullptr;
+  const bool realised = pal && !pal->IsEmpty();
+  if (realised) {
+    oldPal = screen->SelectPalette(pal, false);
+    screen->RealizePalette();
+  }
+  if (bm) {
+    const std::size_t off = bitsOffset > len ? len + 1 : std::size_t(bitsOffset);
+    CreateDIBitmap(*bm, buf.get(), len, off);
+  }
+  if (realised) screen->SelectPalette(oldPal, false);
+  return 1;
+}
+
+void MakeMask(CBitmap* sheet, CBitmap* mask, COLORREF key, CPoint pt) {
+  if (!sheet || !mask) return;
+  mask->DeleteObject();
+  if (sheet->IsEmpty()) return;
+  const int w = sheet->Width(), h = sheet->Height();
+  mask->CreateMonochrome(w, h);
+
+  CDC* screen = CDC::GetScreenDC();
+  CDC sheetDC, maskDC;
+  sheetDC.CreateCompatibleDC(screen);
+  maskDC.CreateCompatibleDC(screen);
+  CBitmap* oldSheet = sheetDC.SelectObject(sheet);
+  CBitmap* oldMask = maskDC.SelectObject(mask);
+
+  if (key == 0) key = sheetDC.GetPixel(pt.x, pt.y);
+  if (key == CLR_INVALID) {
+    // A point off the sheet names no colour: nothing is transparent.
+    sheetDC.SelectObject(oldSheet);
+    maskDC.SelectObject(oldMask);
+    return;
+  }
+
+  const COLORREF oldBk = sheetDC.SetBkColor(key);
+  maskDC.BitBlt(0, 0, w, h, &sheetDC, 0, 0, SRCCOPY);
+  const COLORREF oldText = sheetDC.SetTextColor(0xFFFFFF);
+  sheetDC.SetBkColor(0);
+  sheetDC.BitBlt(0, 0, w, h, &maskDC, 0, 0, SRCAND);
+
+  sheetDC.SetBkColor(oldBk);
+  sheetDC.SetTextColor(oldText);
+  sheetDC.SelectObject(oldSheet);
+  maskDC.SelectObject(oldMask);
+  sheetDC.DeleteDC();
+  maskDC.DeleteDC();
+}
+
+int CBoard::LoadBitmaps() {
+  LoadBitmapFile("Back1.bmp", &m_bmBack, &m_palBack);
+  LoadBitmapFile("Stone2.bmp", &m_bmStones, &m_palStones);
+  MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
+  return 0;
+}
+
+void CBoard::DrawTransparent(CDC* dc, int x, int y, int w, int h, int sx, int sy) {
+  if (!m_pBackBuffer || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
+  CDC maskDC, sheetDC;
+  maskDC.CreateCompatibleDC(CDC::GetScreenDC());
+  CBitmap* old = maskDC.SelectObject(&m_bmMask);
+  m_pBackBuffer->BitBlt(x, y, w, h, &maskDC, sx, sy, SRCAND);
+  sheetDC.CreateCompatibleDC(dc);
+  sheetDC.SelectObject(&m_bmStones);
+  m_pBackBuffer->BitBlt(x, y, w, h, &sheetDC, sx, sy, SRCPAINT);
+  maskDC.SelectObject(old);
+  maskDC.DeleteDC();
+  sheetDC.DeleteDC();
+}

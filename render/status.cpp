@@ -1,0 +1,44 @@
+#include "rules/board.h"
+
+namespace {
+
+constexpr int kDigitW = 16, kDigitH = 14, kDigitRowY = 385;
+
+}  // namespace
+
+void CBoard::DrawStrip(CDC* dc, int phase) {
+  if (!dc || m_bmStones.IsEmpty()) return;
+  CDC mem;
+  mem.CreateCompatibleDC(dc);
+  CBitmap* old = mem.SelectObject(&m_bmStones);
+  dc->BitBlt(0, 384, 640, 15, &mem, 0, phase == 1 ? 272 : 314, SRCCOPY);
+  mem.SelectObject(old);
+  mem.DeleteDC();
+}
+
+void CBoard::DrawNumber(CDC* dc, int x, int y, int value, int digits) {
+  if (!dc || digits <= 0 || m_bmStones.IsEmpty()) return;
+  CDC mem;
+  mem.CreateCompatibleDC(dc);
+  CBitmap* old = mem.SelectObject(&m_bmStones);
+  const CBitmap* target = dc->GetCurrentBitmap();
+  const int right = target ? target->Width() : 0;
+  long long shown = 0;
+  for (int i = 0; i < digits && x < right; ++i, x += kDigitW) {
+    // Place value 10^e; an int has no digit beyond 10^9, so higher places are 0.
+    const int e = digits - 1 - i;
+    long long d = 0;
+    if (e <= 9) {
+      long long place = 1;
+      for (int k = 0; k < e; ++k) place *= 10;
+      d = (value - shown) / place;
+      shown += d * place;
+    }
+    // A value out of range gives a leading digit above 9 or digits below 0: show
+    // the nearest picture of the digit row.
+    const int pic = d < 0 ? 0 : d > 9 ? 9 : int(d);
+    dc->BitBlt(x, y, kDigitW, kDigitH, &mem, kDigitW * pic, kDigitRowY, SRCCOPY);
+  }
+  mem.SelectObject(old);
+  mem.DeleteDC();
+}
