@@ -1,0 +1,132 @@
+#include <cstring>
+
+#include "fakes.h"
+
+namespace {
+
+struct LevelSet : ::testing::Test {
+  Seams seams;
+  ScratchDir dir;
+  CBoard board;
+  void SetUp() override { board.SetLevelDir(dir.Dir().c_str()); }
+  void Put(int n, int time, int dLo = 0) {
+    dir.Write(std::to_string(n) + ".lvl", LevelText(time, dLo, 0, 0, {"oo"}));
+  }
+};
+
+}  // namespace
+
+TEST_F(LevelSet, SetLevelDirFeedsBothDirectories) {
+  EXPECT_EQ(std::string(board.m_szLevelDir), dir.Dir());
+  EXPECT_EQ(std::string(board.m_level.m_szDir), dir.Dir());
+}
+
+TEST_F(LevelSet, LongDirectoriesAreCutToEachField) {
+  const std::string longDir(400, 'd');
+  board.SetLevelDir(longDir.c_str());
+  EXPECT_EQ(std::string(board.m_szLevelDir), longDir.substr(0, 279));
+  EXPECT_EQ(std::string(board.m_level.m_szDir), longDir.substr(0, 254));
+  // The fields after them are untouched.
+  board.m_level.m_szName[0] = 'Z';
+  board.SetLevelDir(longDir.c_str());
+  EXPECT_EQ(board.m_level.m_szName[0], 'Z');
+  EXPECT_EQ(board.m_nDifficulty[0], 0);
+  EXPECT_EQ(board.m_level.LoadNumber(1), -1);
+}
+
+TEST_F(LevelSet, StepsThroughNumberedFiles) {
+  Put(1, 120, 1);
+  Put(2, 90, 2);
+  EXPECT_EQ(board.NextLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevel, 1);
+  EXPECT_EQ(board.m_nLevelTime, 120);
+  EXPECT_EQ(board.m_nDifficulty[0], 1);
+  EXPECT_EQ(board.NextLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevel, 2);
+  EXPECT_EQ(board.m_nLevelTime, 90);
+
+  // A missing file restores the number but still copies the unchanged record.
+  board.m_nLevelTime = 5;
+  board.m_nDifficulty[0] = 3;
+  EXPECT_EQ(board.NextLevelFile(), -1);
+  EXPECT_EQ(board.m_nLevel, 2);
+  EXPECT_EQ(board.m_nLevelTime, 90);
+  EXPECT_EQ(board.m_nDifficulty[0], 2);
+
+  EXPECT_EQ(board.PrevLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevel, 1);
+  EXPECT_EQ(board.m_nLevelTime, 120);
+  EXPECT_EQ(board.PrevLevelFile(), -1);  // asks for 0.lvl
+  EXPECT_EQ(board.m_nLevel, 1);
+
+  board.m_nLevel = 7;
+  EXPECT_EQ(board.FirstLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevel, 1);
+}
+
+TEST_F(LevelSet, PrevAskForZeroAndMinusOneFiles) {
+  Put(0, 11);
+  dir.Write("-1.lvl", LevelText(22, 0, 0, 0, {}));
+  board.m_nLevel = 1;
+  EXPECT_EQ(board.PrevLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevelTime, 11);
+  EXPECT_EQ(board.m_nLevel, 0);
+  EXPECT_EQ(board.PrevLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevelTime, 22);
+  EXPECT_EQ(board.m_nLevel, -1);
+}
+
+TEST_F(LevelSet, LoadLevelFileTakesTheNumberAfterTheLastSlash) {
+  ScratchDir other;
+  other.Write("12.lvl", LevelText(45, 2, 0, 0, {}));
+  other.Write("level3.lvl", LevelText(46, 0, 0, 0, {}));
+  struct Case {
+    std::string path;
+    int level;
+    int time;
+  } cases[] = {
+      {other.File("12.lvl"), 12, 45},
+      {other.File("level3.lvl"), 0, 46},
+      {other.File("12.lvl"), 12, 45},
+      {other.File("99.lvl"), 99, 45},  // missing: the record keeps what it held
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(board.LoadLevelFile(c.path.c_str()), 0);
+    EXPECT_EQ(board.m_nLevel, c.level) << c.path;
+    EXPECT_EQ(board.m_nLevelTime, c.time) << c.path;
+  }
+
+  // Without a slash the number stays; stepping goes on in the level directory.
+  std::filesystem::current_path(other.path);
+  board.m_nLevel = 4;
+  EXPECT_EQ(board.LoadLevelFile("12.lvl"), 0);
+  EXPECT_EQ(board.m_nLevel, 4);
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  Put(5, 77);
+  EXPECT_EQ(board.NextLevelFile(), 0);
+  EXPECT_EQ(board.m_nLevelTime, 77);
+}
+
+TEST_F(LevelSet, SaveWritesTheBoardsLayersAndProperties) {
+  board.SetCell(0, 0, 0, 255);
+  board.SetCell(1, 0, 0, 7);
+  board.SetCell(5, 5, 2, 1);
+  board.m_nLevelTime = 150;
+  board.m_nDifficulty[1] = 3;
+  board.m_level.m_cells[0][40] = 1;  // the record's template is not what gets saved
+  EXPECT_EQ(board.SaveLevelFile(dir.File("9.lvl").c_str()), 0);
+  EXPECT_EQ(board.m_level.m_nTime, 150);
+
+  const std::string text = dir.Read("9.lvl");
+  EXPECT_EQ(text.substr(0, 24), "Test\n150\n0\n3\n0\n0\n0\n0\n2, ");
+  CLevel back;
+  ASSERT_EQ(back.Load(dir.File("9.lvl").c_str()), 0);
+  EXPECT_EQ(back.m_cells[0][0], 2);
+  EXPECT_EQ(back.m_cells[0][1], 1);
+  EXPECT_EQ(back.m_cells[0][40], 0);
+  EXPECT_EQ(back.m_cells[2][85], 1);
+  EXPECT_EQ(back.m_nDifficulty[1], 3);
+
+  // A failed save is not reported.
+  EXPECT_EQ(board.SaveLevelFile(dir.File("gone/9.lvl").c_str()), 0);
+}
