@@ -1,0 +1,27 @@
+// Playing wave files in the background with the game's two policies.
+#pragma once
+#include "rules/sound.h"
+
+// Where sounds actually go. The real one plays through the machine's audio
+// device (silently when it has none); tests put a recorder in its place.
+class CSoundBackend {
+ public:
+  virtual ~CSoundBackend() = default;
+  // A sound is still playing (or about to start).
+  virtual bool IsPlaying() = 0;
+  // Starts the wave file in the background; false when it cannot be played.
+  virtual bool Play(const char* file) = 0;
+  // The system's default sound.
+  virtual void PlayDefault() = 0;
+  // Cuts off whatever plays.
+  virtual void Stop() = 0;
+};
+
+// Installs a back end (null: the real one); returns the one before.
+CSoundBackend* SetSoundBackend(CSoundBackend* backend);
+
+// Plays file with the flags of rules/sound.h. SND_NOSTOP drops the sound while
+// another plays; a missing or unplayable file is silent with SND_NODEFAULT and
+// plays the default sound otherwise; without SND_NOSTOP a playing sound is cut
+// off. A null file stops playing. Returns 1 when something was started.
+int PlatformPlaySound(const char* file, unsigned flags);

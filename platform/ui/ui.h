@@ -1,0 +1,425 @@
+// Windows, dialogs, controls, menus, timers, message boxes, file and folder
+// choosers and the working directory. The game's classes derive from these;
+// the implementation runs on Qt, but nothing here needs a Qt header.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/raster/raster.h"
+#include "res/resource.h"
+
+class QWidget;
+
+using BOOL = int;
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+using INT_PTR = long;
+using LPCTSTR = const char*;
+
+// ShowWindow.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+// Mouse key flags of OnLButtonDown.
+constexpr UINT MK_LBUTTON = 0x0001;
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
+// Virtual keys the game reads, plus the dialog keys.
+constexpr UINT VK_RETURN = 13;
+constexpr UINT VK_SHIFT = 16;
+constexpr UINT VK_ESCAPE = 27;
+constexpr UINT VK_ADD = 107;       // numeric pad + only
+constexpr UINT VK_SUBTRACT = 109;  // numeric pad - only
+constexpr UINT VK_OEM_PLUS = 187;  // main keyboard + / =
+constexpr UINT VK_OEM_MINUS = 189;
+// System commands.
+constexpr UINT SC_CLOSE = 0xF060;
+// Menu flags.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+// Message box.
+constexpr UINT MB_OK = 0x0000;
+// Combo box notification.
+constexpr UINT CBN_SELCHANGE = 1;
+// List view.
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr int LVIR_BOUNDS = 0;
+constexpr int LVIR_ICON = 1;
+constexpr int LVIR_LABEL = 2;
+// File dialog flags.
+constexpr DWORD OFN_HIDEREADONLY = 0x0004;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;
+// System metrics and colours.
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+
+// An image resource (icon 128, bitmap 138) as BMP bytes; see AfxRegisterImage.
+struct CImageResource {
+  UINT id;
+  const void* data;
+  std::size_t size;
+};
+using HICON = const CImageResource*;
+
+class CWnd;
+class CDialog;
+class CMenu;
+
+// ---------------------------------------------------------------------------
+// Windows
+
+class CWnd {
+ public:
+  CWnd();
+  virtual ~CWnd();
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  // Message handlers; the defaults do what the window system would do.
+  virtual void OnPaint();                       // default: draws nothing, validates
+  virtual BOOL OnEraseBkgnd(CDC* pDC);          // default: fills the surface with the window colour
+  virtual void OnLButtonDown(UINT nFlags, CPoint point);  // client pixels
+  virtual void OnContextMenu(CWnd* pWnd, CPoint point);   // screen pixels; right click, menu key
+  virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);  // virtual-key codes
+  virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual void OnMove(int x, int y);            // new client origin on the screen
+  virtual void OnTimer(UINT nIDEvent);
+  virtual void OnClose();                       // default: hides the window
+  virtual void OnSysCommand(UINT nID, long lParam);  // default: SC_CLOSE runs OnClose
+  virtual void OnCommand(UINT nID);             // menu commands and other buttons
+  virtual void OnControlNotify(UINT nID, UINT nCode);  // e.g. CBN_SELCHANGE from a combo box
+
+  // True while a window exists behind this object.
+  bool HasWindow() const;
+  // Places the outer frame at (x, y) with outer size w x h.
+  void SetWindowPos(const CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  void MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint = TRUE);
+  // Outer frame in screen pixels.
+  void GetWindowRect(CRect* pRect) const;
+  // Client area, origin (0, 0).
+  void GetClientRect(CRect* pRect) const;
+  BOOL ShowWindow(int nCmdShow);
+  BOOL IsWindowVisible() const;
+  BOOL IsIconic() const;
+  // Marks the whole window invalid (pRect is ignored) and asks for a repaint.
+  void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
+  void Invalidate(BOOL bErase = TRUE) { InvalidateRect(nullptr, bErase); }
+  // Starts or restarts timer nID; OnTimer(nID) then arrives every nElapse ms.
+  UINT SetTimer(UINT nIDEvent, UINT nElapse, void* unused = nullptr);
+  BOOL KillTimer(UINT nIDEvent);
+  void ClientToScreen(CPoint* pPoint) const;
+  // The control nID of this dialog, or null.
+  CWnd* GetDlgItem(UINT nID) const;
+  void SetWindowText(const char* text);
+  // Copies at most nMaxCount - 1 bytes and a NUL; returns the length copied.
+  int GetWindowText(char* buf, int nMaxCount) const;
+  std::string GetWindowText() const;
+  // Returns whether the window was disabled before.
+  BOOL EnableWindow(BOOL bEnable = TRUE);
+  BOOL IsWindowEnabled() const;
+  void SetFocus();
+  void SetIcon(HICON hIcon, BOOL bBigIcon);
+  // The window's system menu, or null when it has none (no caption).
+  CMenu* GetSystemMenu(BOOL bRevert);
+  // The window manager's interactive move, as a press on the caption starts it.
+  void StartWindowMove();
+  // How often StartWindowMove was asked for (tests).
+  int GetWindowMoveRequests() const;
+  // Closes the window for good; the object stays.
+  void DestroyWindow();
+
+  // The pixel surface of a window that paints itself (client size).
+  CBitmap* GetSurface();
+  // A context drawing into the surface; the drawing shows without OnPaint.
+  CDC* GetDC();
+  void ReleaseDC(CDC* pDC);
+
+  // The Qt widget, for tests and Qt-based controls.
+  QWidget* GetSafeWidget() const;
+  // Binds this object to an existing widget (control binding).
+  void Attach(QWidget* w);
+  void Detach();
+
+  struct Impl;
+  Impl* GetImpl() const { return m_pImpl.get(); }
+
+ private:
+  std::unique_ptr<Impl> m_pImpl;
+};
+
+// The context OnPaint draws with; opening it validates the window.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC() override;
+  // False when the window has no surface to paint (no window, or zero size).
+  bool HasDC() const { return m_bHasDC; }
+
+ private:
+  CWnd* m_pWnd;
+  bool m_bHasDC = false;
+};
+
+// A context of the client area outside OnPaint; shows its drawing when it goes.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* pWnd);
+  ~CClientDC() override;
+
+ private:
+  CWnd* m_pWnd;
+};
+
+// ---------------------------------------------------------------------------
+// Controls (bound to a dialog's controls by DDX_Control)
+
+class CStatic : public CWnd {};
+class CButton : public CWnd {};
+
+class CEdit : public CWnd {
+ public:
+  // Longest text the user can type; 0 means no limit.
+  void SetLimitText(UINT nMax);
+};
+
+class CListBox : public CWnd {
+ public:
+  // Appends (unsorted list) and returns the index.
+  int AddString(const char* text);
+  void ResetContent();
+  int GetCount() const;
+  std::string GetText(int index) const;
+};
+
+class CComboBox : public CWnd {
+ public:
+  int AddString(const char* text);
+  // Selects item index; -1 or out of range selects nothing. Sends no notification.
+  int SetCurSel(int index);
+  // The selected index, -1 for none.
+  int GetCurSel() const;
+  int GetCount() const;
+  std::string GetLBText(int index) const;
+};
+
+// A list view in report mode.
+class CListCtrl : public CWnd {
+ public:
+  int InsertColumn(int nCol, const char* heading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
+  // Inserts a row before nItem (appends past the end); returns its index.
+  int InsertItem(int nItem, const char* text, int nImage = 0);
+  BOOL SetItemText(int nItem, int nSubItem, const char* text);
+  std::string GetItemText(int nItem, int nSubItem) const;
+  // Sets the state bits of mask to those of state (LVIS_SELECTED, LVIS_FOCUSED).
+  BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+  UINT GetItemState(int nItem, UINT nMask) const;
+  BOOL DeleteAllItems();
+  int GetItemCount() const;
+  int GetColumnCount() const;
+  std::string GetColumnText(int nCol) const;
+  int GetColumnWidth(int nCol) const;
+  int GetColumnFormat(int nCol) const;
+  int GetTopIndex() const;
+  // Row rectangle in client pixels of the list's viewport.
+  BOOL GetItemRect(int nItem, CRect* pRect, int nCode) const;
+};
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+class CDataExchange {
+ public:
+  CDialog* m_pDlgWnd = nullptr;
+  BOOL m_bSaveAndValidate = FALSE;
+};
+
+// Binds control object ctrl to control nID of the dialog.
+void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl);
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT nIDTemplate, CWnd* pParent = nullptr);
+  ~CDialog() override;
+
+  // Runs the dialog modally (through the modal hook); IDOK, IDCANCEL or EndDialog's value.
+  virtual INT_PTR DoModal();
+  // Makes a modeless window, hidden unless the template is visible. No parent: the
+  // application's main window owns it.
+  virtual BOOL Create(UINT nIDTemplate, CWnd* pParent = nullptr);
+  // Ends a modal run with nResult; hides a modeless dialog.
+  void EndDialog(int nResult);
+
+  // Runs DoDataExchange; returns TRUE to put the focus on the first tab stop.
+  virtual BOOL OnInitDialog();
+  virtual void DoDataExchange(CDataExchange* pDX);
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  virtual void OnOK();      // button 1 and Enter: EndDialog(IDOK)
+  virtual void OnCancel();  // button 2, Escape and the close box: EndDialog(IDCANCEL)
+  void OnClose() override;  // runs OnCancel
+
+  void SetDlgItemText(UINT nID, const char* text);
+  // Dialog units to pixels with the fixed base units 6 x 13.
+  static void MapDialogRect(CRect* pRect);
+  UINT GetTemplateId() const { return m_nIDTemplate; }
+  // True while DoModal runs.
+  bool IsModalRunning() const;
+
+ private:
+  friend struct CWnd::Impl;
+  bool CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool modal);
+  UINT m_nIDTemplate;
+  CWnd* m_pParentWnd;
+  int m_nModalResult = -1;
+  bool m_bEnded = false;
+  void* m_pLoop = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Menus
+
+class CMenu {
+ public:
+  CMenu();
+  ~CMenu();
+  CMenu(const CMenu&) = delete;
+  CMenu& operator=(const CMenu&) = delete;
+
+  // Builds the menu bar of the menu resource nID.
+  BOOL LoadMenu(UINT nID);
+  BOOL DestroyMenu();
+  // The popup at position nPos, or null.
+  CMenu* GetSubMenu(int nPos) const;
+  // MF_STRING item nID with text, MF_SEPARATOR, or MF_POPUP (nID is then ignored).
+  BOOL AppendMenu(UINT nFlags, UINT nID = 0, const char* text = nullptr);
+  // Previous check state, or (UINT)-1 when no item has that id. MF_BYCOMMAND searches popups.
+  UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
+  // Previous enable state (MF_ENABLED/MF_GRAYED/MF_DISABLED), or (UINT)-1.
+  UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+  // MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP bits, or (UINT)-1.
+  UINT GetMenuState(UINT nID, UINT nFlags) const;
+  int GetMenuItemCount() const;
+  // Command id at nPos; 0 for a separator, (UINT)-1 for a popup or off the end.
+  UINT GetMenuItemID(int nPos) const;
+  // Item text with its & marks.
+  std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
+  // Shows the menu at the screen point; the chosen command goes to pWnd->OnCommand.
+  BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd);
+
+  struct Item;
+
+ private:
+  Item* Find(UINT nID, UINT nFlags) const;
+  std::vector<std::unique_ptr<Item>> m_items;
+};
+
+// ---------------------------------------------------------------------------
+// Modal runs. Every modal run passes through one hook; tests install a script
+// that answers for the user. Without one, the real modal runs.
+
+enum class ModalKind { Dialog, MessageBox, PopupMenu, FileOpen, FileSave, Folder };
+
+struct CModalRun {
+  ModalKind kind;
+  CWnd* pWnd = nullptr;          // the dialog being run, or the menu's owner
+  std::string text;              // message box text
+  CMenu* pMenu = nullptr;        // popup being tracked
+  std::string title;             // chooser title
+  std::string startDir;          // where a chooser opens
+  std::string path;              // the answer of a chooser
+};
+
+// Answer that runs the real modal (a dialog: its own event loop, e.g. for typed keys).
+constexpr int kModalRunReal = -1000;
+
+// The script answers: dialog IDOK/IDCANCEL (runs OnOK/OnCancel unless it ended the
+// dialog itself) or kModalRunReal; menu a command id or 0; chooser IDOK with
+// run.path set, or IDCANCEL; message box anything.
+using ModalHook = std::function<int(CModalRun&)>;
+// Installs the hook (empty: the real modal); returns the one before.
+ModalHook SetModalHook(ModalHook hook);
+
+// Modal OK box with the application's name as caption. Without a window system
+// the text goes to standard error.
+int AfxMessageBox(const char* text, UINT nType = MB_OK);
+
+// Open or save file chooser. Filter as "Name (*.x)|*.x|All Files (*.*)|*.*||".
+class CFileDialog {
+ public:
+  CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt = nullptr,
+              const char* lpszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY,
+              const char* lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
+  // IDOK with a chosen file, else IDCANCEL.
+  INT_PTR DoModal();
+  // The chosen file as an absolute path (the default extension added on save).
+  std::string GetPathName() const { return m_path; }
+
+ private:
+  bool m_bOpen;
+  std::string m_defExt, m_fileName, m_filter, m_path;
+  DWORD m_flags;
+};
+
+// Folder chooser of file-system folders, opening at startDir and showing the
+// selected path in a status line. 1 with the absolute path in out (fitting in cap
+// bytes with its NUL), else 0.
+int BrowseForFolder(const char* title, const char* startDir, char* out, int cap);
+
+// The working directory, as the C library sees it. Returns the length, or the
+// size needed (with the NUL) when cap is too small, or 0 on failure.
+DWORD GetCurrentDirectory(DWORD cap, char* buf);
+BOOL SetCurrentDirectory(const char* path);
+
+// ---------------------------------------------------------------------------
+// Application
+
+class CWinApp {
+ public:
+  CWinApp();
+  virtual ~CWinApp();
+  // Runs the program; the process ends when it returns.
+  virtual BOOL InitInstance();
+  // Icon resource nID, or null when it is not registered.
+  HICON LoadIcon(UINT nID) const;
+
+  CWnd* m_pMainWnd = nullptr;
+};
+
+// The one application object, or null.
+CWinApp* AfxGetApp();
+// Whether the window system is up (false when no display could be opened).
+BOOL AfxOleInit();
+// Whether a window system can be opened at all; call before creating the application.
+bool PlatformCanStart();
+// main's body: opens the window system when it can, runs InitInstance of the
+// application object; returns 0, or 1 when the window system could not start.
+int AfxWinMain(int argc, char** argv);
+
+// Registers BMP bytes under a resource id (icon 128, bitmap 138).
+void AfxRegisterImage(UINT nID, const void* data, std::size_t size);
+// The registered image, or null.
+const CImageResource* AfxFindImage(UINT nID);
+
+int GetSystemMetrics(int nIndex);
+COLORREF GetSysColor(int nIndex);
+// Draws an icon into the context's bitmap, its transparent pixels left alone.
+BOOL DrawIcon(CDC* pDC, int x, int y, HICON hIcon);
