@@ -1,5 +1,6 @@
 // Recorders for the seams the rules reach out through, and a scratch directory.
 #pragma once
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

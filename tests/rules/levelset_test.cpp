@@ -97,11 +97,12 @@ TEST_F(LevelSet, LoadLevelFileTakesTheNumberAfterTheLastSlash) {
   }
 
   // Without a slash the number stays; stepping goes on in the level directory.
+  const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(other.path);
   board.m_nLevel = 4;
   EXPECT_EQ(board.LoadLevelFile("12.lvl"), 0);
   EXPECT_EQ(board.m_nLevel, 4);
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  std::filesystem::current_path(cwd);
   Put(5, 77);
   EXPECT_EQ(board.NextLevelFile(), 0);
   EXPECT_EQ(board.m_nLevelTime, 77);

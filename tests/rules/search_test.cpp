@@ -1,0 +1,171 @@
+#include "fakes.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+struct Search : ::testing::Test {
+  Seams seams;
+  CBoard board;
+  void Stone(int x, int y, int layer = 0, int kind = 1) { board.SetCell(x, y, layer, kind); }
+  std::vector<std::pair<int, int>> Path() const {
+    std::vector<std::pair<int, int>> p;
+    for (int i = 0; i < board.m_nPathLen; ++i) p.emplace_back(board.m_path[i].x, board.m_path[i].y);
+    return p;
+  }
+  const std::vector<std::string>& Trace() const { return Seams::trace.lines; }
+};
+
+using P = std::pair<int, int>;
+
+}  // namespace
+
+TEST_F(Search, NeighboursConnectOnAnyLayersWithoutATrace) {
+  Stone(3, 2, 0, 5);
+  Stone(4, 2, 2, 5);
+  Stone(4, 2, 0, 8);
+  Seams::trace.lines = {"old"};
+  EXPECT_EQ(board.CanConnect(3, 2, 4, 2), 1);
+  EXPECT_EQ(Seams::trace.resets, 1);
+  EXPECT_TRUE(Trace().empty());
+  EXPECT_THAT(Path(), ElementsAre(P{3, 2}, P{4, 2}));
+  EXPECT_EQ(board.TopLayer(3, 2), -1);
+  EXPECT_EQ(board.TopLayer(4, 2), 0);  // only the top stone goes
+  EXPECT_EQ(board.GetCell(4, 2, 0), 8u);
+}
+
+TEST_F(Search, DiagonalNeighboursJoinThroughTheFreeCorner) {
+  Stone(2, 2);
+  Stone(3, 3);
+  Stone(2, 3, 0, 9);  // the other corner is taken
+  EXPECT_EQ(board.CanConnect(2, 2, 3, 3), 1);
+  EXPECT_THAT(Path(), ElementsAre(P{2, 2}, P{3, 2}, P{3, 3}));
+  EXPECT_EQ(board.TopLayer(2, 2), -1);
+  EXPECT_EQ(board.TopLayer(3, 3), -1);
+}
+
+TEST_F(Search, AFreeRowIsAStraightLine) {
+  Stone(2, 3);
+  Stone(6, 3);
+  board.PushPath(9, 9);  // a line left over from the search before
+  board.MarkPath();
+  EXPECT_EQ(board.CanConnect(2, 3, 6, 3), 1);
+  EXPECT_THAT(Path(), ElementsAre(P{2, 3}, P{3, 3}, P{4, 3}, P{5, 3}, P{6, 3}));
+  EXPECT_THAT(Trace(), ElementsAre("PathOne", "Step1", "x:3 / y:3", "x:4 / y:3", "x:5 / y:3",
+                                   "x:6 / y:3"));
+}
+
+TEST_F(Search, AFailedAttemptIsCutBackToTheLeg) {
+  Stone(1, 2);
+  Stone(4, 1);
+  Stone(2, 2, 0, 7);
+  EXPECT_EQ(board.CanConnect(1, 2, 4, 1), 1);
+  EXPECT_THAT(Trace(), ElementsAre("PathOne", "Step1", "x:2 / y:2", "Fail", "Step1", "x:2 / y:1",
+                                   "x:3 / y:1", "x:4 / y:1"));
+  EXPECT_THAT(Path(), ElementsAre(P{1, 1}, P{1, 1}, P{2, 1}, P{3, 1}, P{4, 1}));
+}
+
+TEST_F(Search, TopRowStonesJoinWithAUBelowNeverAbove) {
+  Stone(2, 0);
+  Stone(5, 0);
+  Stone(3, 0, 0, 7);
+  EXPECT_EQ(board.CanConnect(2, 0, 5, 0), 1);
+  EXPECT_THAT(Trace(), ElementsAre("PathOne", "Step1", "x:3 / y:0", "Fail",  // up: row -1 is off
+                                   "Step1", "x:3 / y:0", "Fail",             // down starts again
+                                   "Step1", "x:3 / y:1", "x:4 / y:1", "x:5 / y:1", "Step2",
+                                   "x:5 / y:0"));
+  EXPECT_THAT(Path(), ElementsAre(P{2, 1}, P{2, 1}, P{3, 1}, P{4, 1}, P{5, 1}, P{5, 0}));
+}
+
+TEST_F(Search, OneColumnIsAStraightLineFromTheFirstCell) {
+  Stone(3, 4);
+  Stone(3, 1);
+  EXPECT_EQ(board.CanConnect(3, 4, 3, 1), 1);
+  EXPECT_THAT(Path(), ElementsAre(P{3, 4}, P{3, 3}, P{3, 2}, P{3, 1}));
+  EXPECT_EQ(board.m_ptA.x, 3);
+  EXPECT_EQ(board.m_ptA.y, 4);
+}
+
+TEST_F(Search, TheSecondScanLeavesAlongTheRow) {
+  // Only a line that leaves (1,1) to the right and goes down column 4 works.
+  for (int x = 0; x < 16; ++x) Stone(x, 0, 0, 9);
+  for (int y = 2; y < 6; ++y) Stone(0, y, 0, 9);
+  Stone(1, 1);
+  Stone(2, 4);
+  for (int x = 1; x < 16; ++x)
+    if (x != 4) Stone(x, 2, 0, 9);
+  Stone(1, 3, 0, 9);
+  Stone(1, 5, 0, 9);
+  Stone(0, 1, 0, 9);
+  EXPECT_EQ(board.CanConnect(2, 4, 1, 1), 1);
+  EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "PathTwo"), 1);
+  EXPECT_EQ(board.m_ptA.x, 1);  // the upper cell
+  EXPECT_EQ(board.m_ptA.y, 1);
+  EXPECT_EQ(Path().back(), (P{2, 4}));
+  EXPECT_THAT(Path(), ::testing::Contains(P{4, 2}));
+}
+
+TEST_F(Search, NoLineGoesAroundTheOutsideAndAFailureChangesNothing) {
+  Stone(0, 1);
+  Stone(0, 4);
+  Stone(0, 2, 0, 7);
+  for (int y = 0; y < 6; ++y) Stone(1, y, 0, 7);
+  unsigned char before[3][96];
+  for (int m = 0; m < 3; ++m) std::copy(board.m_pLayer[m], board.m_pLayer[m] + 96, before[m]);
+  EXPECT_EQ(board.CanConnect(0, 1, 0, 4), 0);
+  EXPECT_EQ(board.m_nPathLen, 0);
+  EXPECT_EQ(board.m_nPathMark, -1);
+  for (int m = 0; m < 3; ++m) EXPECT_THAT(before[m], ElementsAreArray(board.m_pLayer[m], 96));
+  ASSERT_FALSE(Trace().empty());
+  EXPECT_TRUE(Trace().back() == "Fail" || Trace().back() == "Exit");
+  EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "PathTwo"), 1);
+}
+
+TEST_F(Search, HiStonesPassOverLowerLayers) {
+  Stone(2, 3, 2, 4);
+  Stone(7, 3, 2, 4);
+  for (int x = 3; x < 7; ++x) Stone(x, 3, x % 2, 9);
+  for (int x = 0; x < 16; ++x) {
+    Stone(x, 2, 2, 9);
+    Stone(x, 4, 2, 9);
+  }
+  EXPECT_EQ(board.CanConnect(2, 3, 7, 3), 1);
+  EXPECT_EQ(board.m_nPathLen, 6);
+  EXPECT_EQ(board.GetCell(3, 3, 1), 9u);  // the stones under the line stay
+  EXPECT_EQ(board.GetCell(4, 3, 0), 9u);
+}
+
+TEST_F(Search, TheBlockingMapIsTheHigherEndpointsLayer) {
+  // One marker per layer: Lo at 10, Mid at 11, Hi at 12 (row 5).
+  Stone(10, 5, 0, 9);
+  Stone(11, 5, 1, 9);
+  Stone(12, 5, 2, 255);
+  struct Case {
+    int t1, t2;
+    int blocked;  // which marker blocks
+  } cases[] = {{0, 0, 10}, {0, 1, 11}, {1, 1, 11}, {1, 0, 11}, {2, 0, 12}, {0, 2, 12}, {2, 2, 12}};
+  for (const auto& c : cases) {
+    board.SetCell(0, 0, 0, 1);
+    board.SetCell(0, 0, c.t1, 1);
+    board.SetCell(5, 0, c.t2, 1);
+    board.BuildBlockMap(0, 0, 5, 0);
+    for (int x = 10; x <= 12; ++x)
+      EXPECT_EQ(board.GetCell(x, 5, 3), x == c.blocked ? 1u : 0u) << c.t1 << c.t2 << " x=" << x;
+    EXPECT_EQ(board.GetCell(0, 0, 3), 0u);  // endpoints are always free
+    EXPECT_EQ(board.GetCell(5, 0, 3), 0u);
+    for (int m = 0; m < 3; ++m) {
+      board.SetCell(0, 0, m, 0);
+      board.SetCell(5, 0, m, 0);
+    }
+  }
+}
+
+TEST_F(Search, RunsWithoutATraceList) {
+  g_pDebugDlg = nullptr;
+  Stone(1, 2);
+  Stone(4, 1);
+  Stone(2, 2, 0, 7);
+  EXPECT_EQ(board.CanConnect(1, 2, 4, 1), 1);
+  EXPECT_EQ(board.m_nPathLen, 5);
+}
