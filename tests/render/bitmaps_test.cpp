@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/raster/dib.h"
+#include "tests/raster/dib_builder.h"
+#include "tests/render/sheet_fixture.h"
+
+using dibtest::DibSpec;
+using dibtest::MakeBmpFile;
+using dibtest::MakeDib;
+using namespace rendertest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t Rgb(int x, int y) { return std::uint32_t(0x204060 + 0x030201 * x + 0x010203 * y); }
+
+std::vector<std::uint32_t> Table(int n) {
+  std::vector<std::uint32_t> t;
+  for (int i = 0; i < n; ++i) t.push_back(std::uint32_t(0x10000 * (i % 256) + 0x101 * (255 - i % 256)));
+  return t;
+}
+
+class BitmapFiles : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/tessik-render-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Write(const char* name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = (dir / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST_F(BitmapFiles, ReadsEveryKindIgnoringThePixelOffsetField) {
+  struct Case {
+    const char* name;
+    DibSpec spec;
+    std::function<std::uint32_t(int, int)> stored, shown;
+    int paletteEntries;  // 0: no palette
+  };
+  const auto t2 = Table(2), t16 = Table(16), t256 = Table(256), t10 = Table(10);
+  const std::vector<Case> cases = {
+      {"1-bit", {.width = 10, .height = 2, .bits = 1, .table = t2},
+       [](int x, int y) { return std::uint32_t((x ^ y) & 1); },
+       [&](int x, int y) { return t2[(x ^ y) & 1]; }, 2},
+      {"4-bit", {.width = 3, .height = 2, .bits = 4, .table = t16},
+       [](int x, int y) { return std::uint32_t(x + 5 * y); },
+       [&](int x, int y) { return t16[x + 5 * y]; }, 16},
+      // biClrUsed 0: 256 colours, rows 40 + 1024 bytes in.
+      {"8-bit", {.width = 2, .height = 2, .bits = 8, .table = t256},
+       [](int x, int y) { return std::uint32_t(200 + x + 2 * y); },
+       [&](int x, int y) { return t256[200 + x + 2 * y]; }, 256},
+      {"24-bit", {.width = 3, .height = 2, .bits = 24}, Rgb, Rgb, 0},
+      {"24-bit top-down", {.width = 3, .height = 2, .bits = 24, .topDown = true}, Rgb, Rgb, 0},
+      {"24-bit with 10 colours", {.width = 3, .height = 2, .bits = 24, .clrUsed = 10, .table = t10},
+       Rgb, Rgb, 10},
+      {"16-bit bitfields",
+       {.width = 2, .height = 1, .bits = 16, .compression = BI_BITFIELDS, .masks = {0xF800, 0x07E0, 0x001F}},
+       [](int x, int) { return x ? 0x07E0u : 0xF800u; },
+       [](int x, int) { return x ? 0x00FF00u : 0xFF0000u; }, 0},
+      {"32-bit bitfields",
+       {.width = 2, .height = 2, .bits = 32, .compression = BI_BITFIELDS, .masks = {0xFF0000, 0xFF00, 0xFF}},
+       Rgb, Rgb, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::uint32_t offBits : {54u, 0u, 7u, 0xFFFFFFFFu}) {
+      const auto path = Write("pic.bmp", MakeBmpFile(MakeDib(c.spec, c.stored), offBits));
+      CBitmap bm;
+      CPalette pal;
+      ASSERT_EQ(LoadBitmapFile(path.c_str(), &bm, &pal), 1);
+      ASSERT_EQ(bm.Width(), c.spec.width);
+      ASSERT_EQ(bm.Height(), c.spec.height);
+      for (int y = 0; y < c.spec.height; ++y)
+        for (int x = 0; x < c.spec.width; ++x) EXPECT_EQ(bm.RawPixel(x, y), c.shown(x, y));
+      ASSERT_EQ(pal.GetEntryCount(), c.paletteEntries);
+      for (int i = 0; i < c.paletteEntries; ++i) {
+        const PALETTEENTRY& e = pal.Entries()[i];
+        const std::uint32_t want = c.spec.table[i];
+        EXPECT_EQ(e.peRed, (want >> 16) & 0xFF);
+        EXPECT_EQ(e.peGreen, (want >> 8) & 0xFF);
+        EXPECT_EQ(e.peBlue, want & 0xFF);
+        EXPECT_EQ(e.peFlags, 0);
+      }
+    }
+  }
+}
+
+TEST_F(BitmapFiles, WithoutAPaletteObjectNoneIsBuilt) {
+  const auto path = Write("pic.bmp", MakeBmpFile(MakeDib({.width = 1, .height = 1, .bits = 8,
+                                                          .table = Table(256)},
+                                                         [](int, int) { return 3u; })));
+  CBitmap bm;
+  EXPECT_EQ(LoadBitmapFile(path.c_str(), &bm, nullptr), 1);
+  EXPECT_EQ(bm.RawPixel(0, 0), Table(256)[3]);
+}
+
+TEST_F(BitmapFiles, RefusedFilesCreateNothing) {
+  const auto good = MakeBmpFile(MakeDib({.width = 2, .height = 2, .bits = 24}, Rgb));
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  auto notBm = good;
+  notBm[0] = 'M';
+  notBm[1] = 'B';
+  const std::vector<Case> cases = {
+      {"empty file", {}},
+      {"13 bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 13)},
+      {"not BM", notBm},
+      {"ba", MakeBmpFile(MakeDib({.width = 2, .height = 2, .bits = 24}, Rgb), 54, "BA")},
+      {"info header cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 53)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = Write("bad.bmp", c.bytes);
+    CBitmap bm;
+    CPalette pal;
+    EXPECT_EQ(LoadBitmapFile(path.c_str(), &bm, &pal), 0);
+    EXPECT_TRUE(bm.IsEmpty());
+    EXPECT_TRUE(pal.IsEmpty());
+  }
+  CBitmap bm;
+  EXPECT_EQ(LoadBitmapFile((dir / "missing.bmp").c_str(), &bm, nullptr), 0);
+  EXPECT_EQ(LoadBitmapFile(dir.c_str(), &bm, nullptr), 0);  // a directory reads nothing
+}
+
+TEST_F(BitmapFiles, TruncatedAndGarbageFilesAreReadButGiveNoPicture) {
+  using dibtest::Put16;
+  using dibtest::Put32;
+  const auto eight = MakeBmpFile(MakeDib({.width = 4, .height = 4, .bits = 8, .table = Table(256)},
+                                         [](int x, int y) { return std::uint32_t(x * y); }));
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> edit;
+    int paletteEntries;
+  };
+  const std::vector<Case> cases = {
+      // The colour table is whole, so the palette still comes from it.
+      {"rows cut short", [](auto& b) { b.resize(b.size() - 5); }, 256},
+      {"colour table cut short", [](auto& b) { b.resize(14 + 40 + 512); }, 0},
+      {"colour count beyond 256", [](auto& b) { Put32(b, 14 + 32, 257); }, 0},
+      {"absurd colour count", [](auto& b) { Put32(b, 14 + 32, 0xFFFFFFFF); }, 0},
+      {"absurd size", [](auto& b) { Put32(b, 14 + 4, 0x7FFFFFFF); Put32(b, 14 + 8, 0x80000000u); }, 256},
+      {"bit count 200", [](auto& b) { Put16(b, 14 + 14, 200); }, 0},
+      {"bit count 64", [](auto& b) { Put16(b, 14 + 14, 64); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = eight;
+    c.edit(bytes);
+    const auto path = Write("cut.bmp", bytes);
+    CBitmap bm;
+    CPalette pal;
+    EXPECT_EQ(LoadBitmapFile(path.c_str(), &bm, &pal), 1);
+    EXPECT_TRUE(bm.IsEmpty());
+    EXPECT_EQ(pal.GetEntryCount(), c.paletteEntries);
+  }
+  // "BM" followed by noise of every length up to a little past the header.
+  std::vector<std::uint8_t> noise{'B', 'M'};
+  unsigned seed = 12345;
+  for (int n = 0; n < 200; ++n) {
+    const auto path = Write("noise.bmp", noise);
+    CBitmap bm;
+    CPalette pal;
+    LoadBitmapFile(path.c_str(), &bm, &pal);
+    EXPECT_LE(std::size_t(bm.Width()) * std::size_t(bm.Height()), noise.size() * 8);
+    seed = seed * 1103515245 + 12345;
+    noise.push_back(std::uint8_t(seed >> 16));
+  }
+}
+
+TEST(Mask, MarksKeyPixelsAndBlackensThemOnTheSheet) {
+  CBitmap sheet, mask;
+  sheet.CreateColor(3, 2);
+  const std::uint32_t key = Raw(kKeyColor);
+  const std::uint32_t px[6] = {key, 0x000000, 0x436D04, 0xFFFFFF, key, 0x436D03};  // the last: the key's bytes swapped
+  for (int i = 0; i < 6; ++i) sheet.SetRawPixel(i % 3, i / 3, px[i]);
+  mask.CreateColor(1, 1);  // an old mask is replaced
+  MakeMask(&sheet, &mask, kKeyColor, CPoint{0, 0});
+  ASSERT_TRUE(mask.IsMonochrome());
+  ASSERT_EQ(mask.Width(), 3);
+  ASSERT_EQ(mask.Height(), 2);
+  const std::uint32_t wantMask[6] = {1, 0, 0, 0, 1, 0};
+  const std::uint32_t wantSheet[6] = {0, 0x000000, 0x436D04, 0xFFFFFF, 0, 0x036D43};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(mask.RawPixel(i % 3, i / 3), wantMask[i]) << i;
+    EXPECT_EQ(sheet.RawPixel(i % 3, i / 3), wantSheet[i]) << i;
+  }
+}
+
+TEST(Mask, KeyZeroTakesThePixelAtThePoint) {
+  CBitmap sheet, mask;
+  sheet.CreateColor(3, 1);
+  sheet.SetRawPixel(0, 0, 0x112233);
+  sheet.SetRawPixel(1, 0, 0x445566);
+  sheet.SetRawPixel(2, 0, 0x112233);
+  MakeMask(&sheet, &mask, 0, CPoint{2, 0});
+  EXPECT_EQ(mask.RawPixel(0, 0), 1u);
+  EXPECT_EQ(mask.RawPixel(1, 0), 0u);
+  EXPECT_EQ(sheet.RawPixel(0, 0), 0u);
+  EXPECT_EQ(sheet.RawPixel(1, 0), 0x445566u);
+
+  // A point off the sheet names no colour: nothing becomes transparent.
+  CBitmap white, whiteMask;
+  white.CreateColor(2, 1);
+  white.Pixels().assign(2, 0xFFFFFF);
+  MakeMask(&white, &whiteMask, 0, CPoint{5, 5});
+  EXPECT_EQ(whiteMask.RawPixel(0, 0), 0u);
+  EXPECT_EQ(white.RawPixel(0, 0), 0xFFFFFFu);
+}
+
+TEST(Mask, EmptySheetLeavesAnEmptyMask) {
+  CBitmap sheet, mask;
+  mask.CreateMonochrome(4, 4);
+  MakeMask(&sheet, &mask, kKeyColor, CPoint{0, 0});
+  EXPECT_TRUE(mask.IsEmpty());
+  EXPECT_TRUE(sheet.IsEmpty());
+}
+
+TEST_F(BitmapFiles, LoadBitmapsReadsBothFilesFromTheCurrentDirectory) {
+  CBitmap sheet;
+  BuildSheet(sheet);
+  const auto stones = MakeDib({.width = 640, .height = 399, .bits = 24},
+                              [&](int x, int y) { return sheet.RawPixel(x, y); });
+  Write("Stone2.bmp", MakeBmpFile(stones));
+  Write("Back1.bmp", MakeBmpFile(MakeDib({.width = 2, .height = 1, .bits = 4, .table = Table(16)},
+                                          [](int x, int) { return std::uint32_t(x + 1); })));
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  CBoard board;
+  EXPECT_EQ(board.LoadBitmaps(), 0);
+  fs::current_path(was);
+
+  EXPECT_EQ(board.m_bmBack.Width(), 2);
+  EXPECT_EQ(board.m_bmBack.RawPixel(1, 0), Table(16)[2]);
+  EXPECT_EQ(board.m_palBack.GetEntryCount(), 16);
+  EXPECT_TRUE(board.m_palStones.IsEmpty());
+  ASSERT_EQ(board.m_bmStones.Width(), 640);
+  ASSERT_EQ(board.m_bmMask.Height(), 399);
+  EXPECT_EQ(board.m_bmMask.RawPixel(0, 0), 1u);  // key: transparent, and black on the sheet
+  EXPECT_EQ(board.m_bmStones.RawPixel(0, 0), 0u);
+  EXPECT_EQ(board.m_bmMask.RawPixel(4 + 38, 183), 0u);
+  EXPECT_EQ(board.m_bmStones.RawPixel(4 + 38, 183), Raw(StoneColor(1, 0)));
+}
+
+TEST_F(BitmapFiles, LoadBitmapsWithoutFilesLeavesEverythingEmpty) {
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  CBoard board;
+  EXPECT_EQ(board.LoadBitmaps(), 0);
+  fs::current_path(was);
+  EXPECT_TRUE(board.m_bmBack.IsEmpty());
+  EXPECT_TRUE(board.m_bmStones.IsEmpty());
+  EXPECT_TRUE(board.m_bmMask.IsEmpty());
+  EXPECT_TRUE(board.m_palBack.IsEmpty());
+}
