@@ -197,7 +197,7 @@ TEST(Mask, MarksKeyPixelsAndBlackensThemOnTheSheet) {
   ASSERT_EQ(mask.Width(), 3);
   ASSERT_EQ(mask.Height(), 2);
   const std::uint32_t wantMask[6] = {1, 0, 0, 0, 1, 0};
-  const std::uint32_t wantSheet[6] = {0, 0x000000, 0x436D04, 0xFFFFFF, 0, 0x036D43};
+  const std::uint32_t wantSheet[6] = {0, 0x000000, 0x436D04, 0xFFFFFF, 0, 0x436D03};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(mask.RawPixel(i % 3, i / 3), wantMask[i]) << i;
     EXPECT_EQ(sheet.RawPixel(i % 3, i / 3), wantSheet[i]) << i;
