@@ -38,7 +38,7 @@ class BitmapFiles : public ::testing::Test {
   std::string Write(const char* name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = (dir / name).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
   }
