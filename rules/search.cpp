@@ -73,11 +73,11 @@ void CBoard::BuildBlockMap(int x1, int y1, int x2, int y2) {
   // Only the higher of the two top layers blocks the line.
   const int t1 = TopLayer(x1, y1);
   const int t2 = TopLayer(x2, y2);
-  for (int i = 0; i < m_nCells; ++i) m_pBlock[i] = m_pLayer[2][i] != 0;
-  if (t1 < 2 && t2 < 2)
-    for (int i = 0; i < m_nCells; ++i) m_pBlock[i] = m_pLayer[1][i] != 0;
-  if (t1 < 1 && t2 < 1)
-    for (int i = 0; i < m_nCells; ++i) m_pBlock[i] = m_pLayer[0][i] != 0;
+  // Each lower layer would overwrite the whole map, so only the last one counts.
+  const int layer = t1 < 1 && t2 < 1 ? 0 : t1 < 2 && t2 < 2 ? 1 : 2;
+  const unsigned char* src = m_pLayer[layer];
+  unsigned char* block = m_pBlock;
+  for (int i = 0; i < m_nCells; ++i) block[i] = src[i] != 0;
   SetCell(x1, y1, 3, 0);
   SetCell(x2, y2, 3, 0);
 }
