@@ -29,8 +29,8 @@ class BitmapFiles : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/tessik-render-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "tessik-render-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
   }
   void TearDown() override { fs::remove_all(dir); }
