@@ -47,7 +47,8 @@ int AtoI(const char* p) {
 int CFieldParser::GetField(const char* line, int n) {
   const char* p = line;
   for (int i = 0; i < n; ++i) {
-    p = std::strchr(p, m_chSep);
+    // strchr would find the terminator for a NUL separator and run past it.
+    p = m_chSep ? std::strchr(p, m_chSep) : nullptr;
     if (!p) {
       m_nError = -1;
       return -1;

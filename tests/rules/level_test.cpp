@@ -66,6 +66,13 @@ TEST(FieldParser, AfterAMissingFieldLaterFieldsReadZeroWhereTheirSeparatorsExist
   EXPECT_EQ(p.GetField(shortLine, 5), -1);
 }
 
+TEST(FieldParser, ANulSeparatorIsNeverFoundSoNothingIsReadPastTheLine) {
+  CFieldParser p('\0');
+  EXPECT_EQ(p.GetField("5", 0), 5);
+  EXPECT_EQ(p.GetField("5", 1), -1);
+  EXPECT_EQ(p.m_nError, -1);
+}
+
 TEST(FieldParser, ALetterReadsMinusOneAndZeroesTheRest) {
   CFieldParser p(',');
   const char* line = "1, x, 2, 2\n";
