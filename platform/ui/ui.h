@@ -339,6 +339,7 @@ class CMenu {
 enum class ModalKind { Dialog, MessageBox, PopupMenu, FileOpen, FileSave, Folder };
 
 struct CModalRun {
+  explicit CModalRun(ModalKind k) : kind(k) {}
   ModalKind kind;
   CWnd* pWnd = nullptr;          // the dialog being run, or the menu's owner
   std::string text;              // message box text

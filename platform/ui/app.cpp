@@ -1,0 +1,135 @@
+// The application object, start-up without a display, image resources.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ui/ui_internal.h"
+
+namespace {
+CWinApp* g_pApp = nullptr;
+bool g_bWindowSystem = false;
+
+std::vector<CImageResource>& Images() {
+  static std::vector<CImageResource> images;
+  return images;
+}
+}  // namespace
+
+CWinApp::CWinApp() {
+  if (!g_pApp) g_pApp = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_pApp == this) g_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return FALSE; }
+
+HICON CWinApp::LoadIcon(UINT nID) const { return AfxFindImage(nID); }
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+BOOL AfxOleInit() { return (g_bWindowSystem || qApp) ? TRUE : FALSE; }
+
+bool PlatformCanStart() {
+  const char* env = std::getenv("QT_QPA_PLATFORM");
+  const std::string platform = env ? env : "";
+  if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return true;
+  // Qt aborts the process when it cannot open its platform, so try in a child.
+  const pid_t pid = fork();
+  if (pid < 0) return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    int argc = 1;
+    char name[] = "tessik";
+    char* argv[] = {name, nullptr};
+    QGuiApplication probe(argc, argv);
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int AfxWinMain(int argc, char** argv) {
+  static int s_argc;
+  s_argc = argc;
+  if (!PlatformCanStart()) {
+    g_bWindowSystem = false;
+    if (g_pApp) g_pApp->InitInstance();
+    return 1;
+  }
+  QApplication app(s_argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tessik"));
+  g_bWindowSystem = true;
+  if (g_pApp) g_pApp->InitInstance();
+  g_bWindowSystem = false;
+  return 0;
+}
+
+void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {
+  for (CImageResource& r : Images()) {
+    if (r.id == nID) {
+      r.data = data;
+      r.size = size;
+      return;
+    }
+  }
+  Images().push_back(CImageResource{nID, data, size});
+}
+
+const CImageResource* AfxFindImage(UINT nID) {
+  for (const CImageResource& r : Images())
+    if (r.id == nID) return &r;
+  return nullptr;
+}
+
+int GetSystemMetrics(int nIndex) {
+  switch (nIndex) {
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    default: return 0;
+  }
+}
+
+COLORREF GetSysColor(int nIndex) {
+  auto fromQ = [](const QColor& c) { return RGB(c.red(), c.green(), c.blue()); };
+  if (qApp) {
+    const QPalette pal = QApplication::palette();
+    switch (nIndex) {
+      case COLOR_WINDOW: return fromQ(pal.color(QPalette::Base));
+      case COLOR_WINDOWTEXT: return fromQ(pal.color(QPalette::Text));
+      case COLOR_HIGHLIGHT: return fromQ(pal.color(QPalette::Highlight));
+      case COLOR_HIGHLIGHTTEXT: return fromQ(pal.color(QPalette::HighlightedText));
+      default: break;
+    }
+  }
+  switch (nIndex) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    default: return RGB(192, 192, 192);
+  }
+}
+
+BOOL DrawIcon(CDC* pDC, int x, int y, HICON hIcon) {
+  if (!pDC || !hIcon || !pDC->GetCurrentBitmap()) return FALSE;
+  QImage img = QImage::fromData(static_cast<const uchar*>(hIcon->data), int(hIcon->size));
+  if (img.isNull()) return FALSE;
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  CBitmap* bm = pDC->GetCurrentBitmap();
+  for (int j = 0; j < img.height(); ++j)
+    for (int i = 0; i < img.width(); ++i) {
+      const QRgb p = img.pixel(i, j);
+      if (qAlpha(p) >= 128) bm->SetRawPixel(x + i, y + j, p & 0x00FFFFFFu);
+    }
+  return TRUE;
+}

@@ -1,0 +1,503 @@
+// Dialogs built from the resource templates, and their controls.
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+
+#include "platform/ui/ui_internal.h"
+
+namespace {
+
+QFont DialogFont() {
+  // Stands in for the templates' 8-point sans face; its cell is about 6 x 13.
+  QFont f(QStringLiteral("Sans Serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(11);
+  return f;
+}
+
+QRect PixelRect(const ControlTemplate& c) {
+  CRect r{c.x, c.y, c.x + c.cx, c.y + c.cy};
+  CDialog::MapDialogRect(&r);
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, CDialog* dlg) {
+  QWidget* w = nullptr;
+  const QString text = ToQ(c.text);
+  switch (c.kind) {
+    case CtlKind::PushButton: {
+      auto* b = new QPushButton(text, parent);
+      b->setDefault(c.style & BS_DEFPUSHBUTTON);
+      const UINT id = c.id;
+      QObject::connect(b, &QPushButton::clicked, parent, [dlg, id] {
+        if (id == UINT(IDOK))
+          dlg->OnOK();
+        else if (id == UINT(IDCANCEL))
+          dlg->OnCancel();
+        else
+          dlg->OnCommand(id);
+      });
+      w = b;
+      break;
+    }
+    case CtlKind::GroupBox:
+      w = new QGroupBox(text, parent);
+      w->setFocusPolicy(Qt::NoFocus);
+      break;
+    case CtlKind::Static: {
+      auto* l = new QLabel(parent);
+      l->setTextFormat(Qt::PlainText);
+      l->setWordWrap(true);
+      if ((c.style & 0xF) == SS_ICON) {
+        if (const CImageResource* img = AfxFindImage(c.image)) {
+          QImage im = QImage::fromData(static_cast<const uchar*>(img->data), int(img->size));
+          if (!im.isNull()) l->setPixmap(QPixmap::fromImage(im));
+        }
+      } else {
+        l->setText(text);
+        l->setAlignment(((c.style & 0xF) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignTop);
+      }
+      w = l;
+      break;
+    }
+    case CtlKind::Edit: {
+      auto* e = new QLineEdit(text, parent);
+      e->setFrame(c.style & WS_BORDER);
+      e->setReadOnly(c.style & ES_READONLY);
+      if (c.style & ES_NUMBER)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+      w = e;
+      break;
+    }
+    case CtlKind::ListBox: {
+      auto* l = new QListWidget(parent);
+      l->setSortingEnabled(c.style & LBS_SORT);
+      if (!(c.style & WS_BORDER)) l->setFrameShape(QFrame::NoFrame);
+      w = l;
+      break;
+    }
+    case CtlKind::ComboBox: {
+      auto* cb = new QComboBox(parent);
+      for (const char* item : c.items) cb->addItem(ToQ(item));
+      cb->setCurrentIndex(-1);
+      const UINT id = c.id;
+      // Only the user's choice notifies, never a programmatic selection.
+      QObject::connect(cb, &QComboBox::activated, parent,
+                       [dlg, id](int) { dlg->OnControlNotify(id, CBN_SELCHANGE); });
+      w = cb;
+      break;
+    }
+    case CtlKind::ListView: {
+      auto* t = new QTreeWidget(parent);
+      t->setColumnCount(0);
+      t->setRootIsDecorated(false);
+      t->setItemsExpandable(false);
+      t->setUniformRowHeights(true);
+      t->setSelectionBehavior(QAbstractItemView::SelectRows);
+      t->setSelectionMode((c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                    : QAbstractItemView::ExtendedSelection);
+      t->header()->setSectionsClickable(!(c.style & LVS_NOSORTHEADER));
+      t->header()->setStretchLastSection(false);
+      t->setProperty("windowText", text);
+      t->setProperty("showSelAlways", bool(c.style & LVS_SHOWSELALWAYS));
+      if (!(c.style & WS_BORDER)) t->setFrameShape(QFrame::NoFrame);
+      w = t;
+      break;
+    }
+  }
+  QRect r = PixelRect(c);
+  if (c.kind == CtlKind::ComboBox) r.setHeight(std::min(r.height(), w->sizeHint().height()));
+  w->setGeometry(r);
+  if (!(c.style & WS_TABSTOP) && c.kind != CtlKind::Static && c.kind != CtlKind::GroupBox)
+    w->setFocusPolicy(Qt::ClickFocus);
+  w->setEnabled(!(c.style & WS_DISABLED));
+  w->setVisible(c.style & WS_VISIBLE);
+  if (c.kind == CtlKind::GroupBox) w->lower();  // a frame, never over its fields
+  return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CDialog
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParent) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParent) {}
+
+CDialog::~CDialog() { DestroyWindow(); }
+
+void CDialog::MapDialogRect(CRect* r) {
+  if (!r) return;
+  r->left = r->left * 6 / 4;
+  r->right = r->right * 6 / 4;
+  r->top = r->top * 13 / 8;
+  r->bottom = r->bottom * 13 / 8;
+}
+
+bool CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool) {
+  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  if (!t) return false;
+  DestroyWindow();
+  m_nIDTemplate = nIDTemplate;
+  QWidget* owner = pParent ? pParent->GetSafeWidget() : MainWindowWidget(this);
+  auto* w = new CWindowWidget(owner, this);
+
+  Qt::WindowFlags flags;
+  const bool caption = (t->style & WS_CAPTION) == WS_CAPTION;
+  if (!caption)
+    flags = Qt::Window | Qt::FramelessWindowHint;
+  else {
+    flags = ((t->exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint |
+            Qt::WindowTitleHint;
+    if (t->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  w->setWindowFlags(flags);
+  w->setWindowTitle(ToQ(t->caption));
+  w->setFont(DialogFont());
+  CRect size{0, 0, t->cx, t->cy};
+  MapDialogRect(&size);
+  w->setFixedSize(size.Width(), size.Height());
+
+  Attach(w);
+  Impl* d = GetImpl();
+  d->ownsWidget = true;
+  d->hasSysMenu = caption && (t->style & WS_SYSMENU);
+  for (const ControlTemplate& c : t->controls) {
+    QWidget* cw = MakeControl(c, w, this);
+    cw->setObjectName(QString::number(c.id));
+    if (c.id != IDC_STATIC) d->controls[c.id] = cw;
+  }
+  return true;
+}
+
+static void FocusFirstTabStop(QWidget* w) {
+  QWidget* next = w->nextInFocusChain();
+  while (next && next != w) {
+    if (next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+    next = next->nextInFocusChain();
+  }
+}
+
+INT_PTR CDialog::DoModal() {
+  if (!CreateFromTemplate(m_nIDTemplate, m_pParentWnd, true)) return -1;
+  m_bEnded = false;
+  m_nModalResult = -1;
+  QWidget* w = GetSafeWidget();
+  w->setWindowModality(Qt::ApplicationModal);
+  GetImpl()->modalRunning = true;
+  const BOOL focus = OnInitDialog();
+  if (!m_bEnded && GetSafeWidget()) {
+    w->show();
+    if (focus) FocusFirstTabStop(w);
+  }
+  if (!m_bEnded && GetSafeWidget()) {
+    CModalRun run(ModalKind::Dialog);
+    run.pWnd = this;
+    run.title = GetWindowText();
+    int answer = kModalRunReal;
+    CallModalHook(run, &answer);
+    if (!m_bEnded && GetSafeWidget()) {
+      if (answer == kModalRunReal) {
+        QEventLoop loop;
+        m_pLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_pLoop = nullptr;
+      } else if (answer == IDOK) {
+        OnOK();
+      } else if (answer == IDCANCEL) {
+        OnCancel();
+      }
+      // A scripted answer always ends the run, even if the handler kept it open.
+      if (!m_bEnded) EndDialog(answer == kModalRunReal ? IDCANCEL : answer);
+    }
+  }
+  const int result = m_bEnded ? m_nModalResult : IDCANCEL;
+  GetImpl()->modalRunning = false;
+  DestroyWindow();
+  return result;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParent) {
+  if (!CreateFromTemplate(nIDTemplate, pParent, false)) return FALSE;
+  const BOOL focus = OnInitDialog();
+  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  if (GetSafeWidget() && (t->style & WS_VISIBLE)) {
+    GetSafeWidget()->show();
+    if (focus) FocusFirstTabStop(GetSafeWidget());
+  }
+  return TRUE;
+}
+
+void CDialog::EndDialog(int nResult) {
+  if (GetImpl()->modalRunning) {
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (m_pLoop) static_cast<QEventLoop*>(m_pLoop)->exit(nResult);
+  }
+  if (QWidget* w = GetSafeWidget()) w->hide();
+}
+
+bool CDialog::IsModalRunning() const { return GetImpl()->modalRunning && !m_bEnded; }
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx;
+  dx.m_pDlgWnd = this;
+  dx.m_bSaveAndValidate = bSaveAndValidate;
+  DoDataExchange(&dx);
+  return TRUE;
+}
+
+void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnClose() { OnCancel(); }
+
+void CDialog::SetDlgItemText(UINT nID, const char* text) {
+  if (CWnd* c = GetDlgItem(nID)) c->SetWindowText(text);
+}
+
+void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl) {
+  if (!pDX || !pDX->m_pDlgWnd) return;
+  auto& controls = pDX->m_pDlgWnd->GetImpl()->controls;
+  auto it = controls.find(nID);
+  if (it != controls.end() && it->second) ctrl.Attach(it->second.data());
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void CEdit::SetLimitText(UINT nMax) {
+  if (auto* e = qobject_cast<QLineEdit*>(GetSafeWidget())) e->setMaxLength(nMax ? int(nMax) : 32767);
+}
+
+int CListBox::AddString(const char* text) {
+  auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
+  if (!l) return -1;
+  auto* item = new QListWidgetItem(ToQ(text));
+  l->addItem(item);
+  return l->row(item);
+}
+
+void CListBox::ResetContent() {
+  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) l->clear();
+}
+
+int CListBox::GetCount() const {
+  auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
+  return l ? l->count() : 0;
+}
+
+std::string CListBox::GetText(int index) const {
+  auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
+  if (!l || index < 0 || index >= l->count()) return {};
+  return FromQ(l->item(index)->text());
+}
+
+int CComboBox::AddString(const char* text) {
+  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
+  if (!c) return -1;
+  const int keep = c->currentIndex();
+  c->addItem(ToQ(text));
+  c->setCurrentIndex(keep);  // adding never selects
+  return c->count() - 1;
+}
+
+int CComboBox::SetCurSel(int index) {
+  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
+  if (!c) return -1;
+  if (index < 0 || index >= c->count()) {
+    c->setCurrentIndex(-1);
+    return -1;
+  }
+  c->setCurrentIndex(index);
+  return index;
+}
+
+int CComboBox::GetCurSel() const {
+  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
+  return c ? c->currentIndex() : -1;
+}
+
+int CComboBox::GetCount() const {
+  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
+  return c ? c->count() : 0;
+}
+
+std::string CComboBox::GetLBText(int index) const {
+  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
+  if (!c || index < 0 || index >= c->count()) return {};
+  return FromQ(c->itemText(index));
+}
+
+namespace {
+QTreeWidget* Tree(const CWnd* w) { return qobject_cast<QTreeWidget*>(w->GetSafeWidget()); }
+
+Qt::Alignment AlignOf(int fmt) {
+  switch (fmt & 3) {
+    case LVCFMT_RIGHT: return Qt::AlignRight | Qt::AlignVCenter;
+    case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+}  // namespace
+
+int CListCtrl::InsertColumn(int nCol, const char* heading, int nFormat, int nWidth) {
+  QTreeWidget* t = Tree(this);
+  if (!t || nCol < 0) return -1;
+  const int n = t->columnCount();
+  if (nCol > n) nCol = n;
+  t->setColumnCount(n + 1);
+  // Shift the later columns one to the right.
+  QTreeWidgetItem* h = t->headerItem();
+  for (int c = n; c > nCol; --c) {
+    h->setText(c, h->text(c - 1));
+    h->setData(c, Qt::UserRole, h->data(c - 1, Qt::UserRole));
+    h->setTextAlignment(c, Qt::Alignment(h->textAlignment(c - 1)));
+    t->setColumnWidth(c, t->columnWidth(c - 1));
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* it = t->topLevelItem(i);
+      it->setText(c, it->text(c - 1));
+      it->setTextAlignment(c, Qt::Alignment(it->textAlignment(c - 1)));
+    }
+  }
+  h->setText(nCol, ToQ(heading));
+  h->setData(nCol, Qt::UserRole, nFormat);
+  h->setTextAlignment(nCol, AlignOf(nFormat));
+  for (int i = 0; i < t->topLevelItemCount(); ++i) {
+    t->topLevelItem(i)->setText(nCol, QString());
+    t->topLevelItem(i)->setTextAlignment(nCol, AlignOf(nFormat));
+  }
+  if (nWidth >= 0) t->setColumnWidth(nCol, nWidth);
+  return nCol;
+}
+
+int CListCtrl::InsertItem(int nItem, const char* text, int nImage) {
+  QTreeWidget* t = Tree(this);
+  if (!t || nItem < 0) return -1;
+  if (nItem > t->topLevelItemCount()) nItem = t->topLevelItemCount();
+  auto* it = new QTreeWidgetItem;
+  it->setText(0, ToQ(text));
+  it->setData(0, Qt::UserRole, nImage);
+  for (int c = 0; c < t->columnCount(); ++c)
+    it->setTextAlignment(c, AlignOf(t->headerItem()->data(c, Qt::UserRole).toInt()));
+  t->insertTopLevelItem(nItem, it);
+  return nItem;
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char* text) {
+  QTreeWidget* t = Tree(this);
+  if (!t || nItem < 0 || nItem >= t->topLevelItemCount() || nSubItem < 0 ||
+      nSubItem >= std::max(1, t->columnCount()))
+    return FALSE;
+  t->topLevelItem(nItem)->setText(nSubItem, ToQ(text));
+  return TRUE;
+}
+
+std::string CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || nItem < 0 || nItem >= t->topLevelItemCount() || nSubItem < 0) return {};
+  return FromQ(t->topLevelItem(nItem)->text(nSubItem));
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+  QTreeWidget* t = Tree(this);
+  if (!t || nItem < 0 || nItem >= t->topLevelItemCount()) return FALSE;
+  QTreeWidgetItem* it = t->topLevelItem(nItem);
+  const QModelIndex idx = t->indexFromItem(it);
+  if (nMask & LVIS_SELECTED) it->setSelected(nState & LVIS_SELECTED);
+  if (nMask & LVIS_FOCUSED) {
+    if (nState & LVIS_FOCUSED)
+      t->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    else if (t->currentItem() == it)
+      t->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+  return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int nItem, UINT nMask) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || nItem < 0 || nItem >= t->topLevelItemCount()) return 0;
+  QTreeWidgetItem* it = t->topLevelItem(nItem);
+  UINT s = 0;
+  if (it->isSelected()) s |= LVIS_SELECTED;
+  if (t->currentItem() == it) s |= LVIS_FOCUSED;
+  return s & nMask;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+  QTreeWidget* t = Tree(this);
+  if (!t) return FALSE;
+  t->clear();
+  return TRUE;
+}
+
+int CListCtrl::GetItemCount() const {
+  QTreeWidget* t = Tree(this);
+  return t ? t->topLevelItemCount() : 0;
+}
+
+int CListCtrl::GetColumnCount() const {
+  QTreeWidget* t = Tree(this);
+  return t ? t->columnCount() : 0;
+}
+
+std::string CListCtrl::GetColumnText(int nCol) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || nCol < 0 || nCol >= t->columnCount()) return {};
+  return FromQ(t->headerItem()->text(nCol));
+}
+
+int CListCtrl::GetColumnWidth(int nCol) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || nCol < 0 || nCol >= t->columnCount()) return 0;
+  return t->columnWidth(nCol);
+}
+
+int CListCtrl::GetColumnFormat(int nCol) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || nCol < 0 || nCol >= t->columnCount()) return -1;
+  return t->headerItem()->data(nCol, Qt::UserRole).toInt();
+}
+
+int CListCtrl::GetTopIndex() const {
+  QTreeWidget* t = Tree(this);
+  if (!t) return 0;
+  QTreeWidgetItem* it = t->itemAt(0, 0);
+  return it ? t->indexOfTopLevelItem(it) : 0;
+}
+
+BOOL CListCtrl::GetItemRect(int nItem, CRect* pRect, int nCode) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || !pRect || nItem < 0 || nItem >= t->topLevelItemCount()) return FALSE;
+  QTreeWidgetItem* it = t->topLevelItem(nItem);
+  QRect r = t->visualItemRect(it);
+  if (nCode == LVIR_LABEL || nCode == LVIR_ICON) {
+    r.setWidth(nCode == LVIR_ICON ? 0 : t->columnWidth(0));
+  } else {
+    int w = 0;
+    for (int c = 0; c < t->columnCount(); ++c) w += t->columnWidth(c);
+    r.setWidth(w);
+  }
+  // From viewport to list coordinates: below the header.
+  r.translate(t->viewport()->mapTo(t, QPoint(0, 0)));
+  *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+  return TRUE;
+}

@@ -1,0 +1,162 @@
+// Menus from the resource templates; popups shown through the modal hook.
+#include <QAction>
+#include <QMenu>
+
+#include "platform/ui/ui_internal.h"
+
+struct CMenu::Item {
+  UINT id = 0;
+  std::string text;
+  UINT state = 0;  // MF_CHECKED | MF_GRAYED | MF_DISABLED
+  bool separator = false;
+  std::unique_ptr<CMenu> popup;
+};
+
+namespace {
+void Fill(CMenu& menu, std::span<const MenuTemplate> items) {
+  for (const MenuTemplate& t : items) {
+    if (t.IsSeparator()) {
+      menu.AppendMenu(MF_SEPARATOR);
+    } else if (t.IsPopup()) {
+      menu.AppendMenu(MF_POPUP, 0, t.text);
+      Fill(*menu.GetSubMenu(menu.GetMenuItemCount() - 1), t.popup);
+    } else {
+      menu.AppendMenu(MF_STRING, t.id, t.text);
+    }
+  }
+}
+
+void Build(QMenu& q, const CMenu& m) {
+  for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+    const UINT state = m.GetMenuState(UINT(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      q.addSeparator();
+      continue;
+    }
+    const QString text = ToQ(m.GetMenuString(UINT(i), MF_BYPOSITION).c_str());
+    if (CMenu* sub = m.GetSubMenu(i)) {
+      QMenu* qs = q.addMenu(text);
+      qs->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+      Build(*qs, *sub);
+      continue;
+    }
+    QAction* a = q.addAction(text);
+    a->setData(m.GetMenuItemID(i));
+    a->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+    if (state & MF_CHECKED) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
+  }
+}
+}  // namespace
+
+CMenu::CMenu() = default;
+CMenu::~CMenu() = default;
+
+BOOL CMenu::LoadMenu(UINT nID) {
+  std::span<const MenuTemplate> t = FindMenuTemplate(nID);
+  if (t.empty()) return FALSE;
+  m_items.clear();
+  Fill(*this, t);
+  return TRUE;
+}
+
+BOOL CMenu::DestroyMenu() {
+  const bool had = !m_items.empty();
+  m_items.clear();
+  return had;
+}
+
+CMenu* CMenu::GetSubMenu(int nPos) const {
+  if (nPos < 0 || nPos >= int(m_items.size())) return nullptr;
+  return m_items[std::size_t(nPos)]->popup.get();
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT nID, const char* text) {
+  auto item = std::make_unique<Item>();
+  if (nFlags & MF_SEPARATOR) {
+    item->separator = true;
+  } else {
+    item->text = text ? text : "";
+    item->state = nFlags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
+    if (nFlags & MF_POPUP)
+      item->popup = std::make_unique<CMenu>();
+    else
+      item->id = nID;
+  }
+  m_items.push_back(std::move(item));
+  return TRUE;
+}
+
+CMenu::Item* CMenu::Find(UINT nID, UINT nFlags) const {
+  if (nFlags & MF_BYPOSITION)
+    return nID < m_items.size() ? m_items[nID].get() : nullptr;
+  for (const auto& it : m_items) {
+    if (it->popup) {
+      if (Item* found = it->popup->Find(nID, nFlags)) return found;
+    } else if (!it->separator && it->id == nID) {
+      return it.get();
+    }
+  }
+  return nullptr;
+}
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+  Item* it = Find(nIDCheckItem, nCheck & MF_BYPOSITION);
+  if (!it) return UINT(-1);
+  const UINT before = it->state & MF_CHECKED;
+  it->state = (it->state & ~MF_CHECKED) | (nCheck & MF_CHECKED);
+  return before;
+}
+
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
+  Item* it = Find(nIDEnableItem, nEnable & MF_BYPOSITION);
+  if (!it) return UINT(-1);
+  const UINT before = it->state & (MF_GRAYED | MF_DISABLED);
+  it->state = (it->state & ~(MF_GRAYED | MF_DISABLED)) | (nEnable & (MF_GRAYED | MF_DISABLED));
+  return before;
+}
+
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
+  Item* it = Find(nID, nFlags);
+  if (!it) return UINT(-1);
+  UINT s = it->state;
+  if (it->separator) s |= MF_SEPARATOR;
+  if (it->popup) s |= MF_POPUP;
+  return s;
+}
+
+int CMenu::GetMenuItemCount() const { return int(m_items.size()); }
+
+UINT CMenu::GetMenuItemID(int nPos) const {
+  if (nPos < 0 || nPos >= int(m_items.size())) return UINT(-1);
+  const Item& it = *m_items[std::size_t(nPos)];
+  if (it.popup) return UINT(-1);
+  return it.separator ? 0 : it.id;
+}
+
+std::string CMenu::GetMenuString(UINT nIDItem, UINT nFlags) const {
+  Item* it = Find(nIDItem, nFlags);
+  return it ? it->text : std::string();
+}
+
+BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* pWnd) {
+  CModalRun run(ModalKind::PopupMenu);
+  run.pWnd = pWnd;
+  run.pMenu = this;
+  int chosen = 0;
+  if (!CallModalHook(run, &chosen)) {
+    QMenu q(pWnd ? pWnd->GetSafeWidget() : nullptr);
+    Build(q, *this);
+    QAction* a = q.exec(QPoint(x, y));
+    chosen = a ? a->data().toInt() : 0;
+  }
+  if (chosen <= 0) return TRUE;
+  // Only an item the user could pick is delivered.
+  const UINT state = GetMenuState(UINT(chosen), MF_BYCOMMAND);
+  if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR)))
+    return TRUE;
+  if (pWnd) pWnd->OnCommand(UINT(chosen));
+  return TRUE;
+}

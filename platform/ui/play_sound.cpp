@@ -1,0 +1,97 @@
+// Wave playback on QSoundEffect, with the game's two policies on top.
+#include "platform/ui/play_sound.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// A file we can hand to the player: a readable RIFF/WAVE file.
+bool IsWaveFile(const char* file) {
+  std::FILE* f = std::fopen(file, "rb");
+  if (!f) return false;
+  char head[12] = {};
+  const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
+                  std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+class CQtSoundBackend : public CSoundBackend {
+ public:
+  bool IsPlaying() override {
+    if (!m_effect) return false;
+    return m_effect->isPlaying() || m_effect->status() == QSoundEffect::Loading;
+  }
+  bool Play(const char* file) override {
+    if (!IsWaveFile(file)) return false;
+    // Without an audio device the game runs silently.
+    if (!qApp || QMediaDevices::audioOutputs().isEmpty()) return true;
+    m_effect = std::make_unique<QSoundEffect>();
+    m_effect->setSource(QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(file)).absoluteFilePath()));
+    m_effect->play();
+    return true;
+  }
+  void PlayDefault() override {
+    if (qApp) QApplication::beep();
+  }
+  void Stop() override {
+    if (m_effect) m_effect->stop();
+    m_effect.reset();
+  }
+
+ private:
+  std::unique_ptr<QSoundEffect> m_effect;
+};
+
+CSoundBackend* g_pBackend = nullptr;
+
+CSoundBackend* Backend() {
+  if (g_pBackend) return g_pBackend;
+  static CQtSoundBackend real;
+  return &real;
+}
+
+bool FileExists(const char* file) {
+  std::FILE* f = std::fopen(file, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
+  CSoundBackend* before = g_pBackend;
+  g_pBackend = backend;
+  return before;
+}
+
+int PlatformPlaySound(const char* file, unsigned flags) {
+  CSoundBackend* b = Backend();
+  if (!file) {
+    b->Stop();
+    return 1;
+  }
+  // A cue yields to any sound still playing; it is dropped, not queued.
+  if ((flags & SND_NOSTOP) && b->IsPlaying()) return 0;
+  const bool silentIfMissing = flags & SND_NODEFAULT;
+  if (!FileExists(file)) {
+    if (silentIfMissing) return 0;
+    b->Stop();
+    b->PlayDefault();
+    return 1;
+  }
+  b->Stop();
+  if (b->Play(file)) return 1;
+  if (silentIfMissing) return 0;
+  b->PlayDefault();
+  return 1;
+}

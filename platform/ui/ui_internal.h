@@ -1,0 +1,82 @@
+// What the windows layer keeps behind each window; Qt lives here only.
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+class CWindowWidget;
+
+struct CWnd::Impl {
+  explicit Impl(CWnd* owner) : self(owner) {}
+
+  CWnd* self;
+  QPointer<QWidget> widget;
+  bool ownsWidget = false;  // a top-level window we built (not a bound control)
+
+  // Surface of a window that paints itself.
+  CBitmap surface;
+  bool surfaceUsed = false;
+  bool invalid = true;
+  bool erase = true;
+  bool inPaint = false;
+
+  // Timers by id; a tick is dispatched once at a time per id, as a queued call,
+  // so that a modal loop opened from OnTimer still receives that timer.
+  std::map<UINT, std::unique_ptr<QTimer>> timers;
+  std::set<UINT> pendingTicks;
+
+  // Controls of a dialog by id; GetDlgItem hands out one wrapper per id.
+  std::map<UINT, QPointer<QWidget>> controls;
+  mutable std::map<UINT, std::unique_ptr<CWnd>> wrappers;
+
+  bool hasSysMenu = false;
+  std::unique_ptr<CMenu> sysMenu;
+  int moveRequests = 0;
+  std::vector<std::unique_ptr<CDC>> clientDCs;
+  bool modalRunning = false;
+
+  void ResetWindowState();
+  CBitmap* Surface();
+  void Paint(QWidget* w);
+  void FireTimer(UINT id);
+};
+
+// The top-level window of a CWnd: forwards Qt's events to the handlers.
+class CWindowWidget : public QDialog {
+ public:
+  CWindowWidget(QWidget* owner, CWnd* wnd);
+  ~CWindowWidget() override;
+  CWnd* m_pWnd;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+};
+
+// Windows virtual-key code of a Qt key; the keypad modifier tells the pad's
+// + and - (107, 109) from the main keyboard's (187, 189).
+UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods);
+
+QString ToQ(const char* text);
+std::string FromQ(const QString& s);
+// Copies s into buf with a NUL, never splitting a UTF-8 sequence; returns the length.
+int CopyOut(const std::string& s, char* buf, int cap);
+
+// Runs the installed modal hook; false when none is installed.
+bool CallModalHook(CModalRun& run, int* answer);
+// The widget that owns windows made without a parent.
+QWidget* MainWindowWidget(const CWnd* except);

@@ -1,0 +1,538 @@
+// Windows over Qt widgets: handlers, placement, painting surface, timers.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWindow>
+#include <cstring>
+
+#include "platform/ui/ui_internal.h"
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+QString ToQ(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+std::string FromQ(const QString& s) {
+  QByteArray b = s.toUtf8();
+  return std::string(b.constData(), std::size_t(b.size()));
+}
+
+int CopyOut(const std::string& s, char* buf, int cap) {
+  if (!buf || cap <= 0) return 0;
+  std::size_t n = s.size();
+  if (n > std::size_t(cap - 1)) {
+    n = std::size_t(cap - 1);
+    // Back off to the start of a UTF-8 sequence.
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buf, s.data(), n);
+  buf[n] = '\0';
+  return int(n);
+}
+
+UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods) {
+  const bool pad = mods & Qt::KeypadModifier;
+  if (pad) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return UINT(96 + (key - Qt::Key_0));
+    switch (key) {
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Asterisk: return 106;
+      case Qt::Key_Slash: return 111;
+      case Qt::Key_Period:
+      case Qt::Key_Comma: return 110;
+      default: break;
+    }
+  }
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return UINT('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return UINT('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return UINT(112 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Period: return 190;
+    default: return 0;
+  }
+}
+
+QWidget* MainWindowWidget(const CWnd* except) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !app->m_pMainWnd || app->m_pMainWnd == except) return nullptr;
+  return app->m_pMainWnd->GetSafeWidget();
+}
+
+// ---------------------------------------------------------------------------
+// CWnd::Impl
+
+void CWnd::Impl::ResetWindowState() {
+  timers.clear();
+  pendingTicks.clear();
+  controls.clear();
+  wrappers.clear();
+  clientDCs.clear();
+  sysMenu.reset();
+  hasSysMenu = false;
+  surface.DeleteObject();
+  surfaceUsed = false;
+  invalid = true;
+  erase = true;
+}
+
+CBitmap* CWnd::Impl::Surface() {
+  if (!widget) return nullptr;
+  const int w = widget->width(), h = widget->height();
+  if (surface.Width() != w || surface.Height() != h) {
+    if (w <= 0 || h <= 0)
+      surface.DeleteObject();
+    else
+      surface.CreateColor(w, h);
+  }
+  return surface.IsEmpty() ? nullptr : &surface;
+}
+
+void CWnd::Impl::Paint(QWidget* w) {
+  if (invalid && !inPaint) {
+    inPaint = true;
+    if (erase) {
+      if (CBitmap* s = Surface()) {
+        CDC dc;
+        dc.AttachBitmap(s);
+        self->OnEraseBkgnd(&dc);
+      }
+      erase = false;
+    }
+    self->OnPaint();
+    invalid = false;  // whatever OnPaint did, the window is valid now
+    inPaint = false;
+  }
+  if (!surfaceUsed || !w) return;
+  CBitmap* s = Surface();
+  if (!s) return;
+  // The surface keeps 0x00RRGGBB; the screen wants opaque pixels.
+  QImage img(s->Width(), s->Height(), QImage::Format_RGB32);
+  const std::vector<std::uint32_t>& px = s->Pixels();
+  for (int y = 0; y < s->Height(); ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+    const std::uint32_t* src = px.data() + std::size_t(y) * std::size_t(s->Width());
+    for (int x = 0; x < s->Width(); ++x) line[x] = src[x] | 0xFF000000u;
+  }
+  QPainter p(w);
+  p.drawImage(0, 0, img);
+}
+
+void CWnd::Impl::FireTimer(UINT id) {
+  if (pendingTicks.count(id)) return;  // one tick waits at a time, like the window system
+  pendingTicks.insert(id);
+  QTimer* t = timers[id].get();
+  QMetaObject::invokeMethod(
+      t,
+      [this, id] {
+        pendingTicks.erase(id);
+        auto it = timers.find(id);
+        if (it != timers.end() && it->second->isActive()) self->OnTimer(id);
+      },
+      Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------
+// CWindowWidget
+
+CWindowWidget::CWindowWidget(QWidget* owner, CWnd* wnd) : QDialog(owner), m_pWnd(wnd) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+CWindowWidget::~CWindowWidget() {
+  // Destroyed with its owner: the object stays, the window state goes.
+  if (m_pWnd) m_pWnd->GetImpl()->ResetWindowState();
+}
+
+void CWindowWidget::paintEvent(QPaintEvent* e) {
+  if (!m_pWnd) return QDialog::paintEvent(e);
+  CWnd::Impl* d = m_pWnd->GetImpl();
+  if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
+  d->Paint(this);
+  if (!d->surfaceUsed) QDialog::paintEvent(e);
+}
+
+void CWindowWidget::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (m_pWnd) {
+    m_pWnd->GetImpl()->invalid = true;
+    m_pWnd->GetImpl()->erase = true;
+  }
+}
+
+void CWindowWidget::mousePressEvent(QMouseEvent* e) {
+  if (!m_pWnd || e->button() != Qt::LeftButton) return QDialog::mousePressEvent(e);
+  UINT flags = MK_LBUTTON;
+  if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  const QPoint p = e->position().toPoint();
+  m_pWnd->OnLButtonDown(flags, CPoint{p.x(), p.y()});
+}
+
+void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {
+  if (!m_pWnd) return;
+  m_pWnd->OnContextMenu(m_pWnd, CPoint{e->globalPos().x(), e->globalPos().y()});
+}
+
+void CWindowWidget::keyPressEvent(QKeyEvent* e) {
+  if (!m_pWnd) return;
+  auto* dlg = dynamic_cast<CDialog*>(m_pWnd);
+  if (dlg && e->key() == Qt::Key_Escape) {
+    dlg->OnCancel();
+    return;
+  }
+  if (dlg && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    // The default (or focused) push button answers Enter; without one it is OK.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+      if (b->isDefault() && b->isVisible()) {
+        if (b->isEnabled()) b->click();
+        return;
+      }
+    }
+    dlg->OnOK();
+    return;
+  }
+  const UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
+  // Scan code in the low byte, bit 14 set when the key was already down.
+  const UINT flags = (e->nativeScanCode() & 0xFF) | (e->isAutoRepeat() ? 0x4000u : 0u);
+  m_pWnd->OnKeyDown(vk, 1, flags);
+}
+
+void CWindowWidget::keyReleaseEvent(QKeyEvent* e) {
+  // Auto-repeat shows only as repeated key-downs.
+  if (!m_pWnd || e->isAutoRepeat()) return;
+  if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  const UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
+  m_pWnd->OnKeyUp(vk, 1, e->nativeScanCode() & 0xFF);
+}
+
+void CWindowWidget::moveEvent(QMoveEvent* e) {
+  QDialog::moveEvent(e);
+  if (m_pWnd) m_pWnd->OnMove(geometry().x(), geometry().y());
+}
+
+void CWindowWidget::closeEvent(QCloseEvent* e) {
+  // The close box is a system command; the handlers decide what closing means.
+  e->ignore();
+  if (m_pWnd) m_pWnd->OnSysCommand(SC_CLOSE, 0);
+}
+
+// ---------------------------------------------------------------------------
+// CWnd
+
+CWnd::CWnd() : m_pImpl(std::make_unique<Impl>(this)) {}
+
+CWnd::~CWnd() { DestroyWindow(); }
+
+void CWnd::OnPaint() {}
+BOOL CWnd::OnEraseBkgnd(CDC* pDC) {
+  if (pDC && pDC->GetCurrentBitmap()) {
+    CBitmap* b = pDC->GetCurrentBitmap();
+    const COLORREF bg = GetSysColor(COLOR_WINDOW);
+    pDC->FillSolidRect(0, 0, b->Width(), b->Height(), bg);
+  }
+  return TRUE;
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnContextMenu(CWnd*, CPoint) {}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {}
+void CWnd::OnMove(int, int) {}
+void CWnd::OnTimer(UINT) {}
+void CWnd::OnClose() { ShowWindow(SW_HIDE); }
+void CWnd::OnSysCommand(UINT nID, long) {
+  if ((nID & 0xFFF0) == SC_CLOSE) OnClose();
+}
+void CWnd::OnCommand(UINT) {}
+void CWnd::OnControlNotify(UINT, UINT) {}
+
+bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull(); }
+QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
+
+void CWnd::Attach(QWidget* w) {
+  if (m_pImpl->ownsWidget) DestroyWindow();
+  m_pImpl->widget = w;
+  m_pImpl->ownsWidget = false;
+}
+
+void CWnd::Detach() {
+  m_pImpl->widget = nullptr;
+  m_pImpl->ownsWidget = false;
+}
+
+void CWnd::DestroyWindow() {
+  QWidget* w = m_pImpl->widget.data();
+  const bool owned = m_pImpl->ownsWidget;
+  m_pImpl->ResetWindowState();
+  m_pImpl->widget = nullptr;
+  m_pImpl->ownsWidget = false;
+  if (w && owned) {
+    if (auto* ww = dynamic_cast<CWindowWidget*>(w)) ww->m_pWnd = nullptr;
+    delete w;
+  }
+}
+
+void CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
+  QWidget* w = GetSafeWidget();
+  if (!w) return;
+  if (w->isWindow()) {
+    // Outer size in, client size to Qt: take off what the frame adds.
+    const QSize extra = w->frameGeometry().size() - w->size();
+    const QSize client(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
+    if (w->minimumSize() == w->maximumSize())
+      w->setFixedSize(client);
+    else
+      w->resize(client);
+    w->move(x, y);
+    w->raise();
+  } else {
+    w->setGeometry(x, y, cx, cy);
+  }
+}
+
+void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint) {
+  SetWindowPos(nullptr, x, y, cx, cy, 0);
+  if (bRepaint) Invalidate(TRUE);
+}
+
+void CWnd::GetWindowRect(CRect* pRect) const {
+  if (!pRect) return;
+  *pRect = CRect{};
+  QWidget* w = GetSafeWidget();
+  if (!w) return;
+  QRect r = w->isWindow() ? w->frameGeometry()
+                          : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+void CWnd::GetClientRect(CRect* pRect) const {
+  if (!pRect) return;
+  QWidget* w = GetSafeWidget();
+  *pRect = w ? CRect{0, 0, w->width(), w->height()} : CRect{};
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+  QWidget* w = GetSafeWidget();
+  if (!w) return FALSE;
+  const BOOL was = w->isVisible();
+  if (nCmdShow == SW_HIDE)
+    w->hide();
+  else
+    w->show();
+  return was;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+  QWidget* w = GetSafeWidget();
+  return w && w->isVisible();
+}
+
+BOOL CWnd::IsIconic() const {
+  QWidget* w = GetSafeWidget();
+  return w && w->isMinimized();
+}
+
+void CWnd::InvalidateRect(const CRect*, BOOL bErase) {
+  QWidget* w = GetSafeWidget();
+  if (!w) return;
+  m_pImpl->invalid = true;
+  if (bErase) m_pImpl->erase = true;
+  w->update();
+}
+
+UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
+  if (!GetSafeWidget()) return 0;
+  auto& slot = m_pImpl->timers[nIDEvent];
+  if (!slot) {
+    slot = std::make_unique<QTimer>();
+    Impl* d = m_pImpl.get();
+    QObject::connect(slot.get(), &QTimer::timeout, [d, nIDEvent] { d->FireTimer(nIDEvent); });
+  }
+  slot->start(int(nElapse));  // a running timer starts over
+  return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT nIDEvent) {
+  auto it = m_pImpl->timers.find(nIDEvent);
+  if (it == m_pImpl->timers.end() || !it->second->isActive()) return FALSE;
+  it->second->stop();  // kept: KillTimer may run inside this timer's own tick
+  return TRUE;
+}
+
+void CWnd::ClientToScreen(CPoint* pPoint) const {
+  QWidget* w = GetSafeWidget();
+  if (!w || !pPoint) return;
+  QPoint g = w->mapToGlobal(QPoint(pPoint->x, pPoint->y));
+  *pPoint = CPoint{g.x(), g.y()};
+}
+
+CWnd* CWnd::GetDlgItem(UINT nID) const {
+  auto it = m_pImpl->controls.find(nID);
+  if (it == m_pImpl->controls.end() || it->second.isNull()) return nullptr;
+  auto& wrapper = m_pImpl->wrappers[nID];
+  if (!wrapper) {
+    wrapper = std::make_unique<CWnd>();
+    wrapper->Attach(it->second.data());
+  }
+  return wrapper.get();
+}
+
+void CWnd::SetWindowText(const char* text) {
+  QWidget* w = GetSafeWidget();
+  if (!w) return;
+  const QString s = ToQ(text);
+  if (w->isWindow())
+    w->setWindowTitle(s);
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    l->setText(s);
+  else if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->setText(s);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    b->setText(s);
+  else if (auto* g = qobject_cast<QGroupBox*>(w))
+    g->setTitle(s);
+  else
+    w->setProperty("windowText", s);
+}
+
+std::string CWnd::GetWindowText() const {
+  QWidget* w = GetSafeWidget();
+  if (!w) return {};
+  if (w->isWindow()) return FromQ(w->windowTitle());
+  if (auto* l = qobject_cast<QLabel*>(w)) return FromQ(l->text());
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQ(e->text());
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return FromQ(b->text());
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return FromQ(g->title());
+  if (auto* c = qobject_cast<QComboBox*>(w)) return FromQ(c->currentText());
+  return FromQ(w->property("windowText").toString());
+}
+
+int CWnd::GetWindowText(char* buf, int nMaxCount) const {
+  return CopyOut(GetWindowText(), buf, nMaxCount);
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+  QWidget* w = GetSafeWidget();
+  if (!w) return FALSE;
+  const BOOL wasDisabled = !w->isEnabled();
+  w->setEnabled(bEnable != 0);
+  return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+  QWidget* w = GetSafeWidget();
+  return w && w->isEnabled();
+}
+
+void CWnd::SetFocus() {
+  if (QWidget* w = GetSafeWidget()) w->setFocus();
+}
+
+void CWnd::SetIcon(HICON hIcon, BOOL) {
+  QWidget* w = GetSafeWidget();
+  if (!w || !hIcon) return;
+  QImage img = QImage::fromData(static_cast<const uchar*>(hIcon->data), int(hIcon->size));
+  if (!img.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(img)));
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
+  if (!m_pImpl->hasSysMenu) return nullptr;
+  if (bRevert) {
+    m_pImpl->sysMenu.reset();
+    return nullptr;
+  }
+  if (!m_pImpl->sysMenu) m_pImpl->sysMenu = std::make_unique<CMenu>();
+  return m_pImpl->sysMenu.get();
+}
+
+void CWnd::StartWindowMove() {
+  ++m_pImpl->moveRequests;
+  QWidget* w = GetSafeWidget();
+  if (w && w->window()->windowHandle()) w->window()->windowHandle()->startSystemMove();
+}
+
+int CWnd::GetWindowMoveRequests() const { return m_pImpl->moveRequests; }
+
+CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
+
+CDC* CWnd::GetDC() {
+  m_pImpl->clientDCs.push_back(std::make_unique<CClientDC>(this));
+  return m_pImpl->clientDCs.back().get();
+}
+
+void CWnd::ReleaseDC(CDC* pDC) {
+  auto& v = m_pImpl->clientDCs;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->get() == pDC) {
+      v.erase(it);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Paint and client contexts
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
+  if (!pWnd) return;
+  CWnd::Impl* d = pWnd->GetImpl();
+  d->invalid = false;
+  if (CBitmap* s = d->Surface()) {
+    AttachBitmap(s);
+    d->surfaceUsed = true;
+    m_bHasDC = true;
+  }
+}
+
+CPaintDC::~CPaintDC() {
+  // A paint context opened outside a paint event still has to reach the screen.
+  if (m_pWnd && m_bHasDC && !m_pWnd->GetImpl()->inPaint)
+    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
+  if (!pWnd) return;
+  if (CBitmap* s = pWnd->GetImpl()->Surface()) {
+    AttachBitmap(s);
+    pWnd->GetImpl()->surfaceUsed = true;
+  }
+}
+
+CClientDC::~CClientDC() {
+  // Shows the surface again; OnPaint runs only if the window is also invalid.
+  if (m_pWnd && GetCurrentBitmap())
+    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+}
