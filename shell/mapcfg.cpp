@@ -1,0 +1,31 @@
+#include "shell/mapcfg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "rules/board.h"
+#include "rules/level.h"
+#include "rules/safe_file.h"
+
+void ReadMapCfg(CBoard& board) {
+  std::FILE* f = std::fopen(kMapCfgFile, "r");
+  char line[256];
+  // A file without any line says nothing, so it counts as a missing one.
+  bool got = f && std::fgets(line, 254, f);
+  if (f) std::fclose(f);
+  if (!got) {
+    // Only the board's copy: the level record keeps the directory it was built with.
+    std::snprintf(board.m_szLevelDir, sizeof board.m_szLevelDir, "%s", kDefaultLevelDir);
+    return;
+  }
+  StripLineEnd(line);
+  board.SetLevelDir(line);
+}
+
+void WriteMapCfg(CBoard& board) {
+  CSafeFile file(kMapCfgFile);
+  std::FILE* f = file.Get();
+  if (!f) return;
+  std::fprintf(f, "%s\n", board.m_szLevelDir);
+  file.Commit();
+}

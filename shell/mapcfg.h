@@ -1,0 +1,14 @@
+// "map.cfg" in the current directory: the one line that remembers the level
+// directory between runs.
+#pragma once
+
+class CBoard;
+
+// Sets the board's level directory from "map.cfg", or its own directory to
+// the default when there is no usable file.
+void ReadMapCfg(CBoard& board);
+// Stores the board's level directory; a failed write keeps the old file.
+void WriteMapCfg(CBoard& board);
+
+constexpr const char* kMapCfgFile = "map.cfg";
+constexpr const char* kDefaultLevelDir = "./Default/";
