@@ -108,6 +108,7 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, CDialog* dlg) {
                                                     : QAbstractItemView::ExtendedSelection);
       t->header()->setSectionsClickable(!(c.style & LVS_NOSORTHEADER));
       t->header()->setStretchLastSection(false);
+      t->header()->setMinimumSectionSize(0);  // the first column is only 10 pixels
       t->setProperty("windowText", text);
       t->setProperty("showSelAlways", bool(c.style & LVS_SHOWSELALWAYS));
       if (!(c.style & WS_BORDER)) t->setFrameShape(QFrame::NoFrame);
@@ -422,7 +423,13 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
   if (!t || nItem < 0 || nItem >= t->topLevelItemCount()) return FALSE;
   QTreeWidgetItem* it = t->topLevelItem(nItem);
   const QModelIndex idx = t->indexFromItem(it);
-  if (nMask & LVIS_SELECTED) it->setSelected(nState & LVIS_SELECTED);
+  if (nMask & LVIS_SELECTED) {
+    // A single-selection list keeps one selected row, whoever selects.
+    if ((nState & LVIS_SELECTED) && t->selectionMode() == QAbstractItemView::SingleSelection)
+      t->selectionModel()->select(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+      it->setSelected(nState & LVIS_SELECTED);
+  }
   if (nMask & LVIS_FOCUSED) {
     if (nState & LVIS_FOCUSED)
       t->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);

@@ -1,0 +1,103 @@
+// The two play policies, on a recording back end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/play_sound.h"
+
+namespace {
+
+class CRecorder : public CSoundBackend {
+ public:
+  bool playing = false;
+  bool playable = true;
+  std::vector<std::string> log;
+  bool IsPlaying() override { return playing; }
+  bool Play(const char* file) override {
+    log.push_back(std::string("play ") + file);
+    playing = playable;
+    return playable;
+  }
+  void PlayDefault() override {
+    log.push_back("default");
+    playing = true;
+  }
+  void Stop() override {
+    log.push_back("stop");
+    playing = false;
+  }
+};
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = std::filesystem::temp_directory_path() / ("tessik_snd_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir);
+    m_wave = (m_dir / "gong.wav").string();
+    std::ofstream(m_wave, std::ios::binary).write("RIFF\0\0\0\0WAVE", 12);
+    m_missing = (m_dir / "missing.wav").string();
+    m_before = SetSoundBackend(&rec);
+  }
+  void TearDown() override {
+    SetSoundBackend(m_before);
+    std::filesystem::remove_all(m_dir);
+  }
+  CRecorder rec;
+  CSoundBackend* m_before = nullptr;
+  std::filesystem::path m_dir;
+  std::string m_wave, m_missing;
+};
+
+TEST_F(SoundTest, CueDroppedWhileAnotherPlays) {
+  rec.playing = true;
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0);
+  EXPECT_TRUE(rec.log.empty()) << "neither queued nor cutting the other off";
+  rec.playing = false;
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 1);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"stop", "play " + m_wave}));
+}
+
+TEST_F(SoundTest, MissingOrUnplayableCueIsSilent) {
+  EXPECT_EQ(PlatformPlaySound(m_missing.c_str(), kCueFlags), 0);
+  EXPECT_TRUE(rec.log.empty());
+  rec.playable = false;
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"stop", "play " + m_wave}));
+}
+
+TEST_F(SoundTest, StartupSoundFallsBackToDefaultAndCutsOff) {
+  struct Case {
+    bool playingBefore;
+    bool missing;
+    bool playable;
+    std::vector<std::string> log;
+  } cases[] = {
+      {false, true, true, {"stop", "default"}},
+      {true, true, true, {"stop", "default"}},
+      {true, false, true, {"stop", "play WAVE"}},
+      {false, false, false, {"stop", "play WAVE", "default"}},
+  };
+  for (const Case& c : cases) {
+    rec.log.clear();
+    rec.playing = c.playingBefore;
+    rec.playable = c.playable;
+    const std::string& file = c.missing ? m_missing : m_wave;
+    EXPECT_EQ(PlatformPlaySound(file.c_str(), kStartupFlags), 1);
+    std::vector<std::string> want = c.log;
+    for (std::string& s : want)
+      if (s == "play WAVE") s = "play " + m_wave;
+    EXPECT_EQ(rec.log, want);
+  }
+}
+
+TEST_F(SoundTest, NullFileStops) {
+  rec.playing = true;
+  PlatformPlaySound(nullptr, 0);
+  EXPECT_FALSE(rec.playing);
+}
+
+}  // namespace

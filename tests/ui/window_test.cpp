@@ -1,0 +1,216 @@
+// Windows: painting surface, timers, keys, mouse, closing.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace {
+
+// A frameless window that paints itself, like the main window.
+class CProbeWnd : public CDialog {
+ public:
+  CProbeWnd() : CDialog(IDD_TESSIK_DIALOG) {}
+  int paints = 0;
+  COLORREF fill = RGB(255, 0, 0);
+  std::vector<UINT> downs, ups;
+  std::vector<CPoint> clicks, menus;
+  std::map<UINT, int> ticks;
+  std::function<void(UINT)> onTick;
+
+  void OnPaint() override {
+    CPaintDC dc(this);
+    ++paints;
+    dc.FillSolidRect(0, 0, 20, 20, fill);
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
+  void OnKeyDown(UINT vk, UINT, UINT) override { downs.push_back(vk); }
+  void OnKeyUp(UINT vk, UINT, UINT) override { ups.push_back(vk); }
+  void OnLButtonDown(UINT, CPoint p) override {
+    clicks.push_back(p);
+    StartWindowMove();
+  }
+  void OnContextMenu(CWnd*, CPoint p) override { menus.push_back(p); }
+  void OnTimer(UINT id) override {
+    ++ticks[id];
+    if (onTick) onTick(id);
+  }
+};
+
+QColor ShownPixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wnd.Create(IDD_TESSIK_DIALOG));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetSafeWidget()));
+    QTest::qWait(20);
+  }
+  CProbeWnd wnd;
+};
+
+TEST_F(WindowTest, OnPaintRunsOnlyWhileInvalid) {
+  QWidget* w = wnd.GetSafeWidget();
+  EXPECT_EQ(wnd.paints, 1);  // the first showing paints
+  w->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(wnd.paints, 1) << "a repaint of a valid window only shows the surface";
+  EXPECT_EQ(ShownPixel(w, 5, 5), QColor(255, 0, 0));
+
+  wnd.fill = RGB(0, 0, 255);
+  wnd.InvalidateRect(nullptr, TRUE);
+  QTest::qWait(30);
+  EXPECT_EQ(wnd.paints, 2);
+  EXPECT_EQ(wnd.GetSurface()->RawPixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(ShownPixel(w, 5, 5), QColor(0, 0, 255));
+}
+
+TEST_F(WindowTest, ClientContextShowsWithoutOnPaint) {
+  {
+    CClientDC dc(&wnd);
+    dc.FillSolidRect(30, 30, 4, 4, RGB(0, 255, 0));
+  }
+  QTest::qWait(30);
+  EXPECT_EQ(wnd.paints, 1);
+  EXPECT_EQ(ShownPixel(wnd.GetSafeWidget(), 31, 31), QColor(0, 255, 0));
+  EXPECT_EQ(ShownPixel(wnd.GetSafeWidget(), 5, 5), QColor(255, 0, 0)) << "the rest stays";
+}
+
+TEST_F(WindowTest, FramelessPlacementAndSurfaceSize) {
+  wnd.SetWindowPos(nullptr, 100, 100, 640, 400, 0);
+  CRect r;
+  wnd.GetWindowRect(&r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 100);
+  EXPECT_EQ(r.Width(), 640);
+  EXPECT_EQ(r.Height(), 400);
+  ASSERT_NE(wnd.GetSurface(), nullptr);
+  EXPECT_EQ(wnd.GetSurface()->Width(), 640);
+  EXPECT_EQ(wnd.GetSurface()->Height(), 400);
+  CPoint p{21, 8};
+  wnd.ClientToScreen(&p);
+  EXPECT_EQ(p.x, 121);
+  EXPECT_EQ(p.y, 108);
+}
+
+TEST_F(WindowTest, KeysMapToVirtualKeyCodes) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    UINT vk;
+  } cases[] = {
+      {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
+      {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT},
+      {Qt::Key_Plus, Qt::NoModifier, VK_OEM_PLUS},    // never the pad's code
+      {Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS},
+      {Qt::Key_S, Qt::NoModifier, 83},
+      {Qt::Key_Shift, Qt::NoModifier, VK_SHIFT},
+  };
+  for (const Case& c : cases) {
+    wnd.downs.clear();
+    wnd.ups.clear();
+    QTest::keyClick(wnd.GetSafeWidget(), c.key, c.mods);
+    ASSERT_EQ(wnd.downs.size(), 1u);
+    EXPECT_EQ(wnd.downs[0], c.vk) << "key " << c.key;
+    ASSERT_EQ(wnd.ups.size(), 1u);
+    EXPECT_EQ(wnd.ups[0], c.vk);
+  }
+}
+
+TEST_F(WindowTest, MouseGivesClientAndScreenPoints) {
+  wnd.SetWindowPos(nullptr, 50, 60, 640, 400, 0);
+  QWidget* w = wnd.GetSafeWidget();
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(21, 8));
+  ASSERT_EQ(wnd.clicks.size(), 1u);
+  EXPECT_EQ(wnd.clicks[0].x, 21);
+  EXPECT_EQ(wnd.clicks[0].y, 8);
+  EXPECT_EQ(wnd.GetWindowMoveRequests(), 1);
+
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 6), w->mapToGlobal(QPoint(5, 6)));
+  QApplication::sendEvent(w, &ev);
+  ASSERT_EQ(wnd.menus.size(), 1u);
+  EXPECT_EQ(wnd.menus[0].x, 55);
+  EXPECT_EQ(wnd.menus[0].y, 66);
+}
+
+TEST_F(WindowTest, TimersByIdRestartAndStop) {
+  wnd.SetTimer(7, 500);
+  QTest::qWait(300);
+  wnd.SetTimer(7, 500);  // starts over: no tick at the first timer's 500 ms
+  QTest::qWait(300);
+  EXPECT_EQ(wnd.ticks[7], 0);
+  QTest::qWait(400);
+  EXPECT_GE(wnd.ticks[7], 1);
+
+  wnd.SetTimer(8, 20);
+  QTest::qWait(150);
+  EXPECT_GE(wnd.ticks[8], 2);
+  EXPECT_TRUE(wnd.KillTimer(8));
+  const int seen = wnd.ticks[8];
+  QTest::qWait(100);
+  EXPECT_EQ(wnd.ticks[8], seen);
+  EXPECT_FALSE(wnd.KillTimer(8));
+}
+
+TEST_F(WindowTest, TimerKeepsTickingInModalOpenedFromItsOwnTick) {
+  CDialog about(IDD_ABOUTBOX, &wnd);
+  int ticksDuringModal = -1;
+  ModalHook before = SetModalHook([&](CModalRun&) {
+    QTimer::singleShot(300, [&] { about.EndDialog(IDOK); });
+    return kModalRunReal;
+  });
+  wnd.onTick = [&](UINT id) {
+    if (id != 1 || wnd.ticks[1] != 1) return;
+    EXPECT_EQ(about.DoModal(), IDOK);
+    ticksDuringModal = wnd.ticks[1] - 1;
+  };
+  wnd.SetTimer(1, 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticksDuringModal >= 0; }, 3000));
+  SetModalHook(before);
+  wnd.KillTimer(1);
+  EXPECT_GE(ticksDuringModal, 3);
+}
+
+class CClosingDlg : public CDialog {
+ public:
+  CClosingDlg() : CDialog(IDD_HIGHSCORE) {}
+  int closes = 0;
+  void OnClose() override {
+    ++closes;
+    CDialog::OnClose();
+  }
+};
+
+TEST(ModelessWindow, HiddenAtStartOwnedByMainWindowAndCloseBoxHides) {
+  CProbeWnd mainWnd;
+  ASSERT_TRUE(mainWnd.Create(IDD_TESSIK_DIALOG));
+  AfxGetApp()->m_pMainWnd = &mainWnd;
+  CClosingDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_HIGHSCORE));
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  EXPECT_EQ(dlg.GetSafeWidget()->parentWidget(), mainWnd.GetSafeWidget());
+  EXPECT_TRUE(dlg.GetSafeWidget()->windowFlags().testFlag(Qt::Tool));
+
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  dlg.GetSafeWidget()->close();
+  EXPECT_EQ(dlg.closes, 1);
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  EXPECT_TRUE(dlg.HasWindow()) << "closing hides, the window lives on";
+
+  // The owner takes its windows with it; the object stays usable.
+  mainWnd.DestroyWindow();
+  EXPECT_FALSE(dlg.HasWindow());
+  EXPECT_FALSE(dlg.IsWindowVisible());
+}
+
+}  // namespace
