@@ -216,7 +216,7 @@ std::vector<std::int16_t> Woohh() {
     // clapping: bursts of noise at uneven moments
     double gate = std::fmod(t * 23.0 + 0.37 * Sine(t * 31.0), 1.0) < 0.18 ? 1.0 : 0.25;
     double env = Attack(t, 0.1) * std::min(1.0, (len - 0.15 - t) / 0.4);
-    return 2.5 * gate * env * band.Run(n(), 1800, 1400);
+    return 1.2 * gate * env * band.Run(n(), 1800, 1400);
   });
   return Finish(b);
 }
