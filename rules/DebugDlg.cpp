@@ -1,0 +1,16 @@
+#include "rules/DebugDlg.h"
+
+CDebugDlg::CDebugDlg(CWnd* pParent) : CDialog(IDD_DEBUG, pParent) {}
+
+void CDebugDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TRACE, m_lbTrace);
+}
+
+void CDebugDlg::ResetLines() {
+  if (m_lbTrace.HasWindow()) m_lbTrace.ResetContent();
+}
+
+void CDebugDlg::AddLine(const char* text) {
+  if (m_lbTrace.HasWindow()) m_lbTrace.AddString(text);
+}

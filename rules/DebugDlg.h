@@ -1,0 +1,17 @@
+// The hidden "Debug" window: the trace list of the connection search.
+#pragma once
+#include "platform/ui/ui.h"
+#include "rules/seams.h"
+
+class CDebugDlg : public CDialog, public CTraceList {
+ public:
+  explicit CDebugDlg(CWnd* pParent = nullptr);
+
+  void ResetLines() override;
+  void AddLine(const char* text) override;
+
+  CListBox m_lbTrace;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+};

@@ -1,0 +1,20 @@
+// The "High Score" tool window: the table's rows beside the main window.
+#pragma once
+#include "platform/ui/ui.h"
+#include "scores/HighScoreTable.h"
+
+class CHighScoreDlg : public CDialog, public CHighScoreTable {
+ public:
+  explicit CHighScoreDlg(CWnd* pParent = nullptr);
+
+  BOOL OnInitDialog() override;
+  void RefillList() override;
+  // The close box hides the window and stops it following the main window.
+  void OnClose() override;
+
+  CListCtrl m_list;
+  int m_bShown = 0;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+};

@@ -1,0 +1,7 @@
+#pragma once
+#include "platform/ui/ui.h"
+
+class CAboutDlg : public CDialog {
+ public:
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+};

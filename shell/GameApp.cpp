@@ -1,0 +1,30 @@
+#include "shell/GameApp.h"
+
+#include "platform/ui/play_sound.h"
+#include "res/images.h"
+#include "rules/seams.h"
+#include "shell/MainDlg.h"
+
+namespace {
+void ShowMessage(const char* text) { AfxMessageBox(text); }
+}  // namespace
+
+void InstallPlatformSeams() {
+  AfxRegisterImage(IDR_MAINFRAME, kIcon128, kIcon128Size);
+  AfxRegisterImage(IDB_BACKDROP, kBitmap138, kBitmap138Size);
+  g_pfnMessageBox = ShowMessage;
+  g_pfnPlaySound = PlatformPlaySound;
+}
+
+BOOL CGameApp::InitInstance() {
+  if (!AfxOleInit()) {
+    AfxMessageBox("OLE Init Fail!");
+    return FALSE;
+  }
+  InstallPlatformSeams();
+  CMainDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+  m_pMainWnd = nullptr;
+  return FALSE;
+}

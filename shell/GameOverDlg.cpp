@@ -1,0 +1,39 @@
+#include "shell/GameOverDlg.h"
+
+#include <cstdio>
+
+CGameOverDlg::CGameOverDlg(CWnd* pParent) : CDialog(IDD_GAMEOVER, pParent) {}
+
+void CGameOverDlg::SetResults(int pairs, int matchTime, int score, int nameEnabled) {
+  m_nPairsFound = pairs;
+  m_nMatchTime = matchTime;
+  m_nFinalScore = score;
+  m_bNameEnabled = nameEnabled;
+}
+
+void CGameOverDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_MATCHTIME, m_stTime);
+  DDX_Control(pDX, IDC_SCORE, m_stScore);
+  DDX_Control(pDX, IDC_PAIRSFOUND, m_stPairs);
+  DDX_Control(pDX, IDC_PLAYERNAME, m_edName);
+}
+
+BOOL CGameOverDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", m_nPairsFound);
+  m_stPairs.SetWindowText(text);
+  std::snprintf(text, sizeof text, "%d", m_nMatchTime);
+  m_stTime.SetWindowText(text);
+  std::snprintf(text, sizeof text, "%d", m_nFinalScore);
+  m_stScore.SetWindowText(text);
+  m_edName.EnableWindow(m_bNameEnabled == 1 ? TRUE : FALSE);
+  return TRUE;
+}
+
+void CGameOverDlg::OnOK() {
+  // At most 254 characters and the terminator; the table keeps 19 of them.
+  m_edName.GetWindowText(m_szPlayerName, 255);
+  CDialog::OnOK();
+}

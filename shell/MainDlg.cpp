@@ -1,0 +1,278 @@
+#include "shell/MainDlg.h"
+
+#include <cstring>
+
+#include "rules/DebugDlg.h"
+#include "rules/sound.h"
+#include "scores/HighScoreDlg.h"
+#include "shell/AboutDlg.h"
+#include "shell/GameOverDlg.h"
+#include "shell/mapcfg.h"
+
+namespace {
+constexpr UINT kVkS = 83;
+constexpr int kHotCornerRight = 20;
+constexpr int kTopStripBottom = 8;
+constexpr int kDockSize = 250;
+}  // namespace
+
+CMainDlg::CMainDlg(CWnd* pParent)
+    : CDialog(IDD_TESSIK_DIALOG, pParent),
+      m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
+      m_pHighScoreDlg(nullptr),
+      m_pBoard(nullptr),
+      m_bRebuild(1),
+      m_bPlaying(0),
+      m_bAttract(0),
+      m_nBlink(0),
+      m_szLevelPath{} {}
+
+CMainDlg::~CMainDlg() {
+  // The tool windows go with the main window; the trace seam must not outlive them.
+  if (g_pDebugDlg) {
+    CDebugDlg* dbg = static_cast<CDebugDlg*>(g_pDebugDlg);
+    g_pDebugDlg = nullptr;
+    delete dbg;
+  }
+  delete m_pHighScoreDlg;
+}
+
+BOOL CMainDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  if (CMenu* sys = GetSystemMenu(FALSE)) {
+    sys->AppendMenu(MF_SEPARATOR);
+    sys->AppendMenu(MF_STRING, IDM_ABOUTBOX, FindStringResource(IDS_ABOUTBOX));
+  }
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  m_pBoard = &m_board;
+  ReadMapCfg(m_board);
+
+  m_pHighScoreDlg = new CHighScoreDlg;
+  m_pHighScoreDlg->Create(IDD_HIGHSCORE);
+  m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
+
+  m_board.LoadBitmaps();
+  m_board.NextLevel();
+
+  SetWindowPos(nullptr, 100, 100, 640, 400, 0);
+
+  CDebugDlg* dbg = new CDebugDlg;
+  g_pDebugDlg = dbg;
+  dbg->Create(IDD_DEBUG, this);
+
+  m_bPlaying = 0;
+  PlaySound(kStartupSound, kStartupFlags);
+  SetTimer(kClockTimer, 1000);
+  m_bAttract = 1;
+  m_nBlink = 0;
+  {
+    CClientDC dc(this);
+    m_board.DrawStrip(&dc, 0);
+  }
+  return TRUE;
+}
+
+void CMainDlg::OnSysCommand(UINT nID, long lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX)
+    OnAbout();
+  else
+    CDialog::OnSysCommand(nID, lParam);
+}
+
+void CMainDlg::OnAbout() {
+  CAboutDlg dlg;
+  dlg.DoModal();
+}
+
+BOOL CMainDlg::OnEraseBkgnd(CDC*) { return FALSE; }
+
+void CMainDlg::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    int x = (rc.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    int y = (rc.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(&dc, x, y, m_hIcon);
+  }
+  CPaintDC dc(this);
+  if (!dc.HasDC()) return;
+  if (m_bRebuild == 1) {
+    m_board.RebuildBackBuffer(&dc);
+    m_bRebuild = 0;
+  }
+  m_board.DrawPathMarks(&dc);
+  if (m_board.m_pBackBuffer) dc.BitBlt(0, 0, 640, 400, m_board.m_pBackBuffer, 0, 0, SRCCOPY);
+  ShowStatus(&dc);
+}
+
+void CMainDlg::ShowStatus(CDC* pDC) {
+  if (m_pBoard->m_bEditMode) {
+    m_board.DrawStrip(pDC, 0);
+  } else if (m_bAttract) {
+    m_board.DrawStrip(pDC, m_nBlink);
+  } else {
+    m_board.DrawNumber(pDC, 253, 385, m_board.m_nTime, 3);
+    m_board.DrawNumber(pDC, 96, 385, m_board.m_nScore, 4);
+    m_board.DrawNumber(pDC, 570, 385, m_board.m_nBest, 4);
+    m_board.DrawNumber(pDC, 475, 385, m_board.m_nLevelCount, 2);
+  }
+}
+
+void CMainDlg::RefreshBoard() {
+  m_bRebuild = 1;
+  InvalidateRect(nullptr, TRUE);
+}
+
+void CMainDlg::MoveByCaption(CPoint) { StartWindowMove(); }
+
+void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_MENU)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  if (CMenu* editor = popup->GetSubMenu(0)) {
+    const bool edit = m_pBoard && m_pBoard->m_bEditMode;
+    editor->CheckMenuItem(ID_EDIT_MODE, MF_BYCOMMAND | (edit ? MF_CHECKED : MF_UNCHECKED));
+    for (UINT id : {ID_NEXT_LEVEL, ID_PREV_LEVEL, ID_SAVE_LEVEL, ID_LOAD_LEVEL, ID_CLEAR_LEVEL,
+                    ID_SAVE_LEVEL_AS})
+      editor->EnableMenuItem(id, MF_BYCOMMAND | (edit ? MF_ENABLED : MF_GRAYED));
+  }
+  popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+  menu.DestroyMenu();
+}
+
+void CMainDlg::OnLButtonDown(UINT, CPoint point) {
+  if (m_bPlaying || m_board.m_bEditMode) {
+    if (!m_board.ClickCell(point.x, point.y)) {
+      MoveByCaption(point);
+      return;
+    }
+    if (m_board.m_nToGo == 0) {
+      m_board.m_nScore += m_board.m_nTime;
+      m_board.m_nTime = 0;
+      m_board.m_nLevelCount += 1;
+      m_board.NextLevel();
+    }
+    m_bRebuild = 1;
+    SetTimer(kPathTimer, 500);
+    InvalidateRect(nullptr, TRUE);
+    return;
+  }
+  if (point.y > kTopStripBottom) {
+    MoveByCaption(point);
+  } else if (point.x <= kHotCornerRight) {
+    OnStartNewGame();
+  } else {
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    OnContextMenu(this, screen);
+  }
+}
+
+void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_SHIFT) m_board.m_bShiftDown = 1;
+  if (nChar == kVkS) m_board.m_bWallKey = 1;
+  CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CMainDlg::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_SHIFT) m_board.m_bShiftDown = 0;
+  if (nChar == kVkS) m_board.m_bWallKey = 0;
+  CDialog::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CMainDlg::OnTimer(UINT nIDEvent) {
+  if (nIDEvent == kClockTimer) {
+    if (m_pBoard->m_bEditMode) return;
+    if (m_bAttract) {
+      CClientDC dc(this);
+      m_board.DrawStrip(&dc, m_nBlink);
+      m_nBlink = m_nBlink == 0 ? 1 : 0;
+      return;
+    }
+    if (m_board.m_nTime <= 0) {
+      GameOver();
+      return;
+    }
+    m_board.m_nTime -= 1;
+    m_board.m_nIdle += 1;
+    if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
+    if (m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
+    if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
+    CClientDC dc(this);
+    ShowStatus(&dc);
+  } else if (nIDEvent == kPathTimer) {
+    m_board.ClearPath();
+    RefreshBoard();
+    KillTimer(kPathTimer);
+  }
+  CDialog::OnTimer(nIDEvent);
+}
+
+void CMainDlg::OnCommand(UINT nID) {
+  switch (nID) {
+    case ID_START_NEW_GAME:
+      OnStartNewGame();
+      break;
+    case ID_HIGH_SCORES:
+      OnHighScores();
+      break;
+    case ID_ABOUT:
+      OnAbout();
+      break;
+    case ID_EXIT:
+      OnOK();
+      break;
+    default:
+      CDialog::OnCommand(nID);
+      break;
+  }
+}
+
+void CMainDlg::OnStartNewGame() {
+  if (m_bPlaying) GameOver();
+  m_board.m_bEditMode = 0;
+  m_bAttract = 0;
+  m_board.NewGame();
+  m_board.m_nBest = m_pHighScoreDlg->m_nMax;
+  m_bPlaying = 1;
+  m_bRebuild = 1;
+  m_board.m_nScore = 0;
+  m_board.m_nLevelCount = 0;
+  m_board.m_nPairs = 0;
+  InvalidateRect(nullptr, TRUE);
+}
+
+void CMainDlg::GameOver() {
+  m_bPlaying = 0;
+  m_bAttract = 1;
+  CGameOverDlg dlg;
+  CHighScoreDlg& table = *m_pHighScoreDlg;
+  const int q = table.Qualifies(m_board.m_nScore);
+  dlg.SetResults(m_board.m_nPairs, m_board.m_nTimeUsed + m_board.m_nTimeGiven, m_board.m_nScore,
+                 q);
+  dlg.DoModal();
+  if (q == 1) {
+    table.m_nLastEntered = -1;
+    table.EnterScore(m_board.m_nScore, dlg.m_szPlayerName);
+    table.SwitchScoreDirectory(m_board.m_szLevelDir, m_board.m_szLevelDir);
+  }
+}
+
+void CMainDlg::OnHighScores() {
+  if (!m_pHighScoreDlg) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  m_pHighScoreDlg->MoveWindow(rc.left - kDockSize, rc.top, kDockSize, kDockSize, TRUE);
+  m_pHighScoreDlg->ShowWindow(SW_SHOW);
+  m_pHighScoreDlg->m_bShown = 1;
+}
+
+void CMainDlg::OnMove(int x, int y) {
+  CDialog::OnMove(x, y);
+  if (m_pHighScoreDlg && m_pHighScoreDlg->m_bShown) OnHighScores();
+}

@@ -1,0 +1,51 @@
+// The main window: a borderless 640 x 400 dialog that owns the board, paints it
+// from the back buffer, runs the clock and takes every input of the game.
+#pragma once
+#include "platform/ui/ui.h"
+#include "rules/board.h"
+
+class CHighScoreDlg;
+
+constexpr UINT kPathTimer = 1234;
+constexpr UINT kClockTimer = 1235;
+constexpr const char* kCurrentGame = "Current Game";
+
+class CMainDlg : public CDialog {
+ public:
+  explicit CMainDlg(CWnd* pParent = nullptr);
+  ~CMainDlg() override;
+
+  BOOL OnInitDialog() override;
+  void OnSysCommand(UINT nID, long lParam) override;
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(CDC* pDC) override;
+  void OnMove(int x, int y) override;
+  void OnContextMenu(CWnd* pWnd, CPoint point) override;
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnTimer(UINT nIDEvent) override;
+  void OnCommand(UINT nID) override;
+
+  void ShowStatus(CDC* pDC);
+  void OnStartNewGame();
+  void GameOver();
+  void OnHighScores();
+  void OnAbout();
+  HICON OnQueryDragIcon() const { return m_hIcon; }
+
+  HICON m_hIcon;
+  CHighScoreDlg* m_pHighScoreDlg;
+  CBoard m_board;
+  CBoard* m_pBoard;
+  int m_bRebuild;
+  int m_bPlaying;
+  int m_bAttract;
+  int m_nBlink;
+  char m_szLevelPath[256];
+
+ private:
+  // A press the board does not take drags the borderless window.
+  void MoveByCaption(CPoint point);
+  void RefreshBoard();
+};
