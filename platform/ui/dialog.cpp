@@ -196,7 +196,8 @@ INT_PTR CDialog::DoModal() {
   m_bEnded = false;
   m_nModalResult = -1;
   QWidget* w = GetSafeWidget();
-  w->setWindowModality(Qt::ApplicationModal);
+  // A modal run disables its owner only; without one (the main window) nothing.
+  w->setWindowModality(w->parentWidget() ? Qt::WindowModal : Qt::NonModal);
   GetImpl()->modalRunning = true;
   const BOOL focus = OnInitDialog();
   if (!m_bEnded && GetSafeWidget()) {

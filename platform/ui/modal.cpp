@@ -76,6 +76,7 @@ int AfxMessageBox(const char* text, UINT) {
   }
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQ(run.text.c_str()),
                   QMessageBox::Ok, MainWindowWidget(nullptr));
+  if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
   box.exec();
   return IDOK;
 }
@@ -107,6 +108,7 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_defExt.empty()) dlg.setDefaultSuffix(ToQ(m_defExt.c_str()));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
     if (!m_fileName.empty()) dlg.selectFile(ToQ(m_fileName.c_str()));
+    if (dlg.parentWidget()) dlg.setWindowModality(Qt::WindowModal);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     chosen = FromQ(dlg.selectedFiles().first());
   }

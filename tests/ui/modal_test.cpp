@@ -110,6 +110,30 @@ TEST(ModalDialog, CloseBoxCancels) {
   EXPECT_EQ(dlg.name, "") << "OnOK never ran";
 }
 
+// Only the owner is disabled: a window without one (the main window) blocks
+// nothing, so the owner-less folder chooser stays usable behind it.
+TEST(ModalDialog, RunBlocksOnlyItsOwner) {
+  CDialog mainWnd(IDD_TESSIK_DIALOG);
+  QWidget* modalDuringMain = reinterpret_cast<QWidget*>(1);
+  QWidget* modalDuringOwned = nullptr;
+  ScopedHook hook([&](CModalRun& run) {
+    if (run.pWnd != &mainWnd) return IDOK;
+    modalDuringMain = QApplication::activeModalWidget();
+    CDialog owned(IDD_GAMEOVER, &mainWnd);
+    ModalHook outer = SetModalHook([&](CModalRun&) {
+      modalDuringOwned = QApplication::activeModalWidget();
+      EXPECT_EQ(owned.GetSafeWidget()->windowModality(), Qt::WindowModal);
+      return IDOK;
+    });
+    EXPECT_EQ(owned.DoModal(), IDOK);
+    SetModalHook(outer);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(mainWnd.DoModal(), IDCANCEL);
+  EXPECT_EQ(modalDuringMain, nullptr) << "a run without owner blocks no other window";
+  EXPECT_NE(modalDuringOwned, nullptr) << "an owned run blocks its owner";
+}
+
 class COwnerWnd : public CWnd {
  public:
   std::vector<UINT> commands;
