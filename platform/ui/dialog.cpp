@@ -18,9 +18,10 @@ namespace {
 
 QFont DialogFont() {
   // Stands in for the templates' 8-point sans face; its cell is about 6 x 13.
-  QFont f(QStringLiteral("Sans Serif"));
+  // A narrow face at 10 pixels keeps the templates' labels inside their boxes.
+  QFont f(QStringLiteral("Liberation Sans"));
   f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(11);
+  f.setPixelSize(10);
   return f;
 }
 
