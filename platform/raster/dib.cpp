@@ -5,12 +5,6 @@
 
 namespace {
 
-std::uint32_t Le16(const BYTE* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
-std::uint32_t Le32(const BYTE* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-
 // One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
 struct Channel {
   std::uint32_t mask = 0;

@@ -2,8 +2,16 @@
 // 14-byte file header) decoded into colour bitmaps.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/raster/raster.h"
+
+// Little-endian fields of BMP headers.
+inline std::uint32_t Le16(const BYTE* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+inline std::uint32_t Le32(const BYTE* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;
