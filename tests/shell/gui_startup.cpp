@@ -1,0 +1,161 @@
+// Start-up, the blinking strip, the start-up sound and its policies, the
+// dialog keys that end the program.
+#include <QTimer>
+
+#include "gui_fixture.h"
+#include "rules/DebugDlg.h"
+
+namespace gui {
+namespace {
+
+const Grid kTwoStones = {"................", "................", "...oo..........."};
+
+class StartupTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
+  }
+};
+
+TEST_F(StartupTest, WindowPlacedLevelOneDealtStripBlinking) {
+  CProbeMainDlg& dlg = Start();
+  CRect rc;
+  dlg.GetWindowRect(&rc);
+  EXPECT_EQ(rc.left, 100);
+  EXPECT_EQ(rc.top, 100);
+  EXPECT_EQ(rc.Width(), 640);
+  EXPECT_EQ(rc.Height(), 400);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_TRUE(m_clockWasRunning) << "the clock runs from start-up on";
+
+  EXPECT_EQ(dlg.m_board.m_nLevel, 1);
+  EXPECT_EQ(dlg.m_board.m_nToGo, 2);
+  EXPECT_EQ(dlg.m_board.GetCell(3, 2, 0), 1u);
+  EXPECT_EQ(dlg.m_board.GetCell(4, 2, 0), 1u);
+  EXPECT_EQ(dlg.m_bPlaying, 0);
+  EXPECT_EQ(dlg.m_bAttract, 1);
+  EXPECT_EQ(dlg.m_nBlink, 0);
+  EXPECT_TRUE(m_messages.empty());
+
+  // The strip, not the counters, and it stays so through a repaint.
+  EXPECT_EQ(ShownStrip(), 0);
+  dlg.InvalidateRect(nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(ShownStrip(), 0);
+  EXPECT_EQ(ShownNumber(253, 3), -1);
+
+  // The first tick draws phase 0 again, then the phases alternate.
+  for (int phase : {0, 1, 0, 1}) {
+    Scribble();
+    Tick();
+    EXPECT_EQ(ShownStrip(), phase);
+    EXPECT_EQ(dlg.m_nBlink, 1 - phase);
+  }
+  EXPECT_EQ(dlg.m_board.m_nTime, 90) << "the clock does not count between games";
+}
+
+TEST_F(StartupTest, ToolWindowsCreatedHidden) {
+  CProbeMainDlg& dlg = Start();
+  auto* debug = dynamic_cast<CDebugDlg*>(g_pDebugDlg);
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(debug->HasWindow());
+  EXPECT_FALSE(debug->IsWindowVisible());
+  EXPECT_EQ(debug->GetWindowText(), "Debug");
+  EXPECT_TRUE(debug->m_lbTrace.HasWindow());
+  EXPECT_EQ(debug->GetDlgItem(IDC_TRACE)->GetSafeWidget(), debug->m_lbTrace.GetSafeWidget());
+  EXPECT_EQ(debug->GetSafeWidget()->parentWidget(), dlg.GetSafeWidget()) << "owned by the main window";
+
+  ASSERT_NE(dlg.m_pHighScoreDlg, nullptr);
+  EXPECT_TRUE(dlg.m_pHighScoreDlg->HasWindow());
+  EXPECT_FALSE(dlg.m_pHighScoreDlg->IsWindowVisible());
+  EXPECT_EQ(dlg.m_pHighScoreDlg->m_bShown, 0);
+  EXPECT_EQ(dlg.m_pHighScoreDlg->GetSafeWidget()->parentWidget(), dlg.GetSafeWidget());
+}
+
+TEST_F(StartupTest, StartupSoundFallsBackToTheDefault) {
+  struct Case {
+    bool fileThere;
+    bool otherPlaying;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {true, false, {"play ./Sounds/blub2.wav"}},
+      {true, true, {"play ./Sounds/blub2.wav"}},  // it cuts off, never yields
+      {false, false, {"default"}},
+  };
+  for (const Case& c : cases) {
+    if (!c.fileThere) fs::remove("Sounds/blub2.wav");
+    g_sounds.clear();
+    m_rec.log.clear();
+    m_rec.playing = c.otherPlaying;
+    Start();
+    EXPECT_EQ(g_sounds, (std::vector<SoundCall>{{"./Sounds/blub2.wav", 0x20001}}));
+    EXPECT_EQ(m_rec.log, c.heard) << c.fileThere << c.otherPlaying;
+    m_dlg.reset();
+  }
+}
+
+// Enter and Escape end the main window's modal run like "Exit"; quitting a
+// running game shows no "Game Over" and writes nothing.
+TEST_F(StartupTest, EnterAndEscapeEndTheProgram) {
+  struct Case {
+    Qt::Key key;
+    INT_PTR result;
+    bool midGame;
+  } cases[] = {{Qt::Key_Return, IDOK, false},
+               {Qt::Key_Escape, IDCANCEL, false},
+               {Qt::Key_Escape, IDCANCEL, true},
+               {Qt::Key_Enter, IDOK, true}};
+  for (const Case& c : cases) {
+    CMainDlg dlg;
+    AfxGetApp()->m_pMainWnd = &dlg;
+    m_dialogs.clear();
+    m_onDialog = [&](CModalRun& run) {
+      if (run.pWnd != &dlg) return IDOK;
+      if (c.midGame) {
+        dlg.OnStartNewGame();
+        dlg.m_board.m_nScore = 77;
+      }
+      QTimer::singleShot(0, [&] { QTest::keyClick(dlg.GetSafeWidget(), c.key); });
+      return kModalRunReal;
+    };
+    EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
+    EXPECT_FALSE(dlg.HasWindow());
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{IDD_TESSIK_DIALOG}) << "no Game Over on the way out";
+    AfxGetApp()->m_pMainWnd = nullptr;
+  }
+  m_onDialog = nullptr;
+  EXPECT_FALSE(fs::exists("Default/score.dat"));
+  EXPECT_FALSE(fs::exists("map.cfg"));
+}
+
+// The cues go through the platform's policies with the cue flags.
+TEST_F(StartupTest, CuesYieldAndStaySilentWithoutTheirFile) {
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  g_sounds.clear();
+  m_rec.log.clear();
+
+  m_rec.playing = true;  // the start-up sound is still playing
+  PressCell(3, 2);
+  ASSERT_EQ(g_sounds.size(), 1u);
+  EXPECT_EQ(g_sounds[0].flags, 0x20013u);
+  EXPECT_TRUE(g_sounds[0].file == "./Sounds/blub1.wav" || g_sounds[0].file == "./Sounds/blub2.wav")
+      << g_sounds[0];
+  EXPECT_TRUE(m_rec.log.empty()) << "dropped, not queued";
+
+  m_rec.playing = false;
+  dlg.m_board.m_nTime = 21;
+  Tick();  // 20 seconds left: the gong
+  EXPECT_EQ(m_rec.log, std::vector<std::string>{"play ./Sounds/gong.wav"});
+
+  fs::remove("Sounds/gong.wav");
+  m_rec.log.clear();
+  dlg.m_board.m_nTime = 16;
+  Tick();
+  EXPECT_EQ(g_sounds.back(), (SoundCall{"./Sounds/gong.wav", 0x20013}));
+  EXPECT_TRUE(m_rec.log.empty()) << "a missing cue is silent, no default sound";
+}
+
+}  // namespace
+}  // namespace gui
