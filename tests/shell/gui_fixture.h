@@ -80,7 +80,8 @@ inline std::string LevelText(int time, const Grid& lo, const Grid& mid = {}, con
   for (const Grid* g : {&lo, &mid, &hi}) {
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 16; ++x) {
-        const char c = y < int(g->size()) ? (*g)[y][x] : '.';
+        const std::string row = y < int(g->size()) ? (*g)[y] : std::string();
+        const char c = x < int(row.size()) ? row[x] : '.';
         s += c == 'o' ? "1" : c == '#' ? "2" : "0";
         s += x < 15 ? ", " : "\n";
       }

@@ -1,0 +1,300 @@
+// A game played by clicks: matches and their points, level changes, the clock
+// and its cues, the end of the game, the "Game Over" dialog and the score file.
+#include <algorithm>
+
+#include "gui_fixture.h"
+
+namespace gui {
+namespace {
+
+// Level 1: on each layer the stones come as pairs. Lo: a pair side by side;
+// Mid: a pair behind two walls, joined over the row above; Hi: two pairs of
+// random kinds in a square, any two of which can be joined.
+const Grid kLo1 = {"................", "................", "...oo..........."};
+const Grid kMid1 = {"................", "................", "........o##o...."};
+const Grid kHi1 = {".............oo.", "................", "................", "................",
+                   ".............oo."};
+// Level 2: four stones, each walled in, so that no two can ever be joined.
+const Grid kPockets = {".#...#...#...#..", "#o#.#o#.#o#.#o#.", ".#...#...#...#.."};
+
+bool OnLine(const std::vector<CPoint>& line, CPoint p) {
+  return std::any_of(line.begin(), line.end(), [&](CPoint q) { return q.x == p.x && q.y == p.y; });
+}
+
+class PlayTest : public GuiTest {};
+
+TEST_F(PlayTest, WholeGameByClicks) {
+  WriteFile("Default/1.lvl", LevelText(30, kLo1, kMid1, kHi1));
+  WriteFile("Default/2.lvl", LevelText(40, kPockets));
+  m_typedName = "Ada";
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  CHighScoreDlg& hs = *dlg.m_pHighScoreDlg;
+
+  Press(CPoint{20, 8});  // the top-left hot spot
+  ASSERT_EQ(dlg.m_bPlaying, 1);
+  EXPECT_EQ(dlg.m_bAttract, 0);
+  EXPECT_EQ(b.m_nToGo, 8);
+  EXPECT_EQ(b.m_nTime, 30);
+  Pump();
+  EXPECT_EQ(ShownNumber(253, 3), 30) << "the counters replace the strip";
+  EXPECT_EQ(ShownNumber(96, 4), 0);
+  EXPECT_EQ(ShownNumber(475, 2), 0);
+
+  const std::vector<CPoint> hi1 = CellsOfKind(2, 1), hi2 = CellsOfKind(2, 2);
+  ASSERT_EQ(hi1.size(), 2u);
+  ASSERT_EQ(hi2.size(), 2u);
+
+  // Each match: the two stones, the clock at the second press, the points and the cue.
+  struct Match {
+    CPoint first, second;
+    std::time_t now;
+    int points;
+    std::vector<std::string> cues;  // the second press's
+  } matches[] = {
+      {{3, 2}, {4, 2}, 1000, 0, {}},  // the first match of the run counts from 0
+      {hi1[0], hi1[1], 1002, 2, {"./Sounds/cork1.wav"}},
+      {hi2[0], hi2[1], 1006, 1, {"./Sounds/cork.wav"}},
+  };
+  int score = 0, toGo = 8;
+  for (const Match& m : matches) {
+    g_now = m.now;
+    g_sounds.clear();
+    PressCell(m.first.x, m.first.y);
+    ASSERT_EQ(g_sounds.size(), 1u);
+    EXPECT_TRUE(g_sounds[0].file == "./Sounds/blub1.wav" || g_sounds[0].file == "./Sounds/blub2.wav");
+    g_sounds.clear();
+    PressCell(m.second.x, m.second.y);
+    EXPECT_EQ(SoundFiles(), m.cues) << m.now;
+    score += m.points;
+    toGo -= 2;
+    EXPECT_EQ(b.m_nScore, score) << m.now;
+    EXPECT_EQ(b.m_nToGo, toGo);
+    EXPECT_EQ(b.TopLayer(m.first.x, m.first.y), -1);
+    EXPECT_EQ(b.TopLayer(m.second.x, m.second.y), -1);
+    EXPECT_EQ(b.m_nSelKind, -1);
+  }
+  EXPECT_EQ(b.m_nPairs, 3);
+
+  // Three ticks of play: the clock counts, the running score enters the table
+  // and the high-score window comes up beside the main window.
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(b.m_nTime, 27);
+  EXPECT_EQ(ShownNumber(253, 3), 27);
+  EXPECT_EQ(ShownNumber(96, 4), 3);
+  EXPECT_TRUE(hs.IsWindowVisible());
+  EXPECT_EQ(hs.m_bShown, 1);
+  ASSERT_EQ(hs.m_list.GetItemCount(), 1);
+  EXPECT_EQ(hs.m_list.GetItemText(0, 1), "3");
+  EXPECT_EQ(hs.m_list.GetItemText(0, 2), "Current Game");
+  EXPECT_EQ(hs.m_list.GetItemState(0, LVIS_SELECTED), LVIS_SELECTED);
+
+  // The last pair of the level, behind the walls, over the row above.
+  g_now = 1011;
+  PressCell(8, 2);
+  g_sounds.clear();
+  PressCell(11, 2);
+  ASSERT_EQ(g_sounds.size(), 1u);
+  EXPECT_TRUE(g_sounds[0].file == "./Sounds/woohh.wav" || g_sounds[0].file == "./Sounds/bayernpunk.wav")
+      << g_sounds[0];
+  const std::vector<CPoint> line(b.m_path, b.m_path + b.m_nPathLen);
+  ASSERT_FALSE(line.empty());
+  for (CPoint p : line) {
+    const bool onSegments = (p.y == 1 && p.x >= 8 && p.x <= 11) ||
+                            ((p.x == 8 || p.x == 11) && (p.y == 1 || p.y == 2));
+    EXPECT_TRUE(onSegments) << p.x << "/" << p.y;
+  }
+  EXPECT_TRUE(OnLine(line, {8, 1}) && OnLine(line, {11, 1})) << "both corners of the line";
+  EXPECT_TRUE(dlg.KillTimer(kPathTimer)) << "the path timer runs after the press";
+  dlg.OnTimer(kPathTimer);
+  EXPECT_EQ(b.m_nPathLen, 0) << "the path timer takes the line off";
+
+  // Level cleared: the seconds left go to the score, level 2 comes with its own time.
+  EXPECT_EQ(b.m_nScore, 3 + 27);
+  EXPECT_EQ(b.m_nLevelCount, 1);
+  EXPECT_EQ(b.m_nLevel, 2);
+  EXPECT_EQ(b.m_nTime, 40);
+  EXPECT_EQ(b.m_nTimeUsed, 30);
+  EXPECT_EQ(b.m_nTimeGiven, 40);
+  EXPECT_EQ(b.m_nToGo, 4);
+  EXPECT_EQ(b.m_nPairs, 4);
+  Pump();
+  EXPECT_EQ(ShownNumber(96, 4), 30) << "the score shown includes the bonus";
+  EXPECT_EQ(ShownNumber(253, 3), 40);
+  EXPECT_EQ(ShownNumber(475, 2), 1);
+
+  // A stone of another kind moves the selection; a walled-in partner jeers.
+  const std::vector<CPoint> k1 = CellsOfKind(0, 1), k2 = CellsOfKind(0, 2);
+  ASSERT_EQ(k1.size(), 2u);
+  ASSERT_EQ(k2.size(), 2u);
+  PressCell(k1[0].x, k1[0].y);
+  g_sounds.clear();
+  PressCell(k2[0].x, k2[0].y);
+  ASSERT_EQ(g_sounds.size(), 1u);
+  EXPECT_NE(g_sounds[0].file.find("/blub"), std::string::npos) << g_sounds[0];
+  EXPECT_EQ(b.m_nSelKind, 2);
+  g_sounds.clear();
+  PressCell(k2[1].x, k2[1].y);
+  EXPECT_EQ(g_sounds, (std::vector<SoundCall>{{"./Sounds/harhar.wav", 0x20013}}));
+  EXPECT_EQ(b.m_ptSel.x, k2[1].x);
+  EXPECT_EQ(b.m_ptSel.y, k2[1].y);
+  EXPECT_EQ(b.m_nToGo, 4);
+  EXPECT_EQ(b.m_nScore, 30);
+
+  // The clock runs out: the idle cue once while more than 20 seconds are left,
+  // the gong at 20, 15, 10, 5 and 0.
+  g_sounds.clear();
+  for (int i = 0; i < 40; ++i) Tick();
+  EXPECT_EQ(SoundFiles(), (std::vector<std::string>{"./Sounds/hey.wav", "./Sounds/gong.wav",
+                                                    "./Sounds/gong.wav", "./Sounds/gong.wav",
+                                                    "./Sounds/gong.wav", "./Sounds/gong.wav"}));
+  EXPECT_EQ(b.m_nTime, 0);
+  EXPECT_EQ(ShownNumber(253, 3), 0);
+  EXPECT_EQ(dlg.m_bPlaying, 1) << "the tick that reaches 0 does not end the game";
+  EXPECT_TRUE(m_gameOvers.empty());
+
+  Tick();
+  ASSERT_EQ(m_gameOvers.size(), 1u);
+  EXPECT_EQ(m_gameOvers[0].time, "70") << "both levels' time allowances";
+  EXPECT_EQ(m_gameOvers[0].pairs, "4");
+  EXPECT_EQ(m_gameOvers[0].score, "30");
+  EXPECT_TRUE(m_gameOvers[0].nameEnabled);
+  EXPECT_EQ(dlg.m_bPlaying, 0);
+  EXPECT_EQ(dlg.m_bAttract, 1);
+
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Ada\n30\n");
+  ASSERT_EQ(hs.m_list.GetItemCount(), 1);
+  EXPECT_EQ(hs.m_list.GetItemText(0, 1), "30");
+  EXPECT_EQ(hs.m_list.GetItemText(0, 2), "Ada");
+  EXPECT_EQ(hs.m_list.GetItemState(0, LVIS_SELECTED), 0u) << "the next game's entry is not listed yet";
+
+  // The last board stays; the strip comes back at the next tick.
+  EXPECT_EQ(b.m_nToGo, 4);
+  Scribble();
+  Tick();
+  EXPECT_EQ(ShownStrip(), 0);
+  EXPECT_EQ(m_gameOvers.size(), 1u);
+}
+
+TEST_F(PlayTest, ScoreThatDoesNotQualifyWritesNothing) {
+  std::string table;
+  for (int i = 1; i <= 15; ++i) table += "P" + std::to_string(i) + "\n" + std::to_string(1600 - 100 * i) + "\n";
+  WriteFile("Default/score.dat", table);
+  WriteFile("Default/1.lvl", LevelText(1, kPockets));
+  m_typedName = "Bob";
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  EXPECT_EQ(dlg.m_board.m_nBest, 1500) << "the table's best score";
+  dlg.m_board.m_nScore = 150;  // between slot 15 (100) and slot 14 (200)
+  Tick();
+  EXPECT_FALSE(dlg.m_pHighScoreDlg->IsWindowVisible());
+  Tick();
+  ASSERT_EQ(m_gameOvers.size(), 1u);
+  EXPECT_FALSE(m_gameOvers[0].nameEnabled);
+  EXPECT_EQ(m_gameOvers[0].score, "150");
+  EXPECT_EQ(ReadFile("Default/score.dat"), table);
+  EXPECT_EQ(dlg.m_pHighScoreDlg->m_list.GetItemCount(), 15);
+  EXPECT_EQ(dlg.m_pHighScoreDlg->m_list.GetItemText(14, 2), "P15");
+}
+
+TEST_F(PlayTest, ClockCues) {
+  WriteFile("Default/1.lvl", LevelText(60, kPockets));
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  struct Case {
+    int time, idle;
+    std::vector<std::string> cues;
+  } cases[] = {
+      {21, 15, {"./Sounds/gong.wav"}},  // 20 left, idle 16: the gong only
+      {22, 15, {"./Sounds/hey.wav"}},   // 21 left, idle 16
+      {30, 23, {"./Sounds/hey.wav"}},   // every 8 seconds after that
+      {30, 19, {}},
+      {30, 7, {}},                      // idle 8 is too soon
+      {16, 0, {"./Sounds/gong.wav"}},
+      {12, 0, {}},
+  };
+  for (const Case& c : cases) {
+    dlg.m_board.m_nTime = c.time;
+    dlg.m_board.m_nIdle = c.idle;
+    g_sounds.clear();
+    Tick();
+    EXPECT_EQ(SoundFiles(), c.cues) << c.time << "/" << c.idle;
+    EXPECT_EQ(dlg.m_board.m_nTime, c.time - 1);
+    EXPECT_EQ(dlg.m_board.m_nIdle, c.idle + 1);
+  }
+  EXPECT_TRUE(m_gameOvers.empty());
+}
+
+TEST_F(PlayTest, LastLevelClearedEndsTheGameAtTheNextTick) {
+  WriteFile("Default/1.lvl", LevelText(50, {"oo"}));
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  PressCell(0, 0);
+  PressCell(1, 0);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  EXPECT_EQ(dlg.m_board.m_nScore, 50);
+  EXPECT_EQ(dlg.m_board.m_nTime, 0);
+  EXPECT_EQ(dlg.m_board.m_nLevelCount, 1);
+  EXPECT_EQ(dlg.m_board.m_nLevel, 1);
+  Tick();
+  ASSERT_EQ(m_gameOvers.size(), 1u);
+  EXPECT_EQ(m_gameOvers[0].time, "50");
+  EXPECT_EQ(m_gameOvers[0].pairs, "1");
+  EXPECT_EQ(m_gameOvers[0].score, "50");
+  EXPECT_EQ(ReadFile("Default/score.dat"), "\n50\n") << "a qualifying score is kept even without a name";
+}
+
+TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {
+  WriteFile("Default/1.lvl", LevelText(50, kPockets));
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  dlg.m_board.m_nScore = 12;
+  dlg.m_board.m_nTime = 20;
+  dlg.OnCommand(ID_START_NEW_GAME);
+  ASSERT_EQ(m_gameOvers.size(), 1u);
+  EXPECT_EQ(m_gameOvers[0].score, "12");
+  EXPECT_EQ(dlg.m_bPlaying, 1);
+  EXPECT_EQ(dlg.m_bAttract, 0);
+  EXPECT_EQ(dlg.m_board.m_nScore, 0);
+  EXPECT_EQ(dlg.m_board.m_nTime, 50);
+  EXPECT_EQ(dlg.m_board.m_nBest, 12) << "the old game is in the table now";
+}
+
+// Presses the board does not take drag the borderless window.
+TEST_F(PlayTest, UntakenPressesMoveTheWindow) {
+  WriteFile("Default/1.lvl", LevelText(50, kLo1, kMid1));
+  CProbeMainDlg& dlg = Start();
+  struct Case {
+    const char* what;
+    CPoint at;
+    int moves;
+  };
+  const Case attract[] = {{"below the top strip", {20, 9}, 1},
+                          {"over a stone", CellPoint(3, 2), 1},
+                          {"bottom right", {639, 399}, 1}};
+  for (const Case& c : attract) {
+    const int before = dlg.GetWindowMoveRequests();
+    Press(c.at);
+    EXPECT_EQ(dlg.GetWindowMoveRequests() - before, c.moves) << c.what;
+    EXPECT_EQ(dlg.m_bPlaying, 0) << c.what;
+  }
+
+  dlg.OnStartNewGame();
+  const Case play[] = {{"select a stone", CellPoint(3, 2), 0},
+                       {"the selected stone", CellPoint(3, 2), 1},
+                       {"left of the grid", {63, 100}, 1},
+                       {"below the grid", {100, 310}, 1},
+                       {"an empty cell", CellPoint(0, 5), 1},
+                       {"a wall", CellPoint(9, 2), 1},
+                       {"the top strip", {20, 8}, 1},
+                       {"another stone", CellPoint(8, 2), 0}};
+  for (const Case& c : play) {
+    const int before = dlg.GetWindowMoveRequests();
+    Press(c.at);
+    EXPECT_EQ(dlg.GetWindowMoveRequests() - before, c.moves) << c.what;
+  }
+  EXPECT_TRUE(m_gameOvers.empty()) << "the hot spot does nothing during a game";
+}
+
+}  // namespace
+}  // namespace gui
