@@ -1,0 +1,140 @@
+// The context menu and its item states, the menu hot spot, and the high-score
+// window docked beside the main window.
+#include "gui_fixture.h"
+
+namespace gui {
+namespace {
+
+const Grid kTwoStones = {"................", "................", "...oo..........."};
+
+class MenuTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
+  }
+};
+
+bool Enabled(const CMenu& m, UINT id) {
+  const UINT s = m.GetMenuState(id, MF_BYCOMMAND);
+  return s != UINT(-1) && !(s & (MF_GRAYED | MF_DISABLED));
+}
+
+TEST_F(MenuTest, ItemStatesFollowEditMode) {
+  CProbeMainDlg& dlg = Start();
+  const UINT editorItems[] = {ID_NEXT_LEVEL, ID_PREV_LEVEL, ID_CLEAR_LEVEL,
+                              ID_SAVE_LEVEL, ID_SAVE_LEVEL_AS, ID_LOAD_LEVEL};
+  const UINT alwaysItems[] = {ID_EDIT_MODE, ID_START_NEW_GAME, ID_SET_LEVEL,
+                              ID_HIGH_SCORES, ID_ABOUT, ID_EXIT};
+  // Twice each way: the states come from the flag on every showing.
+  for (int edit : {1, 0, 1, 0}) {
+    dlg.m_board.m_bEditMode = edit;
+    int shown = 0;
+    m_onMenu = [&](CMenu& popup) {
+      ++shown;
+      EXPECT_EQ(popup.GetMenuString(ID_START_NEW_GAME, MF_BYCOMMAND), "Start New Game");
+      EXPECT_EQ(bool(popup.GetMenuState(ID_EDIT_MODE, MF_BYCOMMAND) & MF_CHECKED), bool(edit));
+      for (UINT id : editorItems) EXPECT_EQ(Enabled(popup, id), bool(edit)) << id << " edit " << edit;
+      for (UINT id : alwaysItems) EXPECT_TRUE(Enabled(popup, id)) << id << " edit " << edit;
+      return 0;
+    };
+    dlg.OnContextMenu(&dlg, CPoint{300, 300});
+    EXPECT_EQ(shown, 1);
+  }
+}
+
+TEST_F(MenuTest, ChosenCommandArrives) {
+  CProbeMainDlg& dlg = Start();
+  m_onMenu = [](CMenu&) { return int(ID_START_NEW_GAME); };
+  dlg.OnContextMenu(&dlg, CPoint{300, 300});
+  EXPECT_EQ(dlg.m_bPlaying, 1);
+  EXPECT_EQ(dlg.m_bAttract, 0);
+
+  // A grayed item cannot be chosen: nothing arrives.
+  dlg.m_board.m_nTime = 33;
+  m_onMenu = [](CMenu&) { return int(ID_NEXT_LEVEL); };
+  dlg.OnContextMenu(&dlg, CPoint{300, 300});
+  EXPECT_EQ(dlg.m_board.m_nTime, 33);
+  EXPECT_TRUE(m_messages.empty());
+
+  m_onMenu = [](CMenu&) { return int(ID_HIGH_SCORES); };
+  dlg.OnContextMenu(&dlg, CPoint{300, 300});
+  EXPECT_TRUE(dlg.m_pHighScoreDlg->IsWindowVisible());
+}
+
+TEST_F(MenuTest, TopStripOpensTheMenuAtThePress) {
+  CProbeMainDlg& dlg = Start();
+  int shown = 0;
+  m_onMenu = [&](CMenu&) {
+    ++shown;
+    return 0;
+  };
+  Press(CPoint{21, 8});
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(dlg.menuPoints.size(), 1u);
+  EXPECT_EQ(dlg.menuPoints[0].x, 121) << "in screen pixels";
+  EXPECT_EQ(dlg.menuPoints[0].y, 108);
+  EXPECT_EQ(dlg.m_bPlaying, 0);
+  EXPECT_EQ(dlg.GetWindowMoveRequests(), 0);
+
+  Press(CPoint{639, 0});
+  EXPECT_EQ(shown, 2);
+  Press(CPoint{20, 0});
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(dlg.m_bPlaying, 1) << "the corner starts a game";
+}
+
+CRect Rect(const CWnd& w) {
+  CRect r;
+  w.GetWindowRect(&r);
+  return r;
+}
+
+void ExpectDocked(const CWnd& main, const CWnd& hs, bool checkSize = true) {
+  const CRect m = Rect(main), h = Rect(hs);
+  EXPECT_EQ(h.left, m.left - 250);
+  EXPECT_EQ(h.top, m.top);
+  if (!checkSize) return;
+  EXPECT_EQ(h.Width(), 250);
+  EXPECT_EQ(h.Height(), 250);
+}
+
+TEST_F(MenuTest, HighScoreWindowDocksAndFollowsUntilClosed) {
+  CProbeMainDlg& dlg = Start();
+  CHighScoreDlg& hs = *dlg.m_pHighScoreDlg;
+  dlg.OnCommand(ID_HIGH_SCORES);
+  EXPECT_TRUE(hs.IsWindowVisible());
+  EXPECT_EQ(hs.m_bShown, 1);
+  // Sized before it was ever shown, the window cannot know its frame yet, so
+  // its outer size is only checked from the second placement on.
+  ExpectDocked(dlg, hs, false);
+  EXPECT_EQ(Rect(hs).left, -150);
+
+  auto moveMain = [&](int x, int y) {
+    dlg.SetWindowPos(nullptr, x, y, 640, 400, 0);
+    Pump();
+    dlg.OnMove(x, y);
+  };
+  moveMain(400, 220);
+  ExpectDocked(dlg, hs);
+  EXPECT_EQ(Rect(hs).left, 150);
+
+  // The close box hides it; it stays where it was while the main window moves.
+  hs.OnSysCommand(SC_CLOSE, 0);
+  EXPECT_FALSE(hs.IsWindowVisible());
+  EXPECT_EQ(hs.m_bShown, 0);
+  const CRect closedAt = Rect(hs);
+  moveMain(500, 260);
+  EXPECT_FALSE(hs.IsWindowVisible());
+  EXPECT_EQ(Rect(hs).left, closedAt.left);
+  EXPECT_EQ(Rect(hs).top, closedAt.top);
+
+  dlg.OnHighScores();
+  EXPECT_TRUE(hs.IsWindowVisible());
+  ExpectDocked(dlg, hs);
+  EXPECT_EQ(Rect(hs).left, 250);
+  EXPECT_EQ(Rect(hs).top, 260);
+}
+
+}  // namespace
+}  // namespace gui
