@@ -1,0 +1,117 @@
+// The "High Score" window: its columns and the rows it shows of the table.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scores/HighScoreDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Row {
+  std::string score, name;
+  bool selected, focused;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+  return os << r.score << " " << r.name << (r.selected ? " sel" : "") << (r.focused ? " foc" : "");
+}
+
+class HighScoreWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_before = fs::current_path();
+    std::string tmpl = (fs::temp_directory_path() / "tessik-hs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    m_dir = tmpl;
+    fs::current_path(m_dir);
+    ASSERT_TRUE(dlg.Create(IDD_HIGHSCORE));
+  }
+  void TearDown() override {
+    dlg.DestroyWindow();
+    fs::current_path(m_before);
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+  void WriteScores(const std::string& bytes) { std::ofstream("score.dat", std::ios::binary) << bytes; }
+
+  std::vector<Row> Rows() const {
+    std::vector<Row> rows;
+    const CListCtrl& l = dlg.m_list;
+    for (int i = 0; i < l.GetItemCount(); ++i) {
+      EXPECT_EQ(l.GetItemText(i, 0), "") << i;
+      rows.push_back({l.GetItemText(i, 1), l.GetItemText(i, 2), l.GetItemState(i, LVIS_SELECTED) != 0,
+                      l.GetItemState(i, LVIS_FOCUSED) != 0});
+    }
+    return rows;
+  }
+
+  CHighScoreDlg dlg;
+  fs::path m_before, m_dir;
+};
+
+TEST_F(HighScoreWindowTest, CreatedHiddenWithThreeColumnsAndNoRows) {
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  EXPECT_EQ(dlg.GetWindowText(), "High Score");
+  EXPECT_EQ(dlg.m_bShown, 0);
+  ASSERT_EQ(dlg.m_list.GetColumnCount(), 3);
+  const struct {
+    const char* text;
+    int width;
+  } columns[] = {{"", 10}, {"Score", 50}, {"Player", 120}};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(dlg.m_list.GetColumnText(c), columns[c].text);
+    EXPECT_EQ(dlg.m_list.GetColumnWidth(c), columns[c].width);
+    EXPECT_EQ(dlg.m_list.GetColumnFormat(c), LVCFMT_CENTER);
+  }
+  EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
+  dlg.LoadScores("./");  // no file: still no rows
+  EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
+}
+
+TEST_F(HighScoreWindowTest, LoadedRowsInOrderNoneSelected) {
+  WriteScores("Cy\n-5\nAda\n1200\r\nBob\n40\n");
+  dlg.LoadScores("./");
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1200", "Ada", false, false},
+                                      {"40", "Bob", false, false},
+                                      {"-5", "Cy", false, false}}));
+}
+
+// The running game's row is the selected one wherever the sort puts it.
+TEST_F(HighScoreWindowTest, CurrentEntrySelectedAfterEveryRefill) {
+  WriteScores("Ada\n1200\nBob\n40\nCy\n-5\n");
+  dlg.LoadScores("./");
+  const struct {
+    int score;
+    int row;
+  } steps[] = {{-20, 3}, {10, 2}, {41, 1}, {5000, 0}};
+  for (const auto& s : steps) {
+    ASSERT_EQ(dlg.EnterScore(s.score, "Current Game"), 1);
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      const bool current = i == s.row;
+      EXPECT_EQ(rows[i].selected, current) << s.score << " row " << i;
+      EXPECT_EQ(rows[i].focused, current) << s.score << " row " << i;
+    }
+    EXPECT_EQ(rows[s.row].score, std::to_string(s.score));
+    EXPECT_EQ(rows[s.row].name, "Current Game");
+  }
+}
+
+TEST_F(HighScoreWindowTest, CloseBoxHidesAndStopsFollowing) {
+  dlg.ShowWindow(SW_SHOW);
+  dlg.m_bShown = 1;
+  dlg.OnSysCommand(SC_CLOSE, 0);
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  EXPECT_EQ(dlg.m_bShown, 0);
+  EXPECT_TRUE(dlg.HasWindow()) << "hidden, never destroyed";
+}
+
+}  // namespace
