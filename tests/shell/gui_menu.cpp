@@ -84,6 +84,34 @@ TEST_F(MenuTest, TopStripOpensTheMenuAtThePress) {
   EXPECT_EQ(dlg.m_bPlaying, 1) << "the corner starts a game";
 }
 
+// Shift and S are held flags in every state; the keypad's + and - only act in
+// the editor, the main keyboard's never.
+TEST_F(MenuTest, KeysSetAndClearTheHeldFlags) {
+  WriteFile("Default/2.lvl", LevelText(90, kTwoStones));
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  for (int playing : {0, 1}) {
+    if (playing) dlg.OnStartNewGame();
+    dlg.OnKeyDown(VK_SHIFT, 1, 0);
+    EXPECT_EQ(b.m_bShiftDown, 1);
+    EXPECT_EQ(b.m_bWallKey, 0);
+    dlg.OnKeyDown(83, 1, 0);
+    dlg.OnKeyDown(83, 1, 0x4000);  // auto-repeat
+    EXPECT_EQ(b.m_bWallKey, 1);
+    dlg.OnKeyUp(VK_SHIFT, 1, 0);
+    EXPECT_EQ(b.m_bShiftDown, 0);
+    EXPECT_EQ(b.m_bWallKey, 1);
+    dlg.OnKeyUp(83, 1, 0);
+    EXPECT_EQ(b.m_bWallKey, 0);
+    for (UINT vk : {VK_ADD, VK_SUBTRACT, VK_OEM_PLUS, VK_OEM_MINUS}) {
+      dlg.OnKeyDown(vk, 1, 0);
+      dlg.OnKeyUp(vk, 1, 0);
+      EXPECT_EQ(b.m_nLevel, 1) << vk;
+    }
+  }
+  EXPECT_TRUE(m_messages.empty());
+}
+
 CRect Rect(const CWnd& w) {
   CRect r;
   w.GetWindowRect(&r);

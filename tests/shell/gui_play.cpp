@@ -225,6 +225,27 @@ TEST_F(PlayTest, ClockCues) {
   EXPECT_TRUE(m_gameOvers.empty());
 }
 
+TEST_F(PlayTest, EditModeStopsTheClock) {
+  WriteFile("Default/1.lvl", LevelText(60, kPockets));
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  dlg.m_board.m_bEditMode = 1;
+  dlg.m_board.m_nTime = 21;
+  dlg.m_board.m_nIdle = 15;
+  Scribble();
+  g_sounds.clear();
+  Tick();
+  EXPECT_EQ(dlg.m_board.m_nTime, 21);
+  EXPECT_EQ(dlg.m_board.m_nIdle, 15);
+  EXPECT_TRUE(g_sounds.empty());
+  dlg.InvalidateRect(nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(ShownStrip(), 0) << "the editor shows the strip of phase 0";
+  dlg.m_board.m_nTime = 0;
+  Tick();
+  EXPECT_TRUE(m_gameOvers.empty());
+}
+
 TEST_F(PlayTest, LastLevelClearedEndsTheGameAtTheNextTick) {
   WriteFile("Default/1.lvl", LevelText(50, {"oo"}));
   CProbeMainDlg& dlg = Start();
@@ -242,6 +263,15 @@ TEST_F(PlayTest, LastLevelClearedEndsTheGameAtTheNextTick) {
   EXPECT_EQ(m_gameOvers[0].pairs, "1");
   EXPECT_EQ(m_gameOvers[0].score, "50");
   EXPECT_EQ(ReadFile("Default/score.dat"), "\n50\n") << "a qualifying score is kept even without a name";
+
+  // A long name is kept to what an entry holds.
+  m_typedName = "Alexandrina Victoria Hanover";
+  dlg.OnStartNewGame();
+  dlg.m_board.m_nScore = 60;
+  dlg.m_board.m_nTime = 0;
+  Tick();
+  ASSERT_EQ(m_gameOvers.size(), 2u);
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Alexandrina Victori\n60\n\n50\n");
 }
 
 TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {

@@ -55,6 +55,32 @@ TEST_F(StartupTest, WindowPlacedLevelOneDealtStripBlinking) {
   EXPECT_EQ(dlg.m_board.m_nTime, 90) << "the clock does not count between games";
 }
 
+TEST_F(StartupTest, WithoutLevelOneTheWindowStillOpens) {
+  fs::remove("Default/1.lvl");
+  CProbeMainDlg& dlg = Start();
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_EQ(dlg.m_board.m_nLevel, 0);
+  EXPECT_EQ(dlg.m_bAttract, 1);
+  EXPECT_EQ(ShownStrip(), 0);
+}
+
+TEST_F(StartupTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
+  CProbeMainDlg& dlg = Start();
+  const struct {
+    UINT id;
+    bool about;
+  } cases[] = {{16, true}, {17, true}, {31, true}, {15, false}, {32, false}, {0xF120, false}};
+  for (const auto& c : cases) {
+    m_dialogs.clear();
+    dlg.OnSysCommand(c.id, 0);
+    EXPECT_EQ(m_dialogs, c.about ? std::vector<UINT>{IDD_ABOUTBOX} : std::vector<UINT>{}) << c.id;
+  }
+  m_dialogs.clear();
+  dlg.OnCommand(ID_ABOUT);
+  EXPECT_EQ(m_dialogs, std::vector<UINT>{IDD_ABOUTBOX});
+}
+
 TEST_F(StartupTest, ToolWindowsCreatedHidden) {
   CProbeMainDlg& dlg = Start();
   auto* debug = dynamic_cast<CDebugDlg*>(g_pDebugDlg);
