@@ -1,0 +1,31 @@
+// The map file: read any bytes as "map.cfg", then write the directory and read it back.
+#include <cstring>
+
+#include "fuzz_util.h"
+#include "rules/board.h"
+#include "shell/mapcfg.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CInFuzzDir here;
+  WriteInput(kMapCfgFile, data, size);
+
+  CBoard board;
+  ReadMapCfg(board);
+  FuzzCheck(std::memchr(board.m_szLevelDir, '\0', sizeof board.m_szLevelDir),
+            "the board's directory is terminated");
+  FuzzCheck(std::memchr(board.m_level.m_szDir, '\0', sizeof board.m_level.m_szDir),
+            "the level record's directory is terminated");
+  FuzzCheck(std::strlen(board.m_szLevelDir) <= 253, "at most 253 characters are read");
+  // A usable line sets both copies; otherwise only the board's gets the default.
+  FuzzCheck(std::strcmp(board.m_level.m_szDir, board.m_szLevelDir) == 0 ||
+                (std::strcmp(board.m_szLevelDir, kDefaultLevelDir) == 0 &&
+                 std::strcmp(board.m_level.m_szDir, "./default/") == 0),
+            "the level record holds the board's directory or its own default");
+
+  WriteMapCfg(board);
+  CBoard again;
+  ReadMapCfg(again);
+  FuzzCheck(std::strcmp(again.m_szLevelDir, board.m_szLevelDir) == 0,
+            "a written directory reads back the same");
+  return 0;
+}

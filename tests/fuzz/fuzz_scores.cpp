@@ -1,0 +1,88 @@
+// Score files: load any bytes as a table, check it, play scores into it, and
+// save it twice to see that a loaded table is stable.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_util.h"
+#include "scores/HighScoreTable.h"
+
+namespace {
+
+using Table = CHighScoreTable;
+
+void CheckTable(const Table& t) {
+  int filled = 0;
+  bool gap = false;
+  for (int i = 1; i <= Table::kSlots; ++i) {
+    const HighScoreEntry* e = t.m_pEntry[i];
+    if (!e) {
+      gap = true;
+      continue;
+    }
+    FuzzCheck(!gap, "the filled slots run unbroken from slot 1");
+    FuzzCheck(std::memchr(e->szName, '\0', sizeof e->szName), "names stay within the field");
+    if (i > 1) FuzzCheck(t.m_pEntry[i - 1]->nScore >= e->nScore, "scores descend");
+    for (int j = 1; j < i; ++j) FuzzCheck(t.m_pEntry[j] != e, "an entry stands in one slot");
+    ++filled;
+  }
+  FuzzCheck(t.m_nCount == (filled < 14 ? filled : 14), "the count describes slots 1 to 14");
+  FuzzCheck(t.m_pCurrent != nullptr, "there is always a current entry");
+  bool listed = false;
+  for (int i = 1; i <= Table::kSlots; ++i) listed = listed || t.m_pEntry[i] == t.m_pCurrent;
+  FuzzCheck(listed == (t.m_bCurrentListed == 1), "the current entry is listed as the flag says");
+}
+
+bool SameRows(const Table& a, const Table& b) {
+  for (int i = 1; i <= Table::kSlots; ++i) {
+    const HighScoreEntry *x = a.m_pEntry[i], *y = b.m_pEntry[i];
+    if (!x != !y) return false;
+    if (x && (x->nScore != y->nScore || std::strcmp(x->szName, y->szName) != 0)) return false;
+  }
+  return true;
+}
+
+std::string SubDir(const char* name) {
+  const std::string dir = FuzzDir() + "/" + name + "/";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string in = SubDir("in"), once = SubDir("once"), twice = SubDir("twice");
+  WriteInput("in/score.dat", data, size);
+
+  Table t;
+  t.LoadScores(in.c_str());
+  CheckTable(t);
+  FuzzCheck(!t.m_bCurrentListed, "a loaded table lists no current entry");
+
+  t.SaveScores(once.c_str());
+  Table u;
+  u.LoadScores(once.c_str());
+  CheckTable(u);
+  FuzzCheck(SameRows(t, u), "a saved table loads back row for row");
+  u.SaveScores(twice.c_str());
+  FuzzCheck(ReadWhole(once + "score.dat") == ReadWhole(twice + "score.dat"),
+            "a loaded table saves back byte for byte");
+
+  // A short game over the loaded table: running scores, then the final one.
+  unsigned bits = 0;
+  int score = 0;
+  for (std::size_t i = 0; i < size && i < 8; ++i) {
+    bits = bits * 7 + data[i] - 64;
+    score = int(bits);
+    t.EnterScore(score, "Current Game");
+    CheckTable(t);
+  }
+  // -1 is the "none entered" mark itself, which the table refuses as a repeat.
+  if (t.Qualifies(score) && score != -1) {
+    t.m_nLastEntered = -1;
+    FuzzCheck(t.EnterScore(score, "Player") == 1, "a qualifying final score is taken");
+    t.SwitchScoreDirectory(once.c_str(), once.c_str());
+    CheckTable(t);
+  }
+  return 0;
+}
