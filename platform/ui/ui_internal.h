@@ -2,6 +2,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <map>
@@ -40,6 +41,9 @@ struct CWnd::Impl {
   bool hasSysMenu = false;
   std::unique_ptr<CMenu> sysMenu;
   int moveRequests = 0;
+  // Outer geometry asked for before the frame was known (window never shown).
+  bool placeOnShow = false;
+  QRect outerOnShow;
   std::vector<std::unique_ptr<CDC>> clientDCs;
   bool modalRunning = false;
 

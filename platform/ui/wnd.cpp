@@ -318,6 +318,9 @@ void CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
       w->resize(client);
     w->move(x, y);
     w->raise();
+    // Before the first show the frame adds nothing yet; place it again then.
+    m_pImpl->placeOnShow = !w->testAttribute(Qt::WA_WState_Visible) && extra.isNull();
+    m_pImpl->outerOnShow = QRect(x, y, cx, cy);
   } else {
     w->setGeometry(x, y, cx, cy);
   }
@@ -348,10 +351,17 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   QWidget* w = GetSafeWidget();
   if (!w) return FALSE;
   const BOOL was = w->isVisible();
-  if (nCmdShow == SW_HIDE)
+  if (nCmdShow == SW_HIDE) {
     w->hide();
-  else
+  } else {
     w->show();
+    if (m_pImpl->placeOnShow) {
+      m_pImpl->placeOnShow = false;
+      const QRect r = m_pImpl->outerOnShow;
+      SetWindowPos(nullptr, r.x(), r.y(), r.width(), r.height(), 0);
+      m_pImpl->placeOnShow = false;
+    }
+  }
   return was;
 }
 

@@ -118,11 +118,10 @@ CRect Rect(const CWnd& w) {
   return r;
 }
 
-void ExpectDocked(const CWnd& main, const CWnd& hs, bool checkSize = true) {
+void ExpectDocked(const CWnd& main, const CWnd& hs) {
   const CRect m = Rect(main), h = Rect(hs);
   EXPECT_EQ(h.left, m.left - 250);
   EXPECT_EQ(h.top, m.top);
-  if (!checkSize) return;
   EXPECT_EQ(h.Width(), 250);
   EXPECT_EQ(h.Height(), 250);
 }
@@ -133,9 +132,8 @@ TEST_F(MenuTest, HighScoreWindowDocksAndFollowsUntilClosed) {
   dlg.OnCommand(ID_HIGH_SCORES);
   EXPECT_TRUE(hs.IsWindowVisible());
   EXPECT_EQ(hs.m_bShown, 1);
-  // Sized before it was ever shown, the window cannot know its frame yet, so
-  // its outer size is only checked from the second placement on.
-  ExpectDocked(dlg, hs, false);
+  // Placed before it was ever shown, it still comes out at its outer size.
+  ExpectDocked(dlg, hs);
   EXPECT_EQ(Rect(hs).left, -150);
 
   auto moveMain = [&](int x, int y) {
