@@ -7,7 +7,7 @@
 
 namespace dibtest {
 
-struct DibSpec {
+struct DibShape {
   int width = 1;
   int height = 1;  // picture rows; written as -height when topDown
   int bits = 24;
@@ -28,7 +28,7 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 
 // pixel(x, y) gives the stored value of the picture's pixel (y = 0 is the top):
 // a table index, a 16/32-bit word, or 0x00RRGGBB for 24 bits.
-inline std::vector<std::uint8_t> MakeDib(const DibSpec& s,
+inline std::vector<std::uint8_t> MakeDib(const DibShape& s,
                                          const std::function<std::uint32_t(int, int)>& pixel) {
   std::vector<std::uint8_t> b(40, 0);
   Put32(b, 0, 40);

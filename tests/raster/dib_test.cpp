@@ -6,7 +6,7 @@
 #include "platform/raster/dib.h"
 #include "tests/raster/dib_builder.h"
 
-using dibtest::DibSpec;
+using dibtest::DibShape;
 using dibtest::MakeDib;
 
 namespace {
@@ -14,11 +14,11 @@ namespace {
 // A picture whose every pixel differs from its neighbours.
 std::uint32_t Rgb(int x, int y) { return std::uint32_t(0x102030 + 0x050301 * x + 0x010507 * y); }
 
-std::size_t PixelStart(const DibSpec& s) { return 40 + 4 * (s.masks.size() + s.table.size()); }
+std::size_t PixelStart(const DibShape& s) { return 40 + 4 * (s.masks.size() + s.table.size()); }
 
 struct DecodeCase {
   const char* name;
-  DibSpec spec;
+  DibShape shape;
   std::function<std::uint32_t(int, int)> stored;  // what goes into the file
   std::function<std::uint32_t(int, int)> shown;   // 0x00RRGGBB the bitmap must hold
 };
@@ -71,21 +71,21 @@ TEST(Dib, DecodesEveryFormat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto dib = MakeDib(c.spec, c.stored);
+    const auto dib = MakeDib(c.shape, c.stored);
     CBitmap bm;
-    ASSERT_TRUE(CreateDIBitmap(bm, dib.data(), dib.size(), PixelStart(c.spec)));
-    ASSERT_EQ(bm.Width(), c.spec.width);
-    ASSERT_EQ(bm.Height(), c.spec.height);
+    ASSERT_TRUE(CreateDIBitmap(bm, dib.data(), dib.size(), PixelStart(c.shape)));
+    ASSERT_EQ(bm.Width(), c.shape.width);
+    ASSERT_EQ(bm.Height(), c.shape.height);
     EXPECT_FALSE(bm.IsMonochrome());
-    for (int y = 0; y < c.spec.height; ++y)
-      for (int x = 0; x < c.spec.width; ++x)
+    for (int y = 0; y < c.shape.height; ++y)
+      for (int x = 0; x < c.shape.width; ++x)
         EXPECT_EQ(bm.RawPixel(x, y), c.shown(x, y)) << "at " << x << "," << y;
   }
 }
 
 TEST(Dib, PixelStartIsTakenFromTheCaller) {
   // A 24-bit picture with a 10-entry table: the rows start after the table.
-  DibSpec s{.width = 2, .height = 2, .bits = 24, .clrUsed = 10, .table = Ramp(10)};
+  DibShape s{.width = 2, .height = 2, .bits = 24, .clrUsed = 10, .table = Ramp(10)};
   const auto dib = MakeDib(s, Rgb);
   CBitmap bm;
   ASSERT_TRUE(CreateDIBitmap(bm, dib.data(), dib.size(), 80));
@@ -94,7 +94,7 @@ TEST(Dib, PixelStartIsTakenFromTheCaller) {
 }
 
 TEST(Dib, LastRowMayLackItsPadding) {
-  DibSpec s{.width = 1, .height = 2, .bits = 24};
+  DibShape s{.width = 1, .height = 2, .bits = 24};
   auto dib = MakeDib(s, Rgb);
   dib.resize(dib.size() - 1);  // the last row's padding byte
   CBitmap bm;
@@ -106,7 +106,7 @@ TEST(Dib, LastRowMayLackItsPadding) {
 }
 
 TEST(Dib, RefusesWhatItCannotReadSafely) {
-  const DibSpec ok{.width = 4, .height = 4, .bits = 8, .table = Ramp(256)};
+  const DibShape ok{.width = 4, .height = 4, .bits = 8, .table = Ramp(256)};
   const auto good = MakeDib(ok, [](int x, int y) { return std::uint32_t(x + y); });
   const std::size_t start = PixelStart(ok);
   struct Bad {
@@ -151,7 +151,7 @@ TEST(Dib, RefusesWhatItCannotReadSafely) {
 
 TEST(Dib, HugeBitfieldsPictureWithLittleDataIsRefusedWithoutAllocating) {
   // 16384 x 16384 at 32 bits would need 1 GiB; only the header is present.
-  DibSpec s{.width = 1, .height = 1, .bits = 32, .compression = BI_BITFIELDS,
+  DibShape s{.width = 1, .height = 1, .bits = 32, .compression = BI_BITFIELDS,
             .masks = {0xFF0000, 0xFF00, 0xFF}};
   auto dib = MakeDib(s, Rgb);
   dibtest::Put32(dib, 4, kMaxDibSide);

@@ -9,7 +9,7 @@
 #include "tests/raster/dib_builder.h"
 #include "tests/render/sheet_fixture.h"
 
-using dibtest::DibSpec;
+using dibtest::DibShape;
 using dibtest::MakeBmpFile;
 using dibtest::MakeDib;
 using namespace rendertest;
@@ -49,7 +49,7 @@ class BitmapFiles : public ::testing::Test {
 TEST_F(BitmapFiles, ReadsEveryKindIgnoringThePixelOffsetField) {
   struct Case {
     const char* name;
-    DibSpec spec;
+    DibShape shape;
     std::function<std::uint32_t(int, int)> stored, shown;
     int paletteEntries;  // 0: no palette
   };
@@ -80,18 +80,18 @@ TEST_F(BitmapFiles, ReadsEveryKindIgnoringThePixelOffsetField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (std::uint32_t offBits : {54u, 0u, 7u, 0xFFFFFFFFu}) {
-      const auto path = Write("pic.bmp", MakeBmpFile(MakeDib(c.spec, c.stored), offBits));
+      const auto path = Write("pic.bmp", MakeBmpFile(MakeDib(c.shape, c.stored), offBits));
       CBitmap bm;
       CPalette pal;
       ASSERT_EQ(LoadBitmapFile(path.c_str(), &bm, &pal), 1);
-      ASSERT_EQ(bm.Width(), c.spec.width);
-      ASSERT_EQ(bm.Height(), c.spec.height);
-      for (int y = 0; y < c.spec.height; ++y)
-        for (int x = 0; x < c.spec.width; ++x) EXPECT_EQ(bm.RawPixel(x, y), c.shown(x, y));
+      ASSERT_EQ(bm.Width(), c.shape.width);
+      ASSERT_EQ(bm.Height(), c.shape.height);
+      for (int y = 0; y < c.shape.height; ++y)
+        for (int x = 0; x < c.shape.width; ++x) EXPECT_EQ(bm.RawPixel(x, y), c.shown(x, y));
       ASSERT_EQ(pal.GetEntryCount(), c.paletteEntries);
       for (int i = 0; i < c.paletteEntries; ++i) {
         const PALETTEENTRY& e = pal.Entries()[i];
-        const std::uint32_t want = c.spec.table[i];
+        const std::uint32_t want = c.shape.table[i];
         EXPECT_EQ(e.peRed, (want >> 16) & 0xFF);
         EXPECT_EQ(e.peGreen, (want >> 8) & 0xFF);
         EXPECT_EQ(e.peBlue, want & 0xFF);
