@@ -1,4 +1,4 @@
-// The window tests run offscreen with one application object for the whole run.
+// Window tests run offscreen with one application object for the whole run.
 #include <QApplication>
 #include <gtest/gtest.h>
 
