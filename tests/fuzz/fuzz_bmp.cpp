@@ -62,7 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::size_t(original.Width()) * std::size_t(original.Height()),
             "a picture holds all its pixels");
 
-  CBoard board;
+  // One board for the run, as in the game: its back buffer is made once.
+  static CBoard& board = *[] {
+    auto* b = new CBoard;
+    FillBoard(*b);
+    return b;
+  }();
+  for (CBitmap* bm : {&board.m_bmBack, &board.m_bmStones, &board.m_bmMask}) bm->DeleteObject();
+  board.m_palBack.DeleteObject();
+  board.m_palStones.DeleteObject();
   {
     CInFuzzDir here;
     board.LoadBitmaps();
@@ -70,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(board.m_bmBack.Pixels() == original.Pixels(), "both loads read the same picture");
   CheckMask(original, board);
 
-  FillBoard(board);
   CDC* screen = CDC::GetScreenDC();
   board.RebuildBackBuffer(screen);
   FuzzCheck(board.m_pBackBuffer != nullptr, "the back buffer exists after a rebuild");

@@ -84,7 +84,9 @@ void Scores(const fs::path& dir) {
       t.AppendEntry(e);
       t.SortTable();
     }
-    const fs::path sub = dir / name;
+    // The writer names its file itself, so it writes into a directory of its own.
+    const fs::path sub = dir / (std::string(name) + ".d");
+    fs::remove_all(sub);
     fs::create_directories(sub);
     const std::string prefix = sub.string() + "/";
     t.SaveScores(prefix.c_str());

@@ -22,7 +22,13 @@ void RemoveDir() {
 
 const std::string& FuzzDir() {
   if (g_dir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessik-fuzz-XXXXXX").string();
+    // Memory-backed by default: the writers sync every file they replace.
+    const char* env = std::getenv("TMPDIR");
+    std::filesystem::path base = env && *env ? std::filesystem::path(env)
+                                 : std::filesystem::is_directory("/dev/shm")
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "tessik-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
       std::perror("mkdtemp");
       std::abort();
