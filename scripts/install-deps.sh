@@ -14,6 +14,9 @@ if [ "${1:-}" = "--play" ]; then
   # A real window and sound output for the player.
   want+=(qt6-wayland gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 fi
+if [ "${1:-}" = "--fuzz" ]; then
+  want+=(clang-14 libclang-rt-14-dev)
+fi
 if [ "${1:-}" = "--desktop-tests" ]; then
   want+=(xvfb xauth xdotool imagemagick)
 fi
