@@ -5,8 +5,7 @@
 
 int CBoard::CanConnect(int x1, int y1, int x2, int y2) {
   TraceReset();
-  m_nPathLen = 0;
-  ForgetMark();
+  ClearPath();
 
   // Side by side: they touch, whatever their layers.
   if ((std::abs(x1 - x2) == 1 && y1 == y2) || (x1 == x2 && std::abs(y1 - y2) == 1)) {
@@ -19,54 +18,40 @@ int CBoard::CanConnect(int x1, int y1, int x2, int y2) {
 
   BuildBlockMap(x1, y1, x2, y2);
 
-  // Lines that leave A along its column: A is the left cell.
-  if (x2 >= x1) {
-    m_ptA = {x1, y1};
-    m_ptB = {x2, y2};
-  } else {
-    m_ptA = {x2, y2};
-    m_ptB = {x1, y1};
-  }
-  TraceLine("PathOne");
-  for (int s = -1; s <= 1; s += 2) {
-    for (int g = 0;;) {
-      if (TryRowThenColumn(m_ptA.x, m_ptA.y + g)) return 1;
-      g += s;
-      if (GetCell(m_ptA.x, m_ptA.y + g, 3) != 0) {
-        m_nPathLen = 0;
-        ForgetMark();
-        break;
+  // A is the first cell unless the second lies before it on the scan's axis.
+  auto order = [&](bool firstIsA) {
+    m_ptA = firstIsA ? CPoint{x1, y1} : CPoint{x2, y2};
+    m_ptB = firstIsA ? CPoint{x2, y2} : CPoint{x1, y1};
+  };
+  // Walks a leg from A along (dx, dy), first backward then forward, and tries
+  // the attempt from every cell the leg reaches; the mark keeps the leg.
+  auto scan = [this](int dx, int dy, int (CBoard::*attempt)(int, int)) {
+    for (int s = -1; s <= 1; s += 2) {
+      for (int g = 0;;) {
+        if ((this->*attempt)(m_ptA.x + dx * g, m_ptA.y + dy * g)) return 1;
+        g += s;
+        const int x = m_ptA.x + dx * g, y = m_ptA.y + dy * g;
+        if (GetCell(x, y, 3) != 0) {
+          ClearPath();
+          break;
+        }
+        PushPath(x, y);
+        MarkPath();
       }
-      PushPath(m_ptA.x, m_ptA.y + g);
-      MarkPath();
     }
-  }
+    return 0;
+  };
+
+  // Lines that leave A along its column: A is the left cell.
+  order(x2 >= x1);
+  TraceLine("PathOne");
+  if (scan(0, 1, &CBoard::TryRowThenColumn)) return 1;
 
   // Lines that leave A along its row: A is the upper cell.
-  if (y2 >= y1) {
-    m_ptA = {x1, y1};
-    m_ptB = {x2, y2};
-  } else {
-    m_ptA = {x2, y2};
-    m_ptB = {x1, y1};
-  }
-  m_nPathLen = 0;
-  ForgetMark();
+  order(y2 >= y1);
+  ClearPath();
   TraceLine("PathTwo");
-  for (int s = -1; s <= 1; s += 2) {
-    for (int g = 0;;) {
-      if (TryColumnThenRow(m_ptA.x + g, m_ptA.y)) return 1;
-      g += s;
-      if (GetCell(m_ptA.x + g, m_ptA.y, 3) != 0) {
-        m_nPathLen = 0;
-        ForgetMark();
-        break;
-      }
-      PushPath(m_ptA.x + g, m_ptA.y);
-      MarkPath();
-    }
-  }
-  return 0;
+  return scan(1, 0, &CBoard::TryColumnThenRow);
 }
 
 void CBoard::BuildBlockMap(int x1, int y1, int x2, int y2) {
