@@ -38,23 +38,11 @@ int CBoard::ClickCell(int px, int py) {
 
   if (x == m_ptSel.x && y == m_ptSel.y) return 0;
 
-  // The top decides; a wall on top is never taken.
-  int kind;
-  const unsigned h = GetCell(x, y, 2);
-  if (h == 255) return 0;
-  if (h != 0) {
-    kind = static_cast<int>(h);
-  } else {
-    const unsigned m = GetCell(x, y, 1);
-    if (m == 255) return 0;
-    if (m != 0) {
-      kind = static_cast<int>(m);
-    } else {
-      const unsigned l = GetCell(x, y, 0);
-      if (l == 0 || l == 255) return 0;
-      kind = static_cast<int>(l);
-    }
-  }
+  // The top decides; an empty cell or a wall on top is never taken.
+  const int top = TopLayer(x, y);
+  if (top < 0) return 0;
+  const int kind = static_cast<int>(GetCell(x, y, top));
+  if (kind == 255) return 0;
 
   auto select = [&] {
     m_nSelKind = kind;
