@@ -157,9 +157,8 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
       m_board.m_nLevelCount += 1;
       m_board.NextLevel();
     }
-    m_bRebuild = 1;
     SetTimer(kPathTimer, 500);
-    InvalidateRect(nullptr, TRUE);
+    RefreshBoard();
     return;
   }
   if (point.y > kTopStripBottom) {
@@ -240,11 +239,10 @@ void CMainDlg::OnStartNewGame() {
   m_board.NewGame();
   m_board.m_nBest = m_pHighScoreDlg->m_nMax;
   m_bPlaying = 1;
-  m_bRebuild = 1;
   m_board.m_nScore = 0;
   m_board.m_nLevelCount = 0;
   m_board.m_nPairs = 0;
-  InvalidateRect(nullptr, TRUE);
+  RefreshBoard();
 }
 
 void CMainDlg::GameOver() {
