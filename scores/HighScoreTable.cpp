@@ -189,21 +189,16 @@ void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDi
   m_nLowest = kStartLowest;
   m_nCount = 0;
   m_nLastEntered = -1;
-  if (ReadScoreFile(newDir) == 0) {
-    SortTable();
-    RefillList();
-    return;
-  }
-  // No score file in the new directory. Back in the same directory (the
-  // save after a game could not be written) the rows stay, the finished game
-  // becoming an ordinary row; another directory is another level set and
-  // starts with an empty table.
-  bool same = oldDir && newDir && std::strcmp(oldDir, newDir) == 0;
-  if (same) {
-    if (!SlotOf(m_pCurrent)) delete m_pCurrent;
-    m_pCurrent = NewBlankEntry();
-  } else {
-    ClearEntries();
+  if (ReadScoreFile(newDir) != 0) {
+    // No score file in the new directory. Back in the same directory (the
+    // save after a game could not be written) the rows stay, the finished game
+    // becoming an ordinary row; another directory is another level set and
+    // starts with an empty table.
+    const bool same = oldDir && newDir && std::strcmp(oldDir, newDir) == 0;
+    if (!same)
+      ClearEntries();
+    else if (!SlotOf(m_pCurrent))
+      delete m_pCurrent;
     m_pCurrent = NewBlankEntry();
   }
   SortTable();
