@@ -37,12 +37,12 @@ bool ParseInt(const char* p, int& out) {
   return true;
 }
 
-int AtoI(const char* p) {
-  int v = 0;
-  return ParseInt(p, v) ? v : 0;
-}
-
 }  // namespace
+
+int LeadingInt(const char* text) {
+  int v = 0;
+  return ParseInt(text, v) ? v : 0;
+}
 
 int CFieldParser::GetField(const char* line, int n) {
   const char* p = line;
@@ -107,10 +107,10 @@ int CLevel::Read(std::FILE* f) {
 
   ReadLine(f, m_szName);
   ReadLine(f, line);
-  m_nTime = AtoI(line);
+  m_nTime = LeadingInt(line);
   for (int& d : m_nDifficulty) {
     ReadLine(f, line);
-    d = AtoI(line);
+    d = LeadingInt(line);
   }
   for (int i = 0; i < 3; ++i) ReadLine(f, line);  // reserved
 

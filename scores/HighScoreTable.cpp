@@ -1,8 +1,6 @@
 #include "scores/HighScoreTable.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "rules/level.h"
@@ -21,15 +19,6 @@ HighScoreEntry* NewBlankEntry() {
 bool ScorePath(const char* dir, char (&path)[CHighScoreTable::kPathMax + 1]) {
   int n = std::snprintf(path, sizeof path, "%sscore.dat", dir ? dir : "");
   return n >= 0 && n <= CHighScoreTable::kPathMax;
-}
-
-// The integer at the start of a line as atoi reads it, but without the
-// undefined result of an overlong number: it is held at the int range.
-int LeadingInt(const char* line) {
-  long v = std::strtol(line, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return int(v);
 }
 
 }  // namespace
