@@ -1,7 +1,6 @@
 #include "tools/artgen/bmp.h"
 
 namespace artgen {
-namespace {
 
 void Put16(Bytes& b, unsigned v) {
   b.push_back(std::uint8_t(v));
@@ -10,6 +9,8 @@ void Put16(Bytes& b, unsigned v) {
 void Put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
+
+namespace {
 
 // File header and BITMAPINFOHEADER for a bottom-up BI_RGB picture.
 Bytes Headers(int w, int h, int bits, std::uint32_t tableBytes) {

@@ -10,6 +10,10 @@ namespace artgen {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Little-endian fields, appended; the wave writer uses them too.
+void Put16(Bytes& b, unsigned v);
+void Put32(Bytes& b, std::uint32_t v);
+
 // 24-bit BI_RGB, bottom-up rows padded to four bytes.
 Bytes EncodeBmp24(const Image& img);
 // 32-bit BI_RGB, bottom-up; the fourth byte of each pixel is 255.

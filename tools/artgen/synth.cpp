@@ -298,13 +298,6 @@ std::vector<std::int16_t> Hey() {
   return Finish(b);
 }
 
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(std::uint8_t(v));
-  b.push_back(std::uint8_t(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
 void PutTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(tag[i]));
 }
