@@ -28,7 +28,12 @@ void CopyInto(CDC* window, CDC* dst, CBitmap* src, CPalette* pal, int x, int y, 
 // Creates the back buffer on first use; false when there is none to draw into.
 bool EnsureBackBuffer(COffscreenDC*& back, CDC* window) {
   if (!back) {
-    back = new (std::nothrow) COffscreenDC(kBackW, kBackH, window, 0xFFFFFF);
+    // Without memory for the picture the board is simply not drawn.
+    try {
+      back = new COffscreenDC(kBackW, kBackH, window, 0xFFFFFF);
+    } catch (const std::bad_alloc&) {
+      back = nullptr;
+    }
     if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) {
       delete back;
       back = nullptr;
