@@ -1,6 +1,8 @@
 #include "platform/raster/raster.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -12,42 +14,130 @@ std::uint32_t ToRaw(COLORREF c) {
 COLORREF FromRaw(std::uint32_t v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
 
 constexpr int BITSPIXEL = 12;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// A 0x00RRGGBB colour (or a 0/1 mono value) as a bitmap of format f keeps it.
+std::uint32_t StoredValue(PixelFormat f, std::uint32_t v) {
+  switch (f) {
+    case PixelFormat::Mono: return v ? 1u : 0u;
+    case PixelFormat::Screen: return (v & 0xFFFFFF) | kOpaque;
+    default: return v & 0xFFFFFF;
+  }
+}
+
+// Block transfers: one loop per source format, destination format and operation,
+// chosen once per transfer; nothing is decided per pixel.
+struct Same {
+  std::uint32_t operator()(std::uint32_t s) const { return s; }
+};
+struct AddAlpha {
+  std::uint32_t operator()(std::uint32_t s) const { return s | kOpaque; }
+};
+struct DropAlpha {
+  std::uint32_t operator()(std::uint32_t s) const { return s & 0xFFFFFF; }
+};
+// Monochrome to colour: 1 becomes `one`, 0 becomes `zero` (without a branch).
+struct FromMono {
+  std::uint32_t one, zero;
+  std::uint32_t operator()(std::uint32_t s) const {
+    return zero ^ ((one ^ zero) & (0u - std::uint32_t(s != 0)));
+  }
+};
+// Colour to monochrome: the key colour becomes 1, every other 0.
+struct ToMono {
+  std::uint32_t key;
+  std::uint32_t operator()(std::uint32_t s) const { return (s & 0xFFFFFF) == key ? 1u : 0u; }
+};
+
+struct Copy {
+  std::uint32_t operator()(std::uint32_t, std::uint32_t s) const { return s; }
+};
+struct And {
+  std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return d & s; }
+};
+struct Or {
+  std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return d | s; }
+};
+
+// A block of w x h pixels at the given row starts and strides.
+struct Block {
+  std::uint32_t* d;
+  const std::uint32_t* s;
+  std::size_t dStride, sStride;
+  int w, h;
+};
+
+template <class Op, class Conv>
+void Transfer(const Block& b, Conv conv) {
+  std::uint32_t* d = b.d;
+  const std::uint32_t* s = b.s;
+  if constexpr (std::is_same_v<Op, Copy> && std::is_same_v<Conv, Same>) {
+    for (int j = 0; j < b.h; ++j, d += b.dStride, s += b.sStride)
+      std::memmove(d, s, std::size_t(b.w) * sizeof *d);
+  } else {
+    const Op op;
+    for (int j = 0; j < b.h; ++j, d += b.dStride, s += b.sStride)
+      for (int i = 0; i < b.w; ++i) d[i] = op(d[i], conv(s[i]));
+  }
+}
+
+template <class Conv>
+void TransferRop(DWORD rop, const Block& b, Conv conv) {
+  if (rop == SRCCOPY)
+    Transfer<Copy>(b, conv);
+  else if (rop == SRCAND)
+    Transfer<And>(b, conv);
+  else
+    Transfer<Or>(b, conv);
+}
+
+// one, zero: the monochrome-to-colour colours; key: the colour-to-monochrome key
+// (all 0x00RRGGBB).
+void TransferBlock(PixelFormat sf, PixelFormat df, DWORD rop, const Block& b, std::uint32_t one,
+                   std::uint32_t zero, std::uint32_t key) {
+  using F = PixelFormat;
+  if (sf == df) return TransferRop(rop, b, Same{});
+  if (df == F::Mono) return TransferRop(rop, b, ToMono{key});
+  if (sf == F::Mono)
+    return TransferRop(rop, b, FromMono{StoredValue(df, one), StoredValue(df, zero)});
+  if (df == F::Screen) return TransferRop(rop, b, AddAlpha{});
+  return TransferRop(rop, b, DropAlpha{});
+}
 
 }  // namespace
 
-bool CBitmap::CreateColor(int w, int h) {
+bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
   DeleteObject();
   if (w <= 0 || h <= 0) return false;
   m_w = w;
   m_h = h;
-  m_mono = false;
-  m_px.assign(std::size_t(w) * std::size_t(h), 0);
+  m_format = f;
+  m_px.assign(std::size_t(w) * std::size_t(h), fill);
   return true;
 }
 
-bool CBitmap::CreateMonochrome(int w, int h) {
-  if (!CreateColor(w, h)) return false;
-  m_mono = true;
-  return true;
-}
+bool CBitmap::CreateColor(int w, int h) { return Create(w, h, PixelFormat::Color, 0); }
+bool CBitmap::CreateMonochrome(int w, int h) { return Create(w, h, PixelFormat::Mono, 0); }
+bool CBitmap::CreateScreen(int w, int h) { return Create(w, h, PixelFormat::Screen, kOpaque); }
 
 bool CBitmap::CreateCompatibleBitmap(CDC*, int w, int h) { return CreateColor(w, h); }
 
 void CBitmap::DeleteObject() {
   m_w = m_h = 0;
-  m_mono = false;
+  m_format = PixelFormat::Color;
   m_px.clear();
   m_px.shrink_to_fit();
 }
 
 std::uint32_t CBitmap::RawPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return 0;
-  return m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];
+  const std::uint32_t v = m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];
+  return m_format == PixelFormat::Screen ? v & 0xFFFFFF : v;
 }
 
 void CBitmap::SetRawPixel(int x, int y, std::uint32_t v) {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-  m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)] = m_mono ? (v ? 1u : 0u) : (v & 0xFFFFFF);
+  m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)] = StoredValue(m_format, v);
 }
 
 bool CPalette::CreatePalette(const PALETTEENTRY* entries, int count) {
@@ -67,7 +157,6 @@ CDC* CDC::GetScreenDC() {
 }
 
 bool CDC::CreateCompatibleDC(CDC*) {
-  m_default.CreateMonochrome(1, 1);
   m_pSelected = &m_default;
   m_valid = true;
   m_bk = 0xFFFFFF;
@@ -86,6 +175,7 @@ bool CDC::DeleteDC() {
   m_pSelected = nullptr;
   m_pPalette = nullptr;
   m_saved.clear();
+  m_nClip = 0;
   return was;
 }
 
@@ -127,65 +217,101 @@ int CDC::GetDeviceCaps(int index) const {
   return 0;  // RASTERCAPS: no RC_PALETTE on true-colour displays
 }
 
+CBitmap* CDC::Selected() const {
+  if (m_pSelected == &m_default && m_default.IsEmpty()) m_default.CreateMonochrome(1, 1);
+  return m_pSelected;
+}
+
+void CDC::SetClipRects(const CRect* rects, int count) {
+  m_nClip = 0;
+  for (int i = 0; rects && i < count; ++i) {
+    if (m_nClip == kMaxClipRects) {
+      // More than we keep: their bounding rectangle limits no less.
+      CRect& u = m_clip[kMaxClipRects - 1];
+      u = CRect{std::min(u.left, rects[i].left), std::min(u.top, rects[i].top),
+                std::max(u.right, rects[i].right), std::max(u.bottom, rects[i].bottom)};
+      continue;
+    }
+    m_clip[m_nClip++] = rects[i];
+  }
+  if (count > 0 && m_nClip == 0) m_clip[m_nClip++] = CRect{};  // an empty limit draws nothing
+}
+
+void CDC::AddBounds(int x0, int y0, int x1, int y1) {
+  if (m_bounds.right <= m_bounds.left || m_bounds.bottom <= m_bounds.top) {
+    m_bounds = CRect{x0, y0, x1, y1};
+    return;
+  }
+  m_bounds = CRect{std::min(m_bounds.left, x0), std::min(m_bounds.top, y0),
+                   std::max(m_bounds.right, x1), std::max(m_bounds.bottom, y1)};
+}
+
 bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
-  CBitmap* dst = m_pSelected;
-  if (!m_valid || !dst || dst->IsEmpty() || w <= 0 || h <= 0) return false;
+  CBitmap* dst = m_valid ? Selected() : nullptr;
+  if (!dst || dst->IsEmpty() || w <= 0 || h <= 0) return false;
   if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT) return false;
-  CBitmap* sb = (src && src->m_valid) ? src->m_pSelected : nullptr;
+  CBitmap* sb = (src && src->m_valid) ? src->Selected() : nullptr;
   if (!sb || sb->IsEmpty()) return false;
 
-  // Clip to both bitmaps.
-  int i0 = std::max({0, -x, -sx});
-  int j0 = std::max({0, -y, -sy});
-  int i1 = std::min({w, dst->Width() - x, sb->Width() - sx});
-  int j1 = std::min({h, dst->Height() - y, sb->Height() - sy});
-  if (i0 >= i1 || j0 >= j1) return true;
+  // Destination rectangle clipped to both bitmaps.
+  const int x0 = x + std::max({0, -x, -sx}), y0 = y + std::max({0, -y, -sy});
+  const int x1 = x + std::min({w, dst->Width() - x, sb->Width() - sx});
+  const int y1 = y + std::min({h, dst->Height() - y, sb->Height() - sy});
+  if (x0 >= x1 || y0 >= y1) return true;
 
-  const bool srcMono = sb->IsMonochrome();
-  const bool dstMono = dst->IsMonochrome();
-  const std::uint32_t srcKey = ToRaw(src->m_bk);
-  const std::uint32_t one = ToRaw(m_bk), zero = ToRaw(m_text);
-  const int sw = sb->Width(), dw = dst->Width();
-  const auto& sp = sb->Pixels();
-  auto& dp = dst->Pixels();
-
-  for (int j = j0; j < j1; ++j) {
-    for (int i = i0; i < i1; ++i) {
-      std::uint32_t s = sp[std::size_t(sy + j) * sw + std::size_t(sx + i)];
-      if (srcMono && !dstMono)
-        s = s ? one : zero;
-      else if (!srcMono && dstMono)
-        s = (s == srcKey) ? 1u : 0u;
-      std::uint32_t& d = dp[std::size_t(y + j) * dw + std::size_t(x + i)];
-      if (rop == SRCCOPY)
-        d = s;
-      else if (rop == SRCAND)
-        d &= s;
-      else
-        d |= s;
-    }
+  const std::uint32_t key = ToRaw(src->m_bk), one = ToRaw(m_bk), zero = ToRaw(m_text);
+  const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+  auto run = [&](int cx0, int cy0, int cx1, int cy1) {
+    cx0 = std::max(cx0, x0), cy0 = std::max(cy0, y0);
+    cx1 = std::min(cx1, x1), cy1 = std::min(cy1, y1);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    const Block b{dst->Pixels().data() + std::size_t(cy0) * dw + std::size_t(cx0),
+                  sb->Pixels().data() + std::size_t(sy + cy0 - y) * sw + std::size_t(sx + cx0 - x),
+                  dw, sw, cx1 - cx0, cy1 - cy0};
+    TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key);
+    AddBounds(cx0, cy0, cx1, cy1);
+  };
+  if (m_nClip == 0) {
+    run(x0, y0, x1, y1);
+  } else {
+    for (int i = 0; i < m_nClip; ++i)
+      run(m_clip[i].left, m_clip[i].top, m_clip[i].right, m_clip[i].bottom);
   }
   return true;
 }
 
 void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {
   SetBkColor(c);
-  CBitmap* dst = m_pSelected;
-  if (!m_valid || !dst || dst->IsEmpty()) return;
+  CBitmap* dst = m_valid ? Selected() : nullptr;
+  if (!dst || dst->IsEmpty()) return;
   std::uint32_t v = ToRaw(c);
   if (dst->IsMonochrome()) {
     int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
     v = lum >= 12750 ? 1u : 0u;
   }
-  int x0 = std::max(0, x), y0 = std::max(0, y);
-  int x1 = std::min(dst->Width(), x + std::max(0, w));
-  int y1 = std::min(dst->Height(), y + std::max(0, h));
-  for (int j = y0; j < y1; ++j)
-    for (int i = x0; i < x1; ++i) dst->Pixels()[std::size_t(j) * dst->Width() + i] = v;
+  v = StoredValue(dst->Format(), v);
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(dst->Width(), x + std::max(0, w));
+  const int y1 = std::min(dst->Height(), y + std::max(0, h));
+  const std::size_t dw = std::size_t(dst->Width());
+  auto run = [&](int cx0, int cy0, int cx1, int cy1) {
+    cx0 = std::max(cx0, x0), cy0 = std::max(cy0, y0);
+    cx1 = std::min(cx1, x1), cy1 = std::min(cy1, y1);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    std::uint32_t* row = dst->Pixels().data() + std::size_t(cy0) * dw + std::size_t(cx0);
+    for (int j = cy0; j < cy1; ++j, row += dw) std::fill_n(row, cx1 - cx0, v);
+    AddBounds(cx0, cy0, cx1, cy1);
+  };
+  if (m_nClip == 0) {
+    run(x0, y0, x1, y1);
+  } else {
+    for (int i = 0; i < m_nClip; ++i)
+      run(m_clip[i].left, m_clip[i].top, m_clip[i].right, m_clip[i].bottom);
+  }
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
-  const CBitmap* b = m_pSelected;
+  const CBitmap* b = m_valid ? Selected() : nullptr;
   if (!m_valid || !b || x < 0 || y < 0 || x >= b->Width() || y >= b->Height()) return CLR_INVALID;
   std::uint32_t v = b->RawPixel(x, y);
   if (b->IsMonochrome()) return v ? 0xFFFFFF : 0;

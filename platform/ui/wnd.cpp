@@ -116,7 +116,7 @@ CBitmap* CWnd::Impl::Surface() {
     if (w <= 0 || h <= 0)
       surface.DeleteObject();
     else
-      surface.CreateColor(w, h);
+      surface.CreateScreen(w, h);
   }
   return surface.IsEmpty() ? nullptr : &surface;
 }
