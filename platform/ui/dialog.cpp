@@ -1,5 +1,6 @@
 // Dialogs built from the resource templates, and their controls.
 #include <QComboBox>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -291,27 +292,79 @@ void CEdit::SetLimitText(UINT nMax) {
   if (auto* e = qobject_cast<QLineEdit*>(GetSafeWidget())) e->setMaxLength(nMax ? int(nMax) : 32767);
 }
 
+namespace {
+
+// Lines added to a hidden list wait here as plain strings and go into the widget
+// in one batch when it shows: a hidden list costs a string per line, not an item,
+// a model row and a layout each. Lives as a child of its list widget.
+class CListBuffer : public QObject {
+ public:
+  explicit CListBuffer(QListWidget* list) : QObject(list), m_list(list) {
+    list->installEventFilter(this);
+  }
+  std::vector<std::string> m_lines;
+
+  void Flush() {
+    if (m_lines.empty()) return;
+    QStringList texts;
+    texts.reserve(qsizetype(m_lines.size()));
+    for (const std::string& line : m_lines) texts.push_back(QString::fromStdString(line));
+    m_lines.clear();
+    m_list->addItems(texts);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == m_list && e->type() == QEvent::Show) Flush();
+    return false;
+  }
+
+ private:
+  QListWidget* m_list;
+};
+
+CListBuffer* BufferOf(QListWidget* l) {
+  // No meta-object of its own, so found by its C++ type.
+  for (QObject* c : l->children())
+    if (auto* b = dynamic_cast<CListBuffer*>(c)) return b;
+  return new CListBuffer(l);
+}
+
+}  // namespace
+
 int CListBox::AddString(const char* text) {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l) return -1;
+  CListBuffer* buf = BufferOf(l);
+  if (!l->isVisible()) {
+    buf->m_lines.emplace_back(text ? text : "");
+    return l->count() + int(buf->m_lines.size()) - 1;
+  }
+  buf->Flush();
   auto* item = new QListWidgetItem(ToQ(text));
   l->addItem(item);
   return l->row(item);
 }
 
 void CListBox::ResetContent() {
-  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) l->clear();
+  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) {
+    BufferOf(l)->m_lines.clear();
+    l->clear();
+  }
 }
 
 int CListBox::GetCount() const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  return l ? l->count() : 0;
+  return l ? l->count() + int(BufferOf(l)->m_lines.size()) : 0;
 }
 
 std::string CListBox::GetText(int index) const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  if (!l || index < 0 || index >= l->count()) return {};
-  return FromQ(l->item(index)->text());
+  if (!l || index < 0) return {};
+  if (index < l->count()) return FromQ(l->item(index)->text());
+  const std::vector<std::string>& waiting = BufferOf(l)->m_lines;
+  const std::size_t i = std::size_t(index - l->count());
+  return i < waiting.size() ? waiting[i] : std::string();
 }
 
 int CComboBox::AddString(const char* text) {
