@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/raster/raster.h"
+#include "rules/geometry.h"
 #include "rules/level.h"
 
 class CBoard {
@@ -13,8 +14,8 @@ class CBoard {
   CBoard(const CBoard&) = delete;
   CBoard& operator=(const CBoard&) = delete;
 
-  static constexpr int kCols = 16;
-  static constexpr int kRows = 6;
+  static constexpr int kCols = geo::kCols;
+  static constexpr int kRows = geo::kRows;
   static constexpr int kPathCap = 100;
   static constexpr unsigned kOffBoard = 0xFFFFFFFFu;
 

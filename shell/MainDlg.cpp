@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/compose.h"
 #include "rules/DebugDlg.h"
 #include "rules/sound.h"
 #include "scores/HighScoreDlg.h"
@@ -11,9 +12,6 @@
 
 namespace {
 constexpr UINT kVkS = 83;
-constexpr int kHotCornerRight = 20;
-constexpr int kTopStripBottom = 8;
-constexpr int kDockSize = 250;
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* pParent)
@@ -57,7 +55,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_board.LoadBitmaps();
   m_board.NextLevel();
 
-  SetWindowPos(nullptr, 100, 100, 640, 400, 0);
+  SetWindowPos(nullptr, 100, 100, geo::kWindowW, geo::kWindowH, 0);
 
   CDebugDlg* dbg = new CDebugDlg;
   g_pDebugDlg = dbg;
@@ -100,26 +98,13 @@ void CMainDlg::OnPaint() {
   }
   CPaintDC dc(this);
   if (!dc.HasDC()) return;
-  if (m_bRebuild == 1) {
-    m_board.RebuildBackBuffer(&dc);
-    m_bRebuild = 0;
-  }
-  m_board.DrawPathMarks(&dc);
-  if (m_board.m_pBackBuffer) dc.BitBlt(0, 0, 640, 400, m_board.m_pBackBuffer, 0, 0, SRCCOPY);
-  ShowStatus(&dc);
+  const bool rebuild = m_bRebuild == 1;
+  ComposeWindow(m_board, &dc, rebuild, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
+  if (rebuild) m_bRebuild = 0;
 }
 
 void CMainDlg::ShowStatus(CDC* pDC) {
-  if (m_pBoard->m_bEditMode) {
-    m_board.DrawStrip(pDC, 0);
-  } else if (m_bAttract) {
-    m_board.DrawStrip(pDC, m_nBlink);
-  } else {
-    m_board.DrawNumber(pDC, 253, 385, m_board.m_nTime, 3);
-    m_board.DrawNumber(pDC, 96, 385, m_board.m_nScore, 4);
-    m_board.DrawNumber(pDC, 570, 385, m_board.m_nBest, 4);
-    m_board.DrawNumber(pDC, 475, 385, m_board.m_nLevelCount, 2);
-  }
+  DrawStatus(m_board, pDC, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
 }
 
 void CMainDlg::RefreshBoard() {
@@ -161,9 +146,9 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
     RefreshBoard();
     return;
   }
-  if (point.y > kTopStripBottom) {
+  if (point.y >= geo::kTopStrip.y + geo::kTopStrip.h) {
     MoveByCaption(point);
-  } else if (point.x <= kHotCornerRight) {
+  } else if (point.x < geo::kStartCorner.x + geo::kStartCorner.w) {
     OnStartNewGame();
   } else {
     CPoint screen = point;
@@ -265,7 +250,8 @@ void CMainDlg::OnHighScores() {
   if (!m_pHighScoreDlg) return;
   CRect rc;
   GetWindowRect(&rc);
-  m_pHighScoreDlg->MoveWindow(rc.left - kDockSize, rc.top, kDockSize, kDockSize, TRUE);
+  m_pHighScoreDlg->MoveWindow(rc.left - geo::kScoreWindowSize, rc.top, geo::kScoreWindowSize,
+                              geo::kScoreWindowSize, TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }

@@ -2,6 +2,7 @@
 // from the back buffer, runs the clock and takes every input of the game.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 #include "rules/board.h"
 
 class CHighScoreDlg;

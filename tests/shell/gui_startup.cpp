@@ -43,7 +43,7 @@ TEST_F(StartupTest, WindowPlacedLevelOneDealtStripBlinking) {
   dlg.InvalidateRect(nullptr, TRUE);
   Pump();
   EXPECT_EQ(ShownStrip(), 0);
-  EXPECT_EQ(ShownNumber(253, 3), -1);
+  EXPECT_EQ(ShownNumber(geo::kTimeCounter), -1);
 
   // The first tick draws phase 0 again, then the phases alternate.
   for (int phase : {0, 1, 0, 1}) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 namespace {
 
