@@ -175,7 +175,7 @@ bool CDC::DeleteDC() {
   m_pSelected = nullptr;
   m_pPalette = nullptr;
   m_saved.clear();
-  m_nClip = 0;
+  m_clip.clear();
   return was;
 }
 
@@ -223,18 +223,9 @@ CBitmap* CDC::Selected() const {
 }
 
 void CDC::SetClipRects(const CRect* rects, int count) {
-  m_nClip = 0;
-  for (int i = 0; rects && i < count; ++i) {
-    if (m_nClip == kMaxClipRects) {
-      // More than we keep: their bounding rectangle limits no less.
-      CRect& u = m_clip[kMaxClipRects - 1];
-      u = CRect{std::min(u.left, rects[i].left), std::min(u.top, rects[i].top),
-                std::max(u.right, rects[i].right), std::max(u.bottom, rects[i].bottom)};
-      continue;
-    }
-    m_clip[m_nClip++] = rects[i];
-  }
-  if (count > 0 && m_nClip == 0) m_clip[m_nClip++] = CRect{};  // an empty limit draws nothing
+  m_clip.clear();
+  if (!rects || count <= 0) return;
+  m_clip.assign(rects, rects + count);
 }
 
 void CDC::AddBounds(int x0, int y0, int x1, int y1) {
@@ -271,11 +262,10 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
     TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key);
     AddBounds(cx0, cy0, cx1, cy1);
   };
-  if (m_nClip == 0) {
+  if (m_clip.empty()) {
     run(x0, y0, x1, y1);
   } else {
-    for (int i = 0; i < m_nClip; ++i)
-      run(m_clip[i].left, m_clip[i].top, m_clip[i].right, m_clip[i].bottom);
+    for (const CRect& c : m_clip) run(c.left, c.top, c.right, c.bottom);
   }
   return true;
 }
@@ -302,11 +292,10 @@ void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {
     for (int j = cy0; j < cy1; ++j, row += dw) std::fill_n(row, cx1 - cx0, v);
     AddBounds(cx0, cy0, cx1, cy1);
   };
-  if (m_nClip == 0) {
+  if (m_clip.empty()) {
     run(x0, y0, x1, y1);
   } else {
-    for (int i = 0; i < m_nClip; ++i)
-      run(m_clip[i].left, m_clip[i].top, m_clip[i].right, m_clip[i].bottom);
+    for (const CRect& c : m_clip) run(c.left, c.top, c.right, c.bottom);
   }
 }
 

@@ -147,11 +147,10 @@ class CDC {
   // limit), as a paint is limited to what was invalidated. Every operation the
   // game uses gives the same pixels when repeated, so the rectangles may overlap.
   void SetClipRects(const CRect* rects, int count);
-  bool HasClip() const { return m_nClip > 0; }
+  bool HasClip() const { return !m_clip.empty(); }
   // The smallest rectangle holding every pixel drawn since the last ResetBounds.
   CRect GetBounds() const { return m_bounds; }
   void ResetBounds() { m_bounds = CRect{}; }
-  static constexpr int kMaxClipRects = 16;
   // Pixel as a COLORREF; CLR_INVALID off the bitmap.
   COLORREF GetPixel(int x, int y) const;
   int SaveDC();
@@ -166,8 +165,7 @@ class CDC {
   // The 1 x 1 monochrome bitmap of a new memory context, made only when it is
   // used: a context that only lends a bitmap to a transfer costs no allocation.
   mutable CBitmap m_default;
-  CRect m_clip[kMaxClipRects];
-  int m_nClip = 0;
+  std::vector<CRect> m_clip;
   CRect m_bounds;
   COLORREF m_bk = 0xFFFFFF;
   COLORREF m_text = 0;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <map>
@@ -26,6 +27,9 @@ struct CWnd::Impl {
   CBitmap surface;
   bool surfaceUsed = false;
   bool invalid = true;
+  // What InvalidateRect named since the last paint; all of it when invalidAll.
+  bool invalidAll = true;
+  std::vector<CRect> invalidRects;
   bool erase = true;
   bool inPaint = false;
 
@@ -49,7 +53,12 @@ struct CWnd::Impl {
 
   void ResetWindowState();
   CBitmap* Surface();
-  void Paint(QWidget* w);
+  void InvalidateAll();
+  // Limits dc to what is invalid.
+  void ClipToInvalid(CDC& dc) const;
+  void Validate();
+  // Runs OnPaint when the window is invalid, then shows the surface in region.
+  void Paint(QWidget* w, const QRegion& region);
   void FireTimer(UINT id);
 };
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -105,8 +106,24 @@ void CWnd::Impl::ResetWindowState() {
   hasSysMenu = false;
   surface.DeleteObject();
   surfaceUsed = false;
+  InvalidateAll();
+}
+
+void CWnd::Impl::InvalidateAll() {
   invalid = true;
+  invalidAll = true;
+  invalidRects.clear();
   erase = true;
+}
+
+void CWnd::Impl::ClipToInvalid(CDC& dc) const {
+  if (!invalidAll) dc.SetClipRects(invalidRects.data(), int(invalidRects.size()));
+}
+
+void CWnd::Impl::Validate() {
+  invalid = false;
+  invalidAll = false;
+  invalidRects.clear();
 }
 
 CBitmap* CWnd::Impl::Surface() {
@@ -121,34 +138,31 @@ CBitmap* CWnd::Impl::Surface() {
   return surface.IsEmpty() ? nullptr : &surface;
 }
 
-void CWnd::Impl::Paint(QWidget* w) {
+void CWnd::Impl::Paint(QWidget* w, const QRegion& region) {
   if (invalid && !inPaint) {
     inPaint = true;
     if (erase) {
       if (CBitmap* s = Surface()) {
         CDC dc;
         dc.AttachBitmap(s);
+        ClipToInvalid(dc);
         self->OnEraseBkgnd(&dc);
       }
       erase = false;
     }
     self->OnPaint();
-    invalid = false;  // whatever OnPaint did, the window is valid now
+    Validate();  // whatever OnPaint did, the window is valid now
     inPaint = false;
   }
   if (!surfaceUsed || !w) return;
   CBitmap* s = Surface();
   if (!s) return;
-  // The surface keeps 0x00RRGGBB; the screen wants opaque pixels.
-  QImage img(s->Width(), s->Height(), QImage::Format_RGB32);
-  const std::vector<std::uint32_t>& px = s->Pixels();
-  for (int y = 0; y < s->Height(); ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-    const std::uint32_t* src = px.data() + std::size_t(y) * std::size_t(s->Width());
-    for (int x = 0; x < s->Width(); ++x) line[x] = src[x] | 0xFF000000u;
-  }
+  // The surface is kept in the format Qt paints from: shown as it is, and only
+  // where the paint event asks.
+  const QImage img(reinterpret_cast<const uchar*>(s->Pixels().data()), s->Width(), s->Height(),
+                   qsizetype(s->Width()) * 4, QImage::Format_RGB32);
   QPainter p(w);
-  p.drawImage(0, 0, img);
+  for (const QRect& r : region) p.drawImage(r.topLeft(), img, r);
 }
 
 void CWnd::Impl::FireTimer(UINT id) {
@@ -181,16 +195,13 @@ void CWindowWidget::paintEvent(QPaintEvent* e) {
   if (!m_pWnd) return QDialog::paintEvent(e);
   CWnd::Impl* d = m_pWnd->GetImpl();
   if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
-  d->Paint(this);
+  d->Paint(this, e->region());
   if (!d->surfaceUsed) QDialog::paintEvent(e);
 }
 
 void CWindowWidget::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (m_pWnd) {
-    m_pWnd->GetImpl()->invalid = true;
-    m_pWnd->GetImpl()->erase = true;
-  }
+  if (m_pWnd) m_pWnd->GetImpl()->InvalidateAll();
 }
 
 void CWindowWidget::mousePressEvent(QMouseEvent* e) {
@@ -375,12 +386,24 @@ BOOL CWnd::IsIconic() const {
   return w && w->isMinimized();
 }
 
-void CWnd::InvalidateRect(const CRect*, BOOL bErase) {
+void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
   QWidget* w = GetSafeWidget();
   if (!w) return;
-  m_pImpl->invalid = true;
-  if (bErase) m_pImpl->erase = true;
-  w->update();
+  Impl* d = m_pImpl.get();
+  if (bErase) d->erase = true;
+  if (!pRect) {
+    d->invalid = true;
+    d->invalidAll = true;
+    d->invalidRects.clear();
+    w->update();
+    return;
+  }
+  const QRect r = QRect(pRect->left, pRect->top, pRect->Width(), pRect->Height()) & w->rect();
+  if (r.isEmpty()) return;
+  if (!d->invalid) d->invalidAll = false;
+  d->invalid = true;
+  if (!d->invalidAll) d->invalidRects.push_back(*pRect);
+  w->update(r);
 }
 
 UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
@@ -519,18 +542,22 @@ void CWnd::ReleaseDC(CDC* pDC) {
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
   if (!pWnd) return;
   CWnd::Impl* d = pWnd->GetImpl();
-  d->invalid = false;
   if (CBitmap* s = d->Surface()) {
     AttachBitmap(s);
+    d->ClipToInvalid(*this);
     d->surfaceUsed = true;
     m_bHasDC = true;
   }
+  d->invalid = false;
 }
 
 CPaintDC::~CPaintDC() {
   // A paint context opened outside a paint event still has to reach the screen.
-  if (m_pWnd && m_bHasDC && !m_pWnd->GetImpl()->inPaint)
-    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+  if (m_pWnd && !m_pWnd->GetImpl()->inPaint) {
+    m_pWnd->GetImpl()->Validate();
+    if (m_bHasDC)
+      if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+  }
 }
 
 CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
@@ -542,7 +569,8 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
 }
 
 CClientDC::~CClientDC() {
-  // Shows the surface again; OnPaint runs only if the window is also invalid.
-  if (m_pWnd && GetCurrentBitmap())
-    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+  // Shows again what it drew; OnPaint runs only if the window is also invalid.
+  const CRect b = GetBounds();
+  if (m_pWnd && GetCurrentBitmap() && b.Width() > 0 && b.Height() > 0)
+    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update(b.left, b.top, b.Width(), b.Height());
 }
