@@ -67,41 +67,59 @@ struct Block {
   int w, h;
 };
 
+// One row; the rows of two different bitmaps never overlap.
 template <class Op, class Conv>
-void Transfer(const Block& b, Conv conv) {
+inline void Row(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t w,
+                Conv conv) {
+  const Op op;
+  for (std::size_t i = 0; i < w; ++i) d[i] = op(d[i], conv(s[i]));
+}
+
+template <class Op, class Conv>
+void Transfer(const Block& b, Conv conv, bool sameBitmap) {
+  // Locals, so that the stores cannot be taken to change the sizes.
   std::uint32_t* d = b.d;
   const std::uint32_t* s = b.s;
+  const std::size_t w = std::size_t(b.w), dStride = b.dStride, sStride = b.sStride;
+  const int h = b.h;
   if constexpr (std::is_same_v<Op, Copy> && std::is_same_v<Conv, Same>) {
-    for (int j = 0; j < b.h; ++j, d += b.dStride, s += b.sStride)
-      std::memmove(d, s, std::size_t(b.w) * sizeof *d);
-  } else {
+    if (sameBitmap) {
+      for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memmove(d, s, w * sizeof *d);
+    } else if (w == dStride && w == sStride) {
+      std::memcpy(d, s, w * std::size_t(h) * sizeof *d);  // whole rows: one block
+    } else {
+      for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memcpy(d, s, w * sizeof *d);
+    }
+  } else if (sameBitmap) {
     const Op op;
-    for (int j = 0; j < b.h; ++j, d += b.dStride, s += b.sStride)
-      for (int i = 0; i < b.w; ++i) d[i] = op(d[i], conv(s[i]));
+    for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+      for (std::size_t i = 0; i < w; ++i) d[i] = op(d[i], conv(s[i]));
+  } else {
+    for (int j = 0; j < h; ++j, d += dStride, s += sStride) Row<Op>(d, s, w, conv);
   }
 }
 
 template <class Conv>
-void TransferRop(DWORD rop, const Block& b, Conv conv) {
+void TransferRop(DWORD rop, const Block& b, Conv conv, bool same) {
   if (rop == SRCCOPY)
-    Transfer<Copy>(b, conv);
+    Transfer<Copy>(b, conv, same);
   else if (rop == SRCAND)
-    Transfer<And>(b, conv);
+    Transfer<And>(b, conv, same);
   else
-    Transfer<Or>(b, conv);
+    Transfer<Or>(b, conv, same);
 }
 
 // one, zero: the monochrome-to-colour colours; key: the colour-to-monochrome key
 // (all 0x00RRGGBB).
 void TransferBlock(PixelFormat sf, PixelFormat df, DWORD rop, const Block& b, std::uint32_t one,
-                   std::uint32_t zero, std::uint32_t key) {
+                   std::uint32_t zero, std::uint32_t key, bool same) {
   using F = PixelFormat;
-  if (sf == df) return TransferRop(rop, b, Same{});
-  if (df == F::Mono) return TransferRop(rop, b, ToMono{key});
+  if (sf == df) return TransferRop(rop, b, Same{}, same);
+  if (df == F::Mono) return TransferRop(rop, b, ToMono{key}, same);
   if (sf == F::Mono)
-    return TransferRop(rop, b, FromMono{StoredValue(df, one), StoredValue(df, zero)});
-  if (df == F::Screen) return TransferRop(rop, b, AddAlpha{});
-  return TransferRop(rop, b, DropAlpha{});
+    return TransferRop(rop, b, FromMono{StoredValue(df, one), StoredValue(df, zero)}, same);
+  if (df == F::Screen) return TransferRop(rop, b, AddAlpha{}, same);
+  return TransferRop(rop, b, DropAlpha{}, same);
 }
 
 }  // namespace
@@ -259,7 +277,7 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
     const Block b{dst->Pixels().data() + std::size_t(cy0) * dw + std::size_t(cx0),
                   sb->Pixels().data() + std::size_t(sy + cy0 - y) * sw + std::size_t(sx + cx0 - x),
                   dw, sw, cx1 - cx0, cy1 - cy0};
-    TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key);
+    TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key, sb == dst);
     AddBounds(cx0, cy0, cx1, cy1);
   };
   if (m_clip.empty()) {

@@ -349,7 +349,7 @@ int CListBox::AddString(const char* text) {
 void CListBox::ResetContent() {
   if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) {
     BufferOf(l)->m_lines.clear();
-    l->clear();
+    if (l->count() > 0) l->clear();  // clearing an empty list still resets its model
   }
 }
 
