@@ -26,12 +26,23 @@ class CMainDlg : public CDialog {
   void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnTimer(UINT nIDEvent) override;
   void OnCommand(UINT nID) override;
+  void OnKillFocus(CWnd* pNewWnd) override;
 
   void ShowStatus(CDC* pDC);
   void OnStartNewGame();
   void GameOver();
   void OnHighScores();
   void OnAbout();
+  void OnSetLevel();
+
+  // The level editor (editor/).
+  void OnEditMode();
+  void OnNextLevel();
+  void OnPrevLevel();
+  void OnClearLevel();
+  void OnSaveLevel();
+  void OnSaveLevelAs();
+  void OnLoadLevel();
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
   HICON m_hIcon;
@@ -48,4 +59,11 @@ class CMainDlg : public CDialog {
   // A press the board does not take drags the borderless window.
   void MoveByCaption(CPoint point);
   void RefreshBoard();
+  // Editor helpers: the whole window again; the current level file, refused
+  // (with a message) when it does not fit; the property dialog; a checked save.
+  void RepaintEditedBoard();
+  int SetLevelPath(const char* path);
+  void StepLevel(bool next);
+  int RunLevelProperties();
+  void SaveLevelTo(const char* path);
 };
