@@ -1,3 +1,8 @@
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 
@@ -131,6 +136,27 @@ TEST_F(LevelSet, SaveWritesTheBoardsLayersAndProperties) {
   EXPECT_EQ(back.m_cells[2][85], 1);
   EXPECT_EQ(back.m_nDifficulty[1], 3);
 
+}
+
+// A read-only level folder, as an ordinary user sees it (root would write anyway).
+TEST_F(LevelSet, SaveIntoAReadOnlyFolderFailsAndKeepsTheFile) {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no user nobody to drop to";
+  dir.Write("4.lvl", "old level\n");
+  chmod(dir.path.c_str(), 0555);
+  chmod(dir.File("4.lvl").c_str(), 0644);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(3);
+    _exit(board.SaveLevelFile(dir.File("4.lvl").c_str()) == -1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(dir.path.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop to nobody; 1: the save said it worked";
+  EXPECT_EQ(dir.Read("4.lvl"), "old level\n");
 }
 
 // A save that cannot be written says so and leaves the old file and the board alone.
