@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "render/compose.h"
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
 #include "shell/mapcfg.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/ui.h"
 #include "rules/seams.h"
 #include "rules/sound.h"
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/GameApp.h"
 #include "shell/GameOverDlg.h"
 #include "shell/MainDlg.h"

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "gui_fixture.h"
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 
 namespace gui {
 namespace {
