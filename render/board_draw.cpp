@@ -1,3 +1,4 @@
+#include <memory>
 #include <new>
 
 #include "rules/board.h"
@@ -23,18 +24,15 @@ void CopyInto(CDC* window, CDC* dst, CBitmap* src, CPalette* pal, int x, int y, 
 }
 
 // Creates the back buffer on first use; false when there is none to draw into.
-bool EnsureBackBuffer(COffscreenDC*& back, CDC* window) {
+bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
   if (!back) {
     // Without memory for the picture the board is simply not drawn.
     try {
-      back = new COffscreenDC(kBackW, kBackH, window, 0xFFFFFF);
+      back = std::make_unique<COffscreenDC>(kBackW, kBackH, window, 0xFFFFFF);
     } catch (const std::bad_alloc&) {
-      back = nullptr;
+      back.reset();
     }
-    if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) {
-      delete back;
-      back = nullptr;
-    }
+    if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) back.reset();
   }
   return back != nullptr;
 }
@@ -84,12 +82,12 @@ void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy)
 void CBoard::DrawSprite(CDC* dc, CBitmap* src, CPalette* pal, int x, int y, int w, int h, int sx,
                         int sy) {
   if (!m_pBackBuffer || !src || src->IsEmpty()) return;
-  CopyInto(dc, m_pBackBuffer, src, pal, x, y, w, h, sx, sy);
+  CopyInto(dc, m_pBackBuffer.get(), src, pal, x, y, w, h, sx, sy);
 }
 
 void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y) {
   if (!m_pBackBuffer || !src || src->IsEmpty()) return;
-  CopyInto(dc, m_pBackBuffer, src, pal, x, y, src->Width(), src->Height(), 0, 0);
+  CopyInto(dc, m_pBackBuffer.get(), src, pal, x, y, src->Width(), src->Height(), 0, 0);
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {

@@ -17,7 +17,6 @@ constexpr UINT kVkS = 83;
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
-      m_pHighScoreDlg(nullptr),
       m_pBoard(nullptr),
       m_bRebuild(1),
       m_bPlaying(0),
@@ -26,13 +25,9 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_szLevelPath{} {}
 
 CMainDlg::~CMainDlg() {
-  // The tool windows go with the main window; the trace seam must not outlive them.
-  if (g_pDebugDlg) {
-    CDebugDlg* dbg = static_cast<CDebugDlg*>(g_pDebugDlg);
-    g_pDebugDlg = nullptr;
-    delete dbg;
-  }
-  delete m_pHighScoreDlg;
+  // The tool windows go with the main window. The trace seam is cleared only while
+  // it still points at this window's trace window; another one stays installed.
+  if (m_pDebugDlg && g_pDebugDlg == m_pDebugDlg.get()) g_pDebugDlg = nullptr;
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -48,7 +43,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
 
-  m_pHighScoreDlg = new CHighScoreDlg;
+  m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
   m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
 
@@ -57,9 +52,9 @@ BOOL CMainDlg::OnInitDialog() {
 
   SetWindowPos(nullptr, 100, 100, geo::kWindowW, geo::kWindowH, 0);
 
-  CDebugDlg* dbg = new CDebugDlg;
-  g_pDebugDlg = dbg;
-  dbg->Create(IDD_DEBUG, this);
+  m_pDebugDlg = std::make_unique<CDebugDlg>();
+  g_pDebugDlg = m_pDebugDlg.get();
+  m_pDebugDlg->Create(IDD_DEBUG, this);
 
   m_bPlaying = 0;
   PlaySound(kStartupSound, kStartupFlags);

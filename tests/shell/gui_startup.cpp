@@ -99,6 +99,25 @@ TEST_F(StartupTest, ToolWindowsCreatedHidden) {
   EXPECT_EQ(dlg.m_pHighScoreDlg->GetSafeWidget()->parentWidget(), dlg.GetSafeWidget());
 }
 
+TEST_F(StartupTest, ClosingClearsTheTraceSeamOnlyWhileItIsStillTheWindowsOwn) {
+  Start();
+  ASSERT_NE(dynamic_cast<CDebugDlg*>(g_pDebugDlg), nullptr);
+  m_dlg.reset();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_EQ(g_pDebugDlg, nullptr) << "its own trace window went with it";
+
+  struct : CTraceList {
+    void ResetLines() override {}
+    void AddLine(const char*) override {}
+  } other;
+  Start();
+  g_pDebugDlg = &other;
+  m_dlg.reset();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_EQ(g_pDebugDlg, &other) << "a trace list installed since stays, and is not deleted";
+  g_pDebugDlg = nullptr;
+}
+
 TEST_F(StartupTest, StartupSoundFallsBackToTheDefault) {
   struct Case {
     bool fileThere;
