@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 namespace {
 
