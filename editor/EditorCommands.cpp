@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/LevelEditor.h"
 #include "editor/LevelPropertyDlg.h"
-#include "shell/MainDlg.h"
+#include "rules/board.h"
 
 namespace {
 constexpr const char* kLevelFilter = "Level Files (*.lvl)|*.lvl|All Files (*.*)|*.*||";
@@ -13,12 +14,15 @@ constexpr const char* kLevelPathTooLong = "Level Path Too Long!";
 constexpr const char* kLevelNotSaved = "Level Not Saved!\n%s";
 }  // namespace
 
-void CMainDlg::RepaintEditedBoard() {
-  m_bRebuild = 1;
-  InvalidateRect(nullptr, TRUE);
+CLevelEditor::CLevelEditor(CBoard& board, CWnd& wnd, int& bRebuild, int& bAttract)
+    : m_szLevelPath{}, m_rBoard(board), m_rWnd(wnd), m_rbRebuild(bRebuild), m_rbAttract(bAttract) {}
+
+void CLevelEditor::RepaintWholeBoard() {
+  m_rbRebuild = 1;
+  m_rWnd.InvalidateRect(nullptr, TRUE);
 }
 
-int CMainDlg::SetLevelPath(const char* path) {
+int CLevelEditor::SetLevelPath(const char* path) {
   // A cut path would name another file, and Save Level would write there.
   if (std::strlen(path) >= sizeof m_szLevelPath) {
     AfxMessageBox(kLevelPathTooLong);
@@ -28,49 +32,49 @@ int CMainDlg::SetLevelPath(const char* path) {
   return 1;
 }
 
-void CMainDlg::OnEditMode() {
-  if (m_board.m_bEditMode == 0) {
-    m_board.ClearLayers();
+void CLevelEditor::OnEditMode() {
+  if (m_rBoard.m_bEditMode == 0) {
+    m_rBoard.ClearLayers();
   } else {
-    m_board.m_bEditMode = 0;
-    m_bAttract = 1;
-    m_board.NewGame();
+    m_rBoard.m_bEditMode = 0;
+    m_rbAttract = 1;
+    m_rBoard.NewGame();
   }
-  RepaintEditedBoard();
+  RepaintWholeBoard();
 }
 
-void CMainDlg::OnClearLevel() { OnEditMode(); }
+void CLevelEditor::OnClearLevel() { OnEditMode(); }
 
-void CMainDlg::StepLevel(bool next) {
+void CLevelEditor::StepLevel(bool next) {
   if (next)
-    m_board.NextLevel();
+    m_rBoard.NextLevel();
   else
-    m_board.PrevLevel();
+    m_rBoard.PrevLevel();
   // Also when there was no level to go to: the path then names the one that stays.
-  char path[sizeof m_board.m_szLevelDir + 16];
-  std::snprintf(path, sizeof path, "%s%d.lvl", m_board.m_szLevelDir, m_board.m_nLevel);
+  char path[sizeof m_rBoard.m_szLevelDir + 16];
+  std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
   SetLevelPath(path);
-  RepaintEditedBoard();
+  RepaintWholeBoard();
 }
 
-void CMainDlg::OnNextLevel() { StepLevel(true); }
-void CMainDlg::OnPrevLevel() { StepLevel(false); }
+void CLevelEditor::OnNextLevel() { StepLevel(true); }
+void CLevelEditor::OnPrevLevel() { StepLevel(false); }
 
-int CMainDlg::RunLevelProperties() {
+int CLevelEditor::RunLevelProperties() {
   CLevelPropertyDlg dlg;
-  dlg.SetBoard(&m_board);
+  dlg.SetBoard(&m_rBoard);
   return dlg.DoModal() == IDOK;
 }
 
-void CMainDlg::SaveLevelTo(const char* path) {
-  if (m_board.SaveLevelFile(path) == 0) return;
+void CLevelEditor::SaveLevelTo(const char* path) {
+  if (m_rBoard.SaveLevelFile(path) == 0) return;
   // The old file and the board stay as they were; the designer must know.
   char text[1100];
   std::snprintf(text, sizeof text, kLevelNotSaved, path);
   AfxMessageBox(text);
 }
 
-void CMainDlg::OnSaveLevel() {
+void CLevelEditor::OnSaveLevel() {
   if (m_szLevelPath[0] == '\0') {
     AfxMessageBox("No Current Level!");
     return;
@@ -78,19 +82,19 @@ void CMainDlg::OnSaveLevel() {
   if (RunLevelProperties()) SaveLevelTo(m_szLevelPath);
 }
 
-void CMainDlg::OnSaveLevelAs() {
+void CLevelEditor::OnSaveLevelAs() {
   if (!RunLevelProperties()) return;
   CKeepWorkingDirectory keep;
-  CFileDialog dlg(FALSE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, this);
+  CFileDialog dlg(FALSE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, &m_rWnd);
   if (dlg.DoModal() == IDOK) SaveLevelTo(dlg.GetPathName().c_str());
 }
 
-void CMainDlg::OnLoadLevel() {
+void CLevelEditor::OnLoadLevel() {
   CKeepWorkingDirectory keep;
-  CFileDialog dlg(TRUE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, this);
+  CFileDialog dlg(TRUE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, &m_rWnd);
   if (dlg.DoModal() != IDOK) return;
   if (!SetLevelPath(dlg.GetPathName().c_str())) return;
-  m_board.LoadLevelFile(m_szLevelPath);
-  m_board.DealCurrentLevel();
-  RepaintEditedBoard();
+  m_rBoard.LoadLevelFile(m_szLevelPath);
+  m_rBoard.DealCurrentLevel();
+  RepaintWholeBoard();
 }

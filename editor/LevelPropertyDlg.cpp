@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "rules/board.h"
-#include "rules/level.h"
+#include "platform/base/files.h"
 
 namespace {
 

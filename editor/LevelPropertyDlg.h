@@ -2,6 +2,7 @@
 // pairs and quads a deal of the layer would make. Works on the board itself.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 class CBoard;
 

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/base/files.h"
 #include "rules/board.h"
 
 void CBoard::SetLevelDir(const char* dir) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rules/board.h"
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/MainDlg.h"
 #include "shell/mapcfg.h"
 

@@ -16,13 +16,13 @@ constexpr UINT kVkS = 83;
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
+      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
       m_pBoard(nullptr),
       m_bRebuild(1),
       m_bPlaying(0),
       m_bAttract(0),
-      m_nBlink(0),
-      m_szLevelPath{} {}
+      m_nBlink(0) {}
 
 CMainDlg::~CMainDlg() {
   // The tool windows go with the main window. The trace seam is cleared only while

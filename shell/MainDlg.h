@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "editor/LevelEditor.h"
 #include "platform/ui/ui.h"
 #include "res/resource.h"
 #include "rules/board.h"
@@ -14,7 +15,7 @@ constexpr UINT kPathTimer = 1234;
 constexpr UINT kClockTimer = 1235;
 constexpr const char* kCurrentGame = "Current Game";
 
-class CMainDlg : public CDialog {
+class CMainDlg : public CDialog, public CLevelEditor {
  public:
   explicit CMainDlg(CWnd* pParent = nullptr);
   ~CMainDlg() override;
@@ -38,15 +39,6 @@ class CMainDlg : public CDialog {
   void OnHighScores();
   void OnAbout();
   void OnSetLevel();
-
-  // The level editor (editor/).
-  void OnEditMode();
-  void OnNextLevel();
-  void OnPrevLevel();
-  void OnClearLevel();
-  void OnSaveLevel();
-  void OnSaveLevelAs();
-  void OnLoadLevel();
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
   HICON m_hIcon;
@@ -57,7 +49,6 @@ class CMainDlg : public CDialog {
   int m_bPlaying;
   int m_bAttract;
   int m_nBlink;
-  char m_szLevelPath[256];
   // The trace window behind the trace seam; declared last, it goes first.
   std::unique_ptr<CDebugDlg> m_pDebugDlg;
 
@@ -65,11 +56,4 @@ class CMainDlg : public CDialog {
   // A press the board does not take drags the borderless window.
   void MoveByCaption(CPoint point);
   void RefreshBoard();
-  // Editor helpers: the whole window again; the current level file, refused
-  // (with a message) when it does not fit; the property dialog; a checked save.
-  void RepaintEditedBoard();
-  int SetLevelPath(const char* path);
-  void StepLevel(bool next);
-  int RunLevelProperties();
-  void SaveLevelTo(const char* path);
 };
