@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,6 +117,9 @@ INT_PTR CFileDialog::DoModal() {
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
     if (!m_fileName.empty()) dlg.selectFile(ToQ(m_fileName.c_str()));
     if (dlg.parentWidget()) dlg.setWindowModality(Qt::WindowModal);
+    // Wide enough that the columns of the file list are not cut; the date takes the rest.
+    dlg.resize(std::max(dlg.sizeHint().width(), 760), std::max(dlg.sizeHint().height(), 440));
+    for (QTreeView* list : dlg.findChildren<QTreeView*>()) list->header()->setStretchLastSection(true);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     chosen = FromQ(dlg.selectedFiles().first());
   }
@@ -160,7 +164,11 @@ class CStatusLine : public QLabel {
 class CQtFolderChooser : public CFolderChooser {
  public:
   explicit CQtFolderChooser(const CBrowseInfo& bi) : m_bi(bi) {
-    m_dlg.setWindowTitle(ToQ(bi.lpszTitle));
+    // The title stands above the tree, where it reads even without a frame.
+    m_dlg.setWindowTitle(QApplication::applicationName());
+    auto* title = new QLabel(ToQ(bi.lpszTitle), &m_dlg);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
     m_model.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     m_model.setReadOnly(true);
     m_model.setRootPath(QStringLiteral("/"));
@@ -168,6 +176,9 @@ class CQtFolderChooser : public CFolderChooser {
     m_tree->setModel(&m_model);
     for (int c = 1; c < m_model.columnCount(); ++c) m_tree->hideColumn(c);
     m_tree->setHeaderHidden(true);
+    // Long folder names scroll sideways instead of being cut.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->setSortingEnabled(true);
     m_tree->sortByColumn(0, Qt::AscendingOrder);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -175,6 +186,7 @@ class CQtFolderChooser : public CFolderChooser {
     m_status->setVisible(bi.ulFlags & BIF_STATUSTEXT);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &m_dlg);
     auto* layout = new QVBoxLayout(&m_dlg);
+    layout->addWidget(title);
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_status);
     layout->addWidget(m_buttons);
@@ -183,6 +195,13 @@ class CQtFolderChooser : public CFolderChooser {
       if (IsOKEnabled()) m_dlg.accept();
     });
     QObject::connect(m_buttons, &QDialogButtonBox::rejected, &m_dlg, &QDialog::reject);
+    // The folders load in the background: keep the selection in view while the
+    // folders above it fill in.
+    QObject::connect(&m_model, &QFileSystemModel::directoryLoaded, &m_dlg, [this](const QString& dir) {
+      const QModelIndex i = m_tree->currentIndex();
+      if (i.isValid() && m_model.filePath(i).startsWith(dir))
+        m_tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    });
     QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, &m_dlg,
                      [this](const QModelIndex&, const QModelIndex&) { SelectionChanged(); });
   }
