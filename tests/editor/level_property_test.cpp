@@ -105,6 +105,21 @@ TEST_F(LevelPropertyTest, ShowsTheBoardAsItStands) {
   EXPECT_EQ(m_runs, 1);
 }
 
+// Tab walks the fields in template order, the buttons before the lists.
+TEST_F(LevelPropertyTest, TabOrderIsTheTemplateOrder) {
+  Run([&](CLevelPropertyDlg& d) {
+    QWidget* w = d.GetSafeWidget();
+    std::vector<std::string> order;
+    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+      if (next->parentWidget() == w && (next->focusPolicy() & Qt::TabFocus))
+        order.push_back(next->objectName().toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"1004", "1005", "1006", "1007", "1008", "1011",
+                                               "1012", "1013", "1016", "1017", "1018", "2", "1",
+                                               "1022", "1023", "1024"}));
+    return IDCANCEL;
+  });
+}
+
 // The split of each worked row, chosen in the list of every layer in turn.
 TEST_F(LevelPropertyTest, ChoosingADifficultyShowsItsSplitAtOnce) {
   struct Row {
