@@ -39,6 +39,7 @@ constexpr std::uint32_t kSheetGrey = 0x808080;
 constexpr std::uint32_t kStrip0 = 0x1040C0;  // strip picture of phase 0, at (0, 314)
 constexpr std::uint32_t kStrip1 = 0xC03010;  // strip picture of phase 1, at (0, 272)
 constexpr std::uint32_t kScribble = 0x00FF00;
+constexpr std::uint32_t kNoStone = 0x204060;  // the background picture WriteBackground writes
 inline std::uint32_t DigitColour(int d) { return 0xF00000u | std::uint32_t(d * 16 + 8); }
 
 // The window pixel in the middle of board cell (x, y).
@@ -61,6 +62,15 @@ inline void WriteSheet(const char* name) {
     return c;
   });
   const std::vector<std::uint8_t> file = dibtest::MakeBmpFile(dib);
+  testcommon::WriteFile(name, std::string(file.begin(), file.end()));
+}
+
+// A 640 x 480 background of one colour, kNoStone.
+inline void WriteBackground(const char* name) {
+  dibtest::DibShape shape;
+  shape.width = 640;
+  shape.height = 480;
+  const std::vector<std::uint8_t> file = dibtest::MakeBmpFile(dibtest::MakeDib(shape, [](int, int) { return kNoStone; }));
   testcommon::WriteFile(name, std::string(file.begin(), file.end()));
 }
 
@@ -183,6 +193,11 @@ class GuiTest : public ::testing::Test {
     return s->Pixels()[std::size_t(y) * std::size_t(s->Width()) + std::size_t(x)];
   }
 
+  // A pixel of the stone picture in cell p that no shadow, marker or path mark
+  // covers: kSheetGrey while a stone is there, kNoStone once the cell is empty
+  // (with WriteBackground's picture).
+  std::uint32_t ShownStone(CPoint p) { return Shown(geo::CellX(p.x) + geo::kCellW - 4, geo::CellY(p.y) + 4); }
+
   // 0 or 1 when the whole strip band shows that picture, else -1.
   int ShownStrip() {
     const int top = geo::kStripY, bottom = geo::kStripY + geo::kStripLit.h - 1;
@@ -271,6 +286,16 @@ class GuiTest : public ::testing::Test {
   std::string m_typedName;
   std::function<int(CMenu&)> m_onMenu;
   std::function<int(CModalRun&)> m_onDialog;
+};
+
+// Level 1 is one pair side by side, with 90 seconds.
+inline const Grid kTwoStones = {"................", "................", "...oo..........."};
+class TwoStonesTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
+  }
 };
 
 }  // namespace gui
