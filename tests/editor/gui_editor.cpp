@@ -10,14 +10,13 @@
 namespace gui {
 namespace {
 
-const Grid kTwo = {"................", "................", "...oo..........."};
 const Grid kWalls = {"#oo#............", "................", "..........oooo.."};
 
 class EditorTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    WriteFile("Default/1.lvl", LevelText(90, kTwo));
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
     WriteFile("Default/2.lvl", LevelText(80, kWalls));
     fs::create_directory("elsewhere");
     m_here = fs::current_path();
@@ -199,12 +198,11 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
   ExpectHome();
   EXPECT_EQ(m_propertyRuns, 1);
   EXPECT_EQ(m_choosers, std::vector<ModalKind>{ModalKind::FileSave});
-  std::string want = LevelText(120, {"o#..............", "................", "................",
-                                     ".......o........", "................", "...............o"},
-                               {"o...............", "................", "................",
-                                ".......#........"},
-                               {"o..............."});
-  want.replace(want.find("\n3\n3\n3\n"), 7, "\n1\n2\n3\n");
+  const std::string want = LevelText(120, 1, 2, 3, {"o#..............", "................", "................",
+                                                 ".......o........", "................", "...............o"},
+                                     {"o...............", "................", "................",
+                                      ".......#........"},
+                                     {"o..............."});
   EXPECT_EQ(ReadFile("elsewhere/mine.lvl"), want);
   EXPECT_EQ(b.m_nLevelTime, 120);
   EXPECT_EQ(dlg.m_szLevelPath[0], '\0') << "Save As does not change the current file";
@@ -231,8 +229,8 @@ TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
 }
 
 TEST_F(EditorTest, LoadLevelReadsAndDealsTheChosenFile) {
-  WriteFile("elsewhere/12.lvl", LevelText(55, kWalls, kTwo));
-  WriteFile("Default/13.lvl", LevelText(65, kTwo));
+  WriteFile("elsewhere/12.lvl", LevelText(55, kWalls, kTwoStones));
+  WriteFile("Default/13.lvl", LevelText(65, kTwoStones));
   CProbeMainDlg& dlg = StartEditing();
   CBoard& b = dlg.m_board;
   m_chosen = (m_here / "elsewhere" / "12.lvl").string();

@@ -8,14 +8,13 @@
 namespace gui {
 namespace {
 
-const Grid kTwo = {"................", "................", "...oo..........."};
 const Grid kSix = {"oooooo.........."};
 
 class SetLevelTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    WriteFile("Default/1.lvl", LevelText(90, kTwo));
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
     WriteFile("Default/score.dat", "Old One\n50\n");
     fs::create_directory("set2");
     WriteFile("set2/1.lvl", LevelText(45, kSix));
