@@ -207,6 +207,25 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
   EXPECT_EQ(b.m_nLevelTime, 120);
   EXPECT_EQ(dlg.m_szLevelPath[0], '\0') << "Save As does not change the current file";
   EXPECT_TRUE(m_messages.empty());
+
+  // Read back and dealt: stones on the slots, walls in place, the properties restored.
+  b.m_nLevelTime = 1;
+  b.m_nDifficulty[2] = 0;
+  m_chosen = (m_here / "elsewhere" / "mine.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  ExpectHome();
+  EXPECT_EQ(b.m_nLevelTime, 120);
+  EXPECT_EQ(b.m_nDifficulty[0], 1);
+  EXPECT_EQ(b.m_nDifficulty[1], 2);
+  EXPECT_EQ(b.m_nDifficulty[2], 3);
+  EXPECT_EQ(b.m_nToGo, 5) << "three on Lo, one on Mid, one on Hi";
+  EXPECT_EQ(b.GetCell(1, 0, 0), 255u);
+  EXPECT_EQ(b.GetCell(7, 3, 1), 255u);
+  // A single slot makes no pair at these difficulties: one pair and the wall on Lo,
+  // the wall alone on Mid, nothing on Hi.
+  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 3);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[1]), 1);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 0);
 }
 
 TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
