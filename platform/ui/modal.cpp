@@ -50,6 +50,19 @@ QString QtFilter(const std::string& filter) {
   return out.join(";;");
 }
 
+// A word too wide for the box (a long path) would be cut at its edge; it is
+// shortened in the middle instead, so that both of its ends show.
+QString FitWords(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList lines = text.split('\n');
+  for (QString& line : lines) {
+    QStringList words = line.split(' ');
+    for (QString& w : words)
+      if (fm.horizontalAdvance(w) > width) w = fm.elidedText(w, Qt::ElideMiddle, width);
+    line = words.join(' ');
+  }
+  return lines.join('\n');
+}
+
 std::string CurrentDir() {
   std::error_code ec;
   std::string d = std::filesystem::current_path(ec).string();
@@ -82,8 +95,9 @@ int AfxMessageBox(const char* text, UINT) {
     std::fprintf(stderr, "%s\n", run.text.c_str());
     return IDOK;
   }
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQ(run.text.c_str()),
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
                   QMessageBox::Ok, MainWindowWidget(nullptr));
+  box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), 560));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
   box.exec();
   return IDOK;

@@ -1,6 +1,9 @@
 // Modal runs through the hook: dialogs, dialog keys, popup menus, message
 // boxes, choosers; the working directory.
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -190,6 +193,30 @@ TEST(MessageBox, PassesTheTextToTheHook) {
   });
   EXPECT_EQ(AfxMessageBox("There Is No Next Level."), IDOK);
   EXPECT_EQ(seen, "There Is No Next Level.");
+}
+
+// Without a script the real box comes up; a word wider than the box (a long
+// path) shows both of its ends instead of being cut at the edge.
+TEST(MessageBox, RealBoxShortensAWordTooWideForIt) {
+  const std::string path = "/levels/" + std::string(240, 'n') + ".lvl";
+  QString shown;
+  int width = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      shown = box->text();
+      for (QLabel* l : box->findChildren<QLabel*>())
+        if (l->text() == shown) width = l->fontMetrics().horizontalAdvance(shown.split('\n').last());
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  EXPECT_EQ(AfxMessageBox(("Level Not Saved!\n" + path).c_str()), IDOK);
+  EXPECT_TRUE(shown.startsWith("Level Not Saved!\n/levels/nnn")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("nnn.lvl")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+  EXPECT_GT(width, 0);
+  EXPECT_LE(width, 560);
 }
 
 class CwdTest : public ::testing::Test {
