@@ -1,6 +1,8 @@
 // Modal runs through the hook: dialogs, dialog keys, popup menus, message
 // boxes, choosers; the working directory.
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QTreeView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -361,6 +363,37 @@ TEST_F(CwdTest, FolderChooserTellsItsCallbackAndAnswers) {
   });
   CBrowseInfo bi;
   EXPECT_EQ(SHBrowseForFolder(bi), nullptr);
+}
+
+// Without a script the real chooser comes up at the callback's folder and
+// answers with what is selected when OK is clicked.
+TEST_F(CwdTest, RealFolderChooserAnswersOk) {
+  const std::string levels = std::filesystem::current_path().string() + "/levels";
+  g_chooser = {};
+  g_chooser.startAt = "levels";
+  std::vector<std::string> labels;
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || !w->findChild<QTreeView*>()) continue;
+      // The status line shows a long path shortened; its tip holds the whole one.
+      for (QLabel* l : w->findChildren<QLabel*>())
+        labels.push_back((l->toolTip().isEmpty() ? l->text() : l->toolTip()).toStdString());
+      if (auto* ok = w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)) {
+        clicked = ok->isEnabled();
+        ok->click();
+      }
+    }
+  });
+  CBrowseInfo bi;
+  bi.lpszTitle = "Select a new working directory";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  bi.lpfn = LogChooser;
+  std::unique_ptr<CFolderItem> item = SHBrowseForFolder(bi);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Select a new working directory", levels}));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->path, levels);
 }
 
 TEST(FolderItem, PathOnlyWhenItFits) {
