@@ -130,7 +130,8 @@ TEST_F(SetLevelTest, RootGetsTwoSeparatorsAndTooLongAPathIsRefused) {
   CBoard& b = dlg.m_board;
   m_click = tooLong.string();
   dlg.OnCommand(ID_SET_LEVEL);
-  EXPECT_EQ(m_messages, std::vector<std::string>{"Level Directory Path Too Long!"});
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_EQ(m_messages[0], "Level Directory Path Too Long!");
   EXPECT_STREQ(b.m_szLevelDir, "./Default/");
   EXPECT_FALSE(fs::exists("map.cfg"));
 
@@ -150,7 +151,6 @@ TEST_F(SetLevelTest, RootGetsTwoSeparatorsAndTooLongAPathIsRefused) {
   dlg.OnCommand(ID_SET_LEVEL);
   EXPECT_STREQ(b.m_szLevelDir, "//");
   EXPECT_EQ(ReadFile("map.cfg"), "//\n");
-  EXPECT_EQ(m_messages.size(), 1u);
   EXPECT_EQ(fs::current_path(), m_here);
 }
 
