@@ -16,7 +16,7 @@
 #include <xcb/xcb.h>
 
 #include "bench/bench_util.h"
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 #include "rules/seams.h"
 #include "shell/GameApp.h"
 #include "shell/MainDlg.h"

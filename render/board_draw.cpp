@@ -1,4 +1,5 @@
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "rules/board.h"
@@ -16,18 +17,15 @@ static_assert(kMarkDX + kPathMark.w <= kCellReach.w && kMarkDY + kPathMark.h <= 
 bool InRing(CPoint p) { return p.x >= -1 && p.x <= kCols && p.y >= -1 && p.y <= kRows; }
 
 // Creates the back buffer on first use; false when there is none to draw into.
-bool EnsureBackBuffer(COffscreenDC*& back, CDC* window) {
+bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
   if (!back) {
     // Without memory for the picture the board is simply not drawn.
     try {
-      back = new COffscreenDC(kBackW, kBackH, window, 0xFFFFFF);
+      back = std::make_unique<COffscreenDC>(kBackW, kBackH, window, 0xFFFFFF);
     } catch (const std::bad_alloc&) {
-      back = nullptr;
+      back.reset();
     }
-    if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) {
-      delete back;
-      back = nullptr;
-    }
+    if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) back.reset();
   }
   return back != nullptr;
 }

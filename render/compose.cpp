@@ -27,7 +27,7 @@ bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {
   if (rebuild) board.UpdateBackBuffer(dc);
   board.DrawPathMarks(dc);
   const bool drawn = board.m_pBackBuffer != nullptr;
-  if (drawn) dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer, 0, 0, SRCCOPY);
+  if (drawn) dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);
   DrawStatus(board, dc, band);
   return drawn;
 }

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "render/compose.h"
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
 #include "shell/mapcfg.h"
@@ -17,23 +17,18 @@ constexpr UINT kVkS = 83;
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
+      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
-      m_pHighScoreDlg(nullptr),
       m_pBoard(nullptr),
       m_bRebuild(1),
       m_bPlaying(0),
       m_bAttract(0),
-      m_nBlink(0),
-      m_szLevelPath{} {}
+      m_nBlink(0) {}
 
 CMainDlg::~CMainDlg() {
-  // The tool windows go with the main window; the trace seam must not outlive them.
-  if (g_pDebugDlg) {
-    CDebugDlg* dbg = static_cast<CDebugDlg*>(g_pDebugDlg);
-    g_pDebugDlg = nullptr;
-    delete dbg;
-  }
-  delete m_pHighScoreDlg;
+  // The tool windows go with the main window. The trace seam is cleared only while
+  // it still points at this window's trace window; another one stays installed.
+  if (m_pDebugDlg && g_pDebugDlg == m_pDebugDlg.get()) g_pDebugDlg = nullptr;
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -49,7 +44,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
 
-  m_pHighScoreDlg = new CHighScoreDlg;
+  m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
   m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
 
@@ -58,9 +53,9 @@ BOOL CMainDlg::OnInitDialog() {
 
   SetWindowPos(nullptr, 100, 100, geo::kWindowW, geo::kWindowH, 0);
 
-  CDebugDlg* dbg = new CDebugDlg;
-  g_pDebugDlg = dbg;
-  dbg->Create(IDD_DEBUG, this);
+  m_pDebugDlg = std::make_unique<CDebugDlg>();
+  g_pDebugDlg = m_pDebugDlg.get();
+  m_pDebugDlg->Create(IDD_DEBUG, this);
 
   m_bPlaying = 0;
   PlaySound(kStartupSound, kStartupFlags);
@@ -143,7 +138,8 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
       MoveByCaption(point);
       return;
     }
-    if (m_board.m_nToGo == 0) {
+    // Painting never clears a level, whatever the counter says from before.
+    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) {
       m_board.m_nScore += m_board.m_nTime;
       m_board.m_nTime = 0;
       m_board.m_nLevelCount += 1;
@@ -167,6 +163,8 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
 void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 1;
   if (nChar == kVkS) m_board.m_bWallKey = 1;
+  if (m_board.m_bEditMode && nChar == VK_ADD) OnNextLevel();
+  if (m_board.m_bEditMode && nChar == VK_SUBTRACT) OnPrevLevel();
   CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -174,6 +172,13 @@ void CMainDlg::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 0;
   if (nChar == kVkS) m_board.m_bWallKey = 0;
   CDialog::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CMainDlg::OnKillFocus(CWnd* pNewWnd) {
+  // The key-ups now go elsewhere: held keys would paint walls or erase unasked.
+  m_board.m_bShiftDown = 0;
+  m_board.m_bWallKey = 0;
+  CDialog::OnKillFocus(pNewWnd);
 }
 
 void CMainDlg::OnTimer(UINT nIDEvent) {
@@ -217,6 +222,30 @@ void CMainDlg::OnCommand(UINT nID) {
       break;
     case ID_EXIT:
       OnOK();
+      break;
+    case ID_SET_LEVEL:
+      OnSetLevel();
+      break;
+    case ID_EDIT_MODE:
+      OnEditMode();
+      break;
+    case ID_NEXT_LEVEL:
+      OnNextLevel();
+      break;
+    case ID_PREV_LEVEL:
+      OnPrevLevel();
+      break;
+    case ID_CLEAR_LEVEL:
+      OnClearLevel();
+      break;
+    case ID_SAVE_LEVEL:
+      OnSaveLevel();
+      break;
+    case ID_SAVE_LEVEL_AS:
+      OnSaveLevelAs();
+      break;
+    case ID_LOAD_LEVEL:
+      OnLoadLevel();
       break;
     default:
       CDialog::OnCommand(nID);

@@ -1,17 +1,21 @@
 // The main window: a borderless 640 x 400 dialog that owns the board, paints it
 // from the back buffer, runs the clock and takes every input of the game.
 #pragma once
+#include <memory>
+
+#include "editor/LevelEditor.h"
 #include "platform/ui/ui.h"
 #include "res/resource.h"
 #include "rules/board.h"
 
+class CDebugDlg;
 class CHighScoreDlg;
 
 constexpr UINT kPathTimer = 1234;
 constexpr UINT kClockTimer = 1235;
 constexpr const char* kCurrentGame = "Current Game";
 
-class CMainDlg : public CDialog {
+class CMainDlg : public CDialog, public CLevelEditor {
  public:
   explicit CMainDlg(CWnd* pParent = nullptr);
   ~CMainDlg() override;
@@ -27,23 +31,26 @@ class CMainDlg : public CDialog {
   void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnTimer(UINT nIDEvent) override;
   void OnCommand(UINT nID) override;
+  void OnKillFocus(CWnd* pNewWnd) override;
 
   void ShowStatus(CDC* pDC);
   void OnStartNewGame();
   void GameOver();
   void OnHighScores();
   void OnAbout();
+  void OnSetLevel();
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
   HICON m_hIcon;
-  CHighScoreDlg* m_pHighScoreDlg;
+  std::unique_ptr<CHighScoreDlg> m_pHighScoreDlg;
   CBoard m_board;
   CBoard* m_pBoard;
   int m_bRebuild;
   int m_bPlaying;
   int m_bAttract;
   int m_nBlink;
-  char m_szLevelPath[256];
+  // The trace window behind the trace seam; declared last, it goes first.
+  std::unique_ptr<CDebugDlg> m_pDebugDlg;
 
  private:
   // A press the board does not take drags the borderless window.
