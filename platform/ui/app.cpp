@@ -1,7 +1,9 @@
 // The application object, start-up without a display, image resources.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPalette>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +119,16 @@ void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {
   Images().push_back(CImageResource{nID, data, size});
 }
 
+QImage ImageOfResource(const CImageResource* res) {
+  if (!res || !res->data) return QImage();
+  QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(res->data), qsizetype(res->size));
+  QBuffer buf(&bytes);
+  // The format is known: without guessing, Qt loads none of its image plugins.
+  QImageReader reader(&buf, "BMP");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
 const CImageResource* AfxFindImage(UINT nID) {
   for (const CImageResource& r : Images())
     if (r.id == nID) return &r;
@@ -154,7 +166,7 @@ COLORREF GetSysColor(int nIndex) {
 
 BOOL DrawIcon(CDC* pDC, int x, int y, HICON hIcon) {
   if (!pDC || !hIcon || !pDC->GetCurrentBitmap()) return FALSE;
-  QImage img = QImage::fromData(static_cast<const uchar*>(hIcon->data), int(hIcon->size));
+  QImage img = ImageOfResource(hIcon);
   if (img.isNull()) return FALSE;
   img = img.convertToFormat(QImage::Format_ARGB32);
   CBitmap* bm = pDC->GetCurrentBitmap();

@@ -61,7 +61,7 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, CDialog* dlg) {
       l->setWordWrap(true);
       if ((c.style & 0xF) == SS_ICON) {
         if (const CImageResource* img = AfxFindImage(c.image)) {
-          QImage im = QImage::fromData(static_cast<const uchar*>(img->data), int(img->size));
+                  QImage im = ImageOfResource(img);
           if (!im.isNull()) l->setPixmap(QPixmap::fromImage(im));
         }
       } else {

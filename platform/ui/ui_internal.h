@@ -1,6 +1,7 @@
 // What the windows layer keeps behind each window; Qt lives here only.
 #pragma once
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -89,6 +90,9 @@ QString ToQ(const char* text);
 std::string FromQ(const QString& s);
 // Copies s into buf with a NUL, never splitting a UTF-8 sequence; returns the length.
 int CopyOut(const std::string& s, char* buf, int cap);
+
+// The picture of an image resource (BMP bytes), or a null image.
+QImage ImageOfResource(const CImageResource* res);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);

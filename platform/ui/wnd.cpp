@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <cstring>
 
+#include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
 
 // ---------------------------------------------------------------------------
@@ -197,6 +198,12 @@ void CWindowWidget::paintEvent(QPaintEvent* e) {
   if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
   d->Paint(this, e->region());
   if (!d->surfaceUsed) QDialog::paintEvent(e);
+  // The window is on the screen: now the sound back end may load.
+  static bool soundQueued = false;
+  if (!soundQueued) {
+    soundQueued = true;
+    QMetaObject::invokeMethod(qApp, [] { LoadSoundBackend(); }, Qt::QueuedConnection);
+  }
 }
 
 void CWindowWidget::resizeEvent(QResizeEvent* e) {
@@ -507,7 +514,7 @@ void CWnd::SetFocus() {
 void CWnd::SetIcon(HICON hIcon, BOOL) {
   QWidget* w = GetSafeWidget();
   if (!w || !hIcon) return;
-  QImage img = QImage::fromData(static_cast<const uchar*>(hIcon->data), int(hIcon->size));
+  QImage img = ImageOfResource(hIcon);
   if (!img.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(img)));
 }
 
