@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -179,7 +178,15 @@ void BM_ClockTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockTick);
 
-// The pair of one kind whose search costs most over the shipped levels as dealt.
+// Counts the lines a search writes.
+struct CLineCounter : CTraceList {
+  int lines = 0;
+  void ResetLines() override { lines = 0; }
+  void AddLine(const char*) override { ++lines; }
+};
+
+// The pair of one kind whose search writes the most trace lines over the
+// shipped levels as dealt: the worst case for the trace.
 struct WorstSearch {
   int level = 0;
   CPoint a, b;
@@ -190,8 +197,9 @@ const WorstSearch& Worst() {
   static const WorstSearch worst = [] {
     WorstSearch w;
     CTraceList* trace = g_pDebugDlg;
-    g_pDebugDlg = nullptr;
-    double most = -1;
+    CLineCounter counter;
+    g_pDebugDlg = &counter;
+    int most = -1;
     for (int level = 1; level <= 99; ++level) {
       CBoard board;
       if (!DealShippedLevel(board, level)) continue;
@@ -204,14 +212,10 @@ const WorstSearch& Worst() {
           if (la < 0 || lc < 0) continue;
           const unsigned k = board.GetCell(a.x, a.y, la);
           if (k == 0 || k == 255 || k != board.GetCell(c.x, c.y, lc)) continue;
-          auto t0 = std::chrono::steady_clock::now();
-          for (int r = 0; r < 20; ++r) {
-            for (int l = 0; l < 3; ++l) std::memcpy(board.m_pLayer[l], saved[l], 96);
-            board.CanConnect(a.x, a.y, c.x, c.y);
-          }
-          const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-          if (t > most) {
-            most = t;
+          for (int l = 0; l < 3; ++l) std::memcpy(board.m_pLayer[l], saved[l], 96);
+          board.CanConnect(a.x, a.y, c.x, c.y);
+          if (counter.lines > most) {
+            most = counter.lines;
             w.level = level;
             w.a = a;
             w.b = c;

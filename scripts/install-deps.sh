@@ -20,6 +20,10 @@ fi
 if [ "${1:-}" = "--desktop-tests" ]; then
   want+=(xvfb xauth xdotool imagemagick)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  # The start-up measure: a private X server, a click, the report.
+  want+=(xvfb xauth xdotool python3)
+fi
 
 missing=()
 for p in "${want[@]}"; do

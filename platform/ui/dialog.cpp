@@ -323,11 +323,16 @@ class CListBuffer : public QObject {
   QListWidget* m_list;
 };
 
-CListBuffer* BufferOf(QListWidget* l) {
+CListBuffer* BufferOf(const CWnd* box, QListWidget* l) {
+  QPointer<QObject>& known = box->GetImpl()->listBuffer;
+  if (known && known->parent() == l) return static_cast<CListBuffer*>(known.data());
   // No meta-object of its own, so found by its C++ type.
+  CListBuffer* found = nullptr;
   for (QObject* c : l->children())
-    if (auto* b = dynamic_cast<CListBuffer*>(c)) return b;
-  return new CListBuffer(l);
+    if ((found = dynamic_cast<CListBuffer*>(c))) break;
+  if (!found) found = new CListBuffer(l);
+  known = found;
+  return found;
 }
 
 }  // namespace
@@ -335,7 +340,7 @@ CListBuffer* BufferOf(QListWidget* l) {
 int CListBox::AddString(const char* text) {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l) return -1;
-  CListBuffer* buf = BufferOf(l);
+  CListBuffer* buf = BufferOf(this, l);
   if (!l->isVisible()) {
     buf->m_lines.emplace_back(text ? text : "");
     return l->count() + int(buf->m_lines.size()) - 1;
@@ -348,21 +353,21 @@ int CListBox::AddString(const char* text) {
 
 void CListBox::ResetContent() {
   if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) {
-    BufferOf(l)->m_lines.clear();
+    BufferOf(this, l)->m_lines.clear();
     if (l->count() > 0) l->clear();  // clearing an empty list still resets its model
   }
 }
 
 int CListBox::GetCount() const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  return l ? l->count() + int(BufferOf(l)->m_lines.size()) : 0;
+  return l ? l->count() + int(BufferOf(this, l)->m_lines.size()) : 0;
 }
 
 std::string CListBox::GetText(int index) const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l || index < 0) return {};
   if (index < l->count()) return FromQ(l->item(index)->text());
-  const std::vector<std::string>& waiting = BufferOf(l)->m_lines;
+  const std::vector<std::string>& waiting = BufferOf(this, l)->m_lines;
   const std::size_t i = std::size_t(index - l->count());
   return i < waiting.size() ? waiting[i] : std::string();
 }

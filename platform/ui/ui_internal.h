@@ -50,6 +50,8 @@ struct CWnd::Impl {
   bool placeOnShow = false;
   QRect outerOnShow;
   std::vector<std::unique_ptr<CDC>> clientDCs;
+  // A list box's waiting lines (see CListBox), found once.
+  QPointer<QObject> listBuffer;
   bool modalRunning = false;
 
   void ResetWindowState();
