@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 
 #include "platform/base/files.h"
@@ -21,6 +22,11 @@ void CBoard::StoreLevelProps() {
 }
 
 int CBoard::NextLevelFile() {
+  // A loaded "2147483647.lvl" has no number after it; counting on would overflow.
+  if (m_nLevel == INT_MAX) {
+    CopyLevelProps();
+    return -1;
+  }
   ++m_nLevel;
   const int r = m_level.LoadNumber(m_nLevel);
   CopyLevelProps();
@@ -29,6 +35,10 @@ int CBoard::NextLevelFile() {
 }
 
 int CBoard::PrevLevelFile() {
+  if (m_nLevel == INT_MIN) {
+    CopyLevelProps();
+    return -1;
+  }
   --m_nLevel;
   const int r = m_level.LoadNumber(m_nLevel);
   CopyLevelProps();
