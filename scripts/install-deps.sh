@@ -17,6 +17,10 @@ fi
 if [ "${1:-}" = "--fuzz" ]; then
   want+=(clang-14 libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--tests" ]; then
+  # The exit test runs the real program on its own display with a null sound sink.
+  want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool)
+fi
 if [ "${1:-}" = "--desktop-tests" ]; then
   want+=(xvfb xauth xdotool imagemagick)
 fi

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
 
 namespace {
@@ -71,6 +72,7 @@ int AfxWinMain(int argc, char** argv) {
   g_bWindowSystem = true;
   if (g_pApp) g_pApp->InitInstance();
   g_bWindowSystem = false;
+  ReleaseSound();  // before app: its Qt objects must not outlive the application
   return 0;
 }
 

@@ -53,10 +53,26 @@ class CQtSoundBackend : public CSoundBackend {
 
 CSoundBackend* g_pBackend = nullptr;
 
+// The real player holds Qt objects, so it must go before the application
+// object does: never a function-static, whose destructor runs after main.
+std::unique_ptr<CQtSoundBackend>& RealBackend() {
+  static std::unique_ptr<CQtSoundBackend> real;
+  return real;
+}
+
 CSoundBackend* Backend() {
   if (g_pBackend) return g_pBackend;
-  static CQtSoundBackend real;
-  return &real;
+  std::unique_ptr<CQtSoundBackend>& real = RealBackend();
+  if (!real) {
+    real = std::make_unique<CQtSoundBackend>();
+    // Whoever owns the application object, its end frees the player too.
+    static bool registered = false;
+    if (qApp && !registered) {
+      qAddPostRoutine(ReleaseSound);
+      registered = true;
+    }
+  }
+  return real.get();
 }
 
 bool FileExists(const char* file) {
@@ -67,6 +83,8 @@ bool FileExists(const char* file) {
 }
 
 }  // namespace
+
+void ReleaseSound() { RealBackend().reset(); }
 
 CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
   CSoundBackend* before = g_pBackend;
