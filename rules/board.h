@@ -29,6 +29,8 @@ class CBoard {
   void RewindPath();
   void ForgetMark();
   void ClearPath();
+  // No selected stone and no marker.
+  void ClearSelection();
 
   // Level set (rules/levels.cpp)
   void SetLevelDir(const char* dir);

@@ -290,6 +290,34 @@ TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {
   EXPECT_EQ(dlg.m_board.m_nBest, 12) << "the old game is in the table now";
 }
 
+// A selection of the old board never carries over to a new deal: not through
+// "Start New Game" during a game, nor after the clock ran out.
+TEST_F(PlayTest, ANewDealStartsWithoutSelection) {
+  WriteFile("Default/1.lvl", LevelText(2, {"oooo", "", "oooo"}));
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  for (const char* how : {"new game during a game", "new game after the clock ran out"}) {
+    dlg.OnStartNewGame();
+    PressCell(3, 0);
+    ASSERT_EQ(b.m_ptMark.x, 3) << how;
+    if (std::string(how).find("clock") != std::string::npos) {
+      while (dlg.m_bPlaying) Tick();
+      dlg.OnStartNewGame();
+    } else {
+      dlg.OnCommand(ID_START_NEW_GAME);
+    }
+    EXPECT_EQ(b.m_nSelKind, -1) << how;
+    EXPECT_EQ(b.m_ptSel.x, -1) << how;
+    EXPECT_EQ(b.m_ptMark.x, -1) << how << ": no marker on the new board";
+    // Any stone is now a first pick: selected, nothing removed.
+    const int kind = int(b.GetCell(0, 2, 0));
+    PressCell(0, 2);
+    EXPECT_EQ(b.m_nSelKind, kind) << how;
+    EXPECT_EQ(b.m_nToGo, 8) << how;
+    EXPECT_EQ(b.TopLayer(0, 2), 0) << how;
+  }
+}
+
 // Presses the board does not take drag the borderless window.
 TEST_F(PlayTest, UntakenPressesMoveTheWindow) {
   WriteFile("Default/1.lvl", LevelText(50, kLo1, kMid1));
