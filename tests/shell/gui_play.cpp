@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui_fixture.h"
+#include "platform/ui/ui_internal.h"
 
 namespace gui {
 namespace {
@@ -316,6 +317,26 @@ TEST_F(PlayTest, ANewDealStartsWithoutSelection) {
     EXPECT_EQ(b.m_nToGo, 8) << how;
     EXPECT_EQ(b.TopLayer(0, 2), 0) << how;
   }
+}
+
+// The path timer's tick that was already queued when a second match restarted
+// the timer must not take the new line off at once.
+TEST_F(PlayTest, StalePathTickLeavesTheNewPath) {
+  // One pair per layer, so each pair is of one kind, with free cells between.
+  WriteFile("Default/1.lvl", LevelText(50, {"o..o"}, {"", "", "o..o"}, {"", "", "", "", "o..o"}));
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  dlg.OnStartNewGame();
+  PressCell(0, 0);
+  PressCell(3, 0);
+  ASSERT_GT(b.m_nPathLen, 0);
+  dlg.GetImpl()->FireTimer(kPathTimer);  // went off; the tick waits in the queue
+  PressCell(0, 2);
+  PressCell(3, 2);
+  ASSERT_GT(b.m_nPathLen, 0);
+  Pump();
+  EXPECT_GT(b.m_nPathLen, 0) << "the new line stays for its half second";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return b.m_nPathLen == 0; }, 5000)) << "then it goes";
 }
 
 // Presses the board does not take drag the borderless window.
