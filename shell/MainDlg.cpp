@@ -7,6 +7,7 @@
 #include "scores/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
+#include "shell/dock.h"
 #include "shell/mapcfg.h"
 
 namespace {
@@ -263,9 +264,11 @@ void CMainDlg::GameOver() {
 
 void CMainDlg::OnHighScores() {
   if (!m_pHighScoreDlg) return;
-  CRect rc;
+  CRect rc, work;
   GetWindowRect(&rc);
-  m_pHighScoreDlg->MoveWindow(rc.left - kDockSize, rc.top, kDockSize, kDockSize, TRUE);
+  GetWorkArea(&work);
+  const CRect at = DockBeside(rc, work, kDockSize);  // never off the screen
+  m_pHighScoreDlg->MoveWindow(at.left, at.top, kDockSize, kDockSize, TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }

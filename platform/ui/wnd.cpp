@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -344,6 +345,16 @@ void CWnd::GetWindowRect(CRect* pRect) const {
   if (!w) return;
   QRect r = w->isWindow() ? w->frameGeometry()
                           : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+void CWnd::GetWorkArea(CRect* pRect) const {
+  if (!pRect) return;
+  *pRect = CRect{};
+  QWidget* w = GetSafeWidget();
+  QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect r = screen->availableGeometry();
   *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
