@@ -55,18 +55,27 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # A copy of the game directory, so that the runs leave the build as it was.
 cp -a "$game" "$work/game"
 
-for i in $(seq "$runs"); do
-  (cd "$work/game" && exec "$program") </dev/null >"$work/out.$i" 2>&1 &
-  game_pid=$!
+# One run: start the game, wait for its window, press Escape, expect status 0.
+# $1 names the run; $2 is "sound" when the game must reach the sound server;
+# the rest are env(1) settings for the run.
+play_once() {
+  local name=$1 sound=$2
+  shift 2
+  local out="$work/out.$name"
+  (cd "$work/game" && exec env "$@" "$program") </dev/null >"$out" 2>&1 &
+  local game_pid=$!
+  local wid
   wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
-  [ -n "$wid" ] || { kill "$game_pid"; fail "run $i: no window"; }
-  # The point of the test: the game talks to a working sound server.
-  connected=0
-  for _ in $(seq 50); do
-    pactl list short clients 2>/dev/null | grep -q tessik && { connected=1; break; }
-    sleep 0.1
-  done
-  [ $connected -eq 1 ] || { kill "$game_pid"; fail "run $i: the game never connected to the sound server"; }
+  [ -n "$wid" ] || { kill "$game_pid"; fail "$name: no window"; }
+  if [ "$sound" = sound ]; then
+    # The point of the test: the game talks to a working sound server.
+    local connected=0
+    for _ in $(seq 50); do
+      pactl list short clients 2>/dev/null | grep -q tessik && { connected=1; break; }
+      sleep 0.1
+    done
+    [ $connected -eq 1 ] || { kill "$game_pid"; fail "$name: the game never connected to the sound server"; }
+  fi
   sleep 0.3  # let the start-up sound get going
   timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
   xdotool key Escape
@@ -74,11 +83,25 @@ for i in $(seq "$runs"); do
   if kill -0 "$game_pid" 2>/dev/null; then
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null
-    fail "run $i: Escape did not end the game"
+    fail "$name: Escape did not end the game"
   fi
   wait "$game_pid"
-  rc=$?
-  [ $rc -eq 0 ] || fail "run $i: exit status $rc"
-  echo "run $i: exit status 0"
+  local rc=$?
+  [ $rc -eq 0 ] || fail "$name: exit status $rc"
+  echo "$name: exit status 0"
+}
+
+for i in $(seq "$runs"); do
+  play_once "run-$i" sound
+  # Nothing is wrong, so the console stays quiet.
+  [ -s "$work/out.run-$i" ] && fail "run-$i: the game printed on a good start"
 done
-echo "PASS: $runs runs with sound, each ended with status 0"
+
+# Without any audio device: silent, and still quiet on the console...
+play_once no-audio - -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
+[ -s "$work/out.no-audio" ] && fail "no-audio: the toolkit's warnings reached the console"
+# ...unless the debug switch asks for the toolkit's messages.
+play_once no-audio-debug - -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
+[ -s "$work/out.no-audio-debug" ] || fail "no-audio-debug: TESSIK_DEBUG=1 showed no toolkit message"
+
+echo "PASS: $runs runs with sound and two without, each ended with status 0"
