@@ -13,6 +13,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_internal.h"
+#include "res/resource.h"
 
 namespace {
 
