@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/base/safe_file.h"
 #include "render/compose.h"
 #include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
@@ -43,6 +44,9 @@ BOOL CMainDlg::OnInitDialog() {
 
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
+  // Saves killed half-way leave temporary files; clear them from the folders we write.
+  RemoveStaleTempFiles(".");
+  RemoveStaleTempFiles(m_board.m_szLevelDir);
 
   m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);

@@ -7,15 +7,20 @@
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
+
+#include "platform/base/files.h"
 
 namespace {
 
 // A file we can hand to the player: a readable RIFF/WAVE file.
 bool IsWaveFile(const char* file) {
-  std::FILE* f = std::fopen(file, "rb");
+  std::FILE* f = OpenRegularFile(file, "rb");
   if (!f) return false;
   char head[12] = {};
   const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
@@ -75,9 +80,15 @@ CSoundBackend* Backend() {
   return real.get();
 }
 
+// A sound file that is not there or cannot be read is named on the console,
+// once per file.
 bool FileExists(const char* file) {
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return false;
+  std::FILE* f = OpenRegularFile(file, "rb");
+  if (!f) {
+    static std::set<std::string> reported;
+    if (reported.insert(file).second) ReportGameFile(file, errno);
+    return false;
+  }
   std::fclose(f);
   return true;
 }
