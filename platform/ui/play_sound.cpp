@@ -7,6 +7,8 @@
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,8 +87,11 @@ CSoundBackend* Backend() {
 bool FileExists(const char* file) {
   std::FILE* f = OpenRegularFile(file, "rb");
   if (!f) {
+    const int err = errno;
     static std::set<std::string> reported;
-    if (reported.insert(file).second) ReportGameFile(file, errno);
+    char cwd[4096];
+    const std::string where = getcwd(cwd, sizeof cwd) ? cwd : "";
+    if (reported.insert(where + "/" + file).second) ReportGameFile(file, err);
     return false;
   }
   std::fclose(f);

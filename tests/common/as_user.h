@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <functional>
 
@@ -46,11 +48,13 @@ inline int RunAsOrdinaryUser(const std::function<int()>& fn) {
   return WEXITSTATUS(status);
 }
 
-// Hands a file or folder to the ordinary user (a no-op when we are not root).
+// Hands a file or folder under the temporary directory to the ordinary user (a
+// no-op when we are not root). Anything else is a fault of the test: it stops.
 inline void GiveToOrdinaryUser(const std::filesystem::path& p) {
-  if (geteuid() == 0) {
-    [[maybe_unused]] const int r = chown(p.c_str(), OrdinaryUid(), OrdinaryGid());
-  }
+  if (geteuid() != 0) return;
+  const std::string tmp = std::filesystem::canonical(std::filesystem::temp_directory_path()).string() + "/";
+  if (std::filesystem::weakly_canonical(std::filesystem::absolute(p)).string().rfind(tmp, 0) != 0) std::abort();
+  [[maybe_unused]] const int r = chown(p.c_str(), OrdinaryUid(), OrdinaryGid());
 }
 
 }  // namespace testcommon
