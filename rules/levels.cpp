@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/files.h"
@@ -56,7 +55,7 @@ int CBoard::FirstLevelFile() {
 
 int CBoard::LoadLevelFile(const char* path) {
   // The number is the file name's leading digits; stepping then goes on from it.
-  if (const char* slash = std::strrchr(path, '/')) m_nLevel = std::atoi(slash + 1);
+  if (const char* slash = std::strrchr(path, '/')) m_nLevel = LeadingInt(slash + 1);
   m_level.Load(path);
   CopyLevelProps();
   return 0;
@@ -64,6 +63,6 @@ int CBoard::LoadLevelFile(const char* path) {
 
 int CBoard::SaveLevelFile(const char* path) {
   StoreLevelProps();
-  m_level.Write(path, m_pLayer[0], m_pLayer[1], m_pLayer[2]);
-  return 0;
+  // -1 when the file could not be written; the old one is then untouched.
+  return m_level.Write(path, m_pLayer[0], m_pLayer[1], m_pLayer[2]);
 }

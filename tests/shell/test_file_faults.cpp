@@ -72,7 +72,8 @@ std::vector<Writer> Writers() {
          b.SetLevelDir("./Default/");
          b.m_nLevelTime = 75;
          b.SetCell(0, 0, 0, 7);
-         return b.SaveLevelFile("./Default/3.lvl") == 0 && b.m_nLevelTime == 75;
+         // The editor hears of the failure and reports it.
+         return b.SaveLevelFile("./Default/3.lvl") == -1 && b.m_nLevelTime == 75;
        }},
       {"map.cfg after Set Level...", ".", "map.cfg", "./Default/\n",
        [] {
