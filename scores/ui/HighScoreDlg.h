@@ -1,6 +1,7 @@
 // The "High Score" tool window: the table's rows beside the main window.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 #include "scores/HighScoreTable.h"
 
 class CHighScoreDlg : public CDialog, public CHighScoreTable {
