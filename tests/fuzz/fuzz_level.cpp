@@ -8,6 +8,7 @@
 
 #include "fuzz_util.h"
 #include "rules/board.h"
+#include "rules/geometry.h"
 #include "rules/seams.h"
 #include "scores/HighScoreTable.h"
 #include "tests/common/invariants.h"
@@ -95,7 +96,7 @@ void Play(const std::uint8_t* data, std::size_t size) {
   auto click = [&](int cell) {
     ++clicks;
     const int scoreBefore = board.m_nScore;
-    board.ClickCell(64 + 32 * (cell % 16) + 16, 70 + 40 * (cell / 16) + 20);
+    board.ClickCell(geo::CellX(cell % 16) + geo::kCellW / 2, geo::CellY(cell / 16) + geo::kCellH / 2);
     CheckBoard(board);
     if (board.m_nPairs == pairs) return false;
     FuzzCheck(board.m_nPairs == ++pairs, "a match counts one pair");

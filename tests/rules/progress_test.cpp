@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "fakes.h"
+#include "rules/geometry.h"
 
 using ::testing::ElementsAre;
 
@@ -200,10 +201,14 @@ TEST_F(Progress, LevelTimesAtTheIntLimitsHoldScoreAndMatchTimeInRange) {
     board.NewGame();
     board.m_nScore = 0;
     board.m_tLastMatch = Seams::now;  // every match scores 2
+    // The pair sits in cells (0, 0) and (1, 0).
+    auto match = [&] {
+      ASSERT_EQ(board.ClickCell(geo::CellX(0) + 1, geo::CellY(0) + 1), 1);
+      ASSERT_EQ(board.ClickCell(geo::CellX(1) + 1, geo::CellY(0) + 1), 1);
+    };
     for (int level = 1; level <= 2; ++level) {
       ASSERT_EQ(board.m_nToGo, 2);
-      ASSERT_EQ(board.ClickCell(64 + 16, 70 + 20), 1);
-      ASSERT_EQ(board.ClickCell(64 + 48, 70 + 20), 1);
+      match();
       ASSERT_EQ(board.m_nToGo, 0);
       board.CompleteLevel();
     }
@@ -211,8 +216,7 @@ TEST_F(Progress, LevelTimesAtTheIntLimitsHoldScoreAndMatchTimeInRange) {
     EXPECT_EQ(board.m_nTimeUsed, time);
     EXPECT_EQ(board.MatchTime(), time);
     // Matches on level 3 keep the score at the end of the range it reached.
-    ASSERT_EQ(board.ClickCell(64 + 16, 70 + 20), 1);
-    ASSERT_EQ(board.ClickCell(64 + 48, 70 + 20), 1);
+    match();
     EXPECT_EQ(board.m_nScore, time == INT_MAX ? INT_MAX : INT_MIN + 2);
   }
 }
