@@ -68,6 +68,7 @@ class CWindowWidget : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 };
 
@@ -82,5 +83,6 @@ int CopyOut(const std::string& s, char* buf, int cap);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);
+bool HasModalHook();
 // The widget that owns windows made without a parent.
 QWidget* MainWindowWidget(const CWnd* except);

@@ -112,12 +112,12 @@ class Bot {
     if (!m_board.ClickCell(px, py)) return;
     if (m_board.m_bEditMode) m_counted = false;  // painting changes the stones, not the count
     if (m_board.m_nPairs != pairs) ++m_counts.matches;
-    if (m_board.m_nToGo == 0) {
+    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) {
       const int level = m_board.m_nLevel;
       m_board.CompleteLevel();
       ++m_counts.levelsCleared;
       // A level read by NextLevel is counted again; at the last level nothing changes.
-      if (m_board.m_nLevel != level) m_counted = !m_board.m_bEditMode;
+      if (m_board.m_nLevel != level) m_counted = true;
     }
   }
 
