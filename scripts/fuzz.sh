@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --fuzz
-build=${BUILD_DIR:-build-fuzz}
+build=${BUILD_DIR:-build}-fuzz
 seconds=${1:-30}
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8

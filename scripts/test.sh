@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (GUI tests offscreen).
-#   --sanitize   the same suite built with ASan and UBSan, in build-asan/
+#   --sanitize   the same suite built with ASan and UBSan, in build-asan/ (BUILD_DIR-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 options=()
 build=${BUILD_DIR:-build}
 if [ "${1:-}" = "--sanitize" ]; then
-  build=${BUILD_DIR:-build-asan}
+  build=${BUILD_DIR:-build}-asan
   options+=(-DTESSIK_SANITIZE=ON)
   # Any report stops the test that caused it; leaks count as reports.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
