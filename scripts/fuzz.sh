@@ -15,7 +15,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_TESTS=ON
 cmake --build "$build" --target tessik_fuzz -j"$jobs"
 
 fuzz=$build/tests/fuzz
-findings=$PWD/$build/findings
+findings=$(realpath -m "$build")/findings
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$findings"
