@@ -1,10 +1,12 @@
 #include "render/bitmaps.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "platform/base/files.h"
 #include "platform/raster/dib.h"
 #include "rules/board.h"
 
@@ -17,7 +19,7 @@ struct FileCloser {
 }  // namespace
 
 int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> f(OpenRegularFile(name, "rb"));
   if (!f) return 0;
   BYTE fileHeader[14];
   if (std::fread(fileHeader, 1, 14, f.get()) != 14) return 0;
@@ -108,9 +110,21 @@ void MakeMask(CBitmap* sheet, CBitmap* mask, COLORREF key, CPoint pt) {
   maskDC.DeleteDC();
 }
 
+// The game still runs without a picture, so the console says which one is wrong.
+static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal) {
+  if (LoadBitmapFile(name, bm, pal) && !bm->IsEmpty()) return;
+  std::FILE* f = OpenRegularFile(name, "rb");
+  if (!f) {
+    ReportGameFile(name, errno);
+    return;
+  }
+  std::fclose(f);
+  ReportGameFile(name, 0, "not a BMP picture the game can read");
+}
+
 int CBoard::LoadBitmaps() {
-  LoadBitmapFile("Back1.bmp", &m_bmBack, &m_palBack);
-  LoadBitmapFile("Stone2.bmp", &m_bmStones, &m_palStones);
+  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack);
+  LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
   return 0;
 }

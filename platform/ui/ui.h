@@ -119,6 +119,8 @@ class CWnd {
   void MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint = TRUE);
   // Outer frame in screen pixels.
   void GetWindowRect(CRect* pRect) const;
+  // The usable area (without panels and docks) of the screen the window is on.
+  void GetWorkArea(CRect* pRect) const;
   // Client area, origin (0, 0).
   void GetClientRect(CRect* pRect) const;
   BOOL ShowWindow(int nCmdShow);

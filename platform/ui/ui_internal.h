@@ -32,7 +32,10 @@ struct CWnd::Impl {
   // Timers by id; a tick is dispatched once at a time per id, as a queued call,
   // so that a modal loop opened from OnTimer still receives that timer.
   std::map<UINT, std::unique_ptr<QTimer>> timers;
-  std::set<UINT> pendingTicks;
+  // Each SetTimer and KillTimer starts a new run of the id: a tick queued in
+  // an earlier run is dropped, as the window system drops a stale WM_TIMER.
+  std::map<UINT, unsigned> timerRuns;
+  std::map<UINT, unsigned> pendingTicks;  // id -> run of the tick waiting
 
   // Controls of a dialog by id; GetDlgItem hands out one wrapper per id.
   std::map<UINT, QPointer<QWidget>> controls;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -97,6 +98,7 @@ QWidget* MainWindowWidget(const CWnd* except) {
 
 void CWnd::Impl::ResetWindowState() {
   timers.clear();
+  timerRuns.clear();
   pendingTicks.clear();
   controls.clear();
   wrappers.clear();
@@ -152,13 +154,18 @@ void CWnd::Impl::Paint(QWidget* w) {
 }
 
 void CWnd::Impl::FireTimer(UINT id) {
-  if (pendingTicks.count(id)) return;  // one tick waits at a time, like the window system
-  pendingTicks.insert(id);
+  const unsigned run = timerRuns[id];
+  auto pending = pendingTicks.find(id);
+  // One tick waits at a time, like the window system.
+  if (pending != pendingTicks.end() && pending->second == run) return;
+  pendingTicks[id] = run;
   QTimer* t = timers[id].get();
   QMetaObject::invokeMethod(
       t,
-      [this, id] {
-        pendingTicks.erase(id);
+      [this, id, run] {
+        auto p = pendingTicks.find(id);
+        if (p != pendingTicks.end() && p->second == run) pendingTicks.erase(p);
+        if (timerRuns[id] != run) return;  // restarted or killed since it was queued
         auto it = timers.find(id);
         if (it != timers.end() && it->second->isActive()) self->OnTimer(id);
       },
@@ -351,6 +358,16 @@ void CWnd::GetWindowRect(CRect* pRect) const {
   *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
+void CWnd::GetWorkArea(CRect* pRect) const {
+  if (!pRect) return;
+  *pRect = CRect{};
+  QWidget* w = GetSafeWidget();
+  QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect r = screen->availableGeometry();
+  *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
 void CWnd::GetClientRect(CRect* pRect) const {
   if (!pRect) return;
   QWidget* w = GetSafeWidget();
@@ -401,6 +418,7 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
     Impl* d = m_pImpl.get();
     QObject::connect(slot.get(), &QTimer::timeout, [d, nIDEvent] { d->FireTimer(nIDEvent); });
   }
+  ++m_pImpl->timerRuns[nIDEvent];
   slot->start(int(nElapse));  // a running timer starts over
   return nIDEvent;
 }
@@ -408,6 +426,7 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
 BOOL CWnd::KillTimer(UINT nIDEvent) {
   auto it = m_pImpl->timers.find(nIDEvent);
   if (it == m_pImpl->timers.end() || !it->second->isActive()) return FALSE;
+  ++m_pImpl->timerRuns[nIDEvent];
   it->second->stop();  // kept: KillTimer may run inside this timer's own tick
   return TRUE;
 }

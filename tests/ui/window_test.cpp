@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "res/resource.h"
 
 namespace {
@@ -174,6 +175,43 @@ TEST_F(WindowTest, TimersByIdRestartAndStop) {
   QTest::qWait(100);
   EXPECT_EQ(wnd.ticks[8], seen);
   EXPECT_FALSE(wnd.KillTimer(8));
+}
+
+// A tick already queued when its timer is restarted or killed belongs to the
+// old run and is dropped; the new run still ticks on its own time.
+TEST_F(WindowTest, TickQueuedBeforeARestartIsDropped) {
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+    bool ticksLater;
+  } cases[] = {
+      {"restarted", [&] { wnd.SetTimer(7, 200); }, true},
+      {"killed and started again", [&] { wnd.KillTimer(7); wnd.SetTimer(7, 200); }, true},
+      {"killed", [&] { wnd.KillTimer(7); }, false},
+  };
+  for (const Case& c : cases) {
+    wnd.ticks.clear();
+    wnd.SetTimer(7, 10000);
+    wnd.GetImpl()->FireTimer(7);  // the timer went off; its tick waits in the queue
+    c.after();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(wnd.ticks[7], 0) << c.what;
+    if (c.ticksLater) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.ticks[7] >= 1; }, 5000)) << c.what;
+    } else {
+      QTest::qWait(300);
+      EXPECT_EQ(wnd.ticks[7], 0) << c.what;
+    }
+    wnd.KillTimer(7);
+  }
+  // Without a restart the queued tick arrives.
+  wnd.ticks.clear();
+  wnd.SetTimer(7, 10000);
+  wnd.GetImpl()->FireTimer(7);
+  QApplication::processEvents();
+  EXPECT_EQ(wnd.ticks[7], 1);
+  wnd.KillTimer(7);
 }
 
 TEST_F(WindowTest, TimerKeepsTickingInModalOpenedFromItsOwnTick) {
