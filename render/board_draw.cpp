@@ -1,13 +1,11 @@
+#include <memory>
 #include <new>
 
 #include "rules/board.h"
 
 namespace {
 
-constexpr int kBoardX = 64, kBoardY = 70;
-constexpr int kCellW = 32, kCellH = 40;
-constexpr int kBackW = 640, kBackH = 480;
-constexpr int kLayerBaseY[3] = {183, 93, 3};
+using namespace geo;
 
 // Copies a block of src into dst, realising pal on the window first where the
 // device works with palettes.
@@ -26,18 +24,15 @@ void CopyInto(CDC* window, CDC* dst, CBitmap* src, CPalette* pal, int x, int y, 
 }
 
 // Creates the back buffer on first use; false when there is none to draw into.
-bool EnsureBackBuffer(COffscreenDC*& back, CDC* window) {
+bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
   if (!back) {
     // Without memory for the picture the board is simply not drawn.
     try {
-      back = new COffscreenDC(kBackW, kBackH, window, 0xFFFFFF);
+      back = std::make_unique<COffscreenDC>(kBackW, kBackH, window, 0xFFFFFF);
     } catch (const std::bad_alloc&) {
-      back = nullptr;
+      back.reset();
     }
-    if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) {
-      delete back;
-      back = nullptr;
-    }
+    if (back && (!back->m_pBitmap || back->m_pBitmap->IsEmpty())) back.reset();
   }
   return back != nullptr;
 }
@@ -57,44 +52,46 @@ void CBoard::DrawLayers(CDC* dc) {
       for (int col = 0; col < kCols; ++col) {
         const unsigned code = GetCell(col, row, layer);
         if (code == 0) continue;
-        const int ox = kBoardX + kCellW * col, oy = kBoardY + kCellH * row;
+        const int ox = CellX(col), oy = CellY(row);
         int sx, sy;
-        SpriteOrigin(int(code), 4, kLayerBaseY[layer], layer, sx, sy);
+        SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
         // The stones are drawn with the background's palette, the one realised on screen.
         DrawSprite(dc, &m_bmStones, &m_palBack, ox, oy, kCellW, kCellH, sx, sy);
-        DrawTransparent(dc, ox, oy + kCellH, 35, 3, 0, 378);
-        DrawTransparent(dc, ox + kCellW, oy, 3, 41, 0, 332);
+        DrawTransparent(dc, ox, oy + kCellH, kBottomShadow.w, kBottomShadow.h, kBottomShadow.x,
+                        kBottomShadow.y);
+        DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, kRightShadow.h, kRightShadow.x,
+                        kRightShadow.y);
       }
     }
   }
   if (m_ptMark.x != -1 && m_ptMark.y != -1)
-    DrawTransparent(dc, kBoardX + kCellW * m_ptMark.x + 4, kBoardY + kCellH * m_ptMark.y + 8, 24,
-                    23, 1, 289);
+    DrawTransparent(dc, CellX(m_ptMark.x) + kMarkDX, CellY(m_ptMark.y) + kMarkDY, kMarker.w,
+                    kMarker.h, kMarker.x, kMarker.y);
 }
 
 void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy) const {
-  if (code == 255) {
-    sx = 459;
-    sy = layer == 0 ? 227 : layer == 1 ? 137 : 47;
+  if (code == kWallCode) {
+    sx = kWallSheetX;
+    sy = kWallSheetY[layer == 0 ? 0 : layer == 1 ? 1 : 2];  // any other layer: the top one
     return;
   }
-  sx = bx + 38 * (code % 16);
-  sy = by + 45 * (code / 16);
+  sx = bx + kStonePitchX * (code % 16);
+  sy = by + kStonePitchY * (code / 16);
 }
 
 void CBoard::DrawSprite(CDC* dc, CBitmap* src, CPalette* pal, int x, int y, int w, int h, int sx,
                         int sy) {
   if (!m_pBackBuffer || !src || src->IsEmpty()) return;
-  CopyInto(dc, m_pBackBuffer, src, pal, x, y, w, h, sx, sy);
+  CopyInto(dc, m_pBackBuffer.get(), src, pal, x, y, w, h, sx, sy);
 }
 
 void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y) {
   if (!m_pBackBuffer || !src || src->IsEmpty()) return;
-  CopyInto(dc, m_pBackBuffer, src, pal, x, y, src->Width(), src->Height(), 0, 0);
+  CopyInto(dc, m_pBackBuffer.get(), src, pal, x, y, src->Width(), src->Height(), 0, 0);
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {
   for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
-    DrawTransparent(dc, kBoardX + kCellW * m_path[i].x + 4, kBoardY + kCellH * m_path[i].y + 8,
-                    17, 17, 37, 290);
+    DrawTransparent(dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w,
+                    kPathMark.h, kPathMark.x, kPathMark.y);
 }

@@ -1,17 +1,14 @@
 #include "rules/board.h"
 
-namespace {
-
-constexpr int kDigitW = 16, kDigitH = 14, kDigitRowY = 385;
-
-}  // namespace
+using namespace geo;
 
 void CBoard::DrawStrip(CDC* dc, int phase) {
   if (!dc || m_bmStones.IsEmpty()) return;
   CDC mem;
   mem.CreateCompatibleDC(dc);
   CBitmap* old = mem.SelectObject(&m_bmStones);
-  dc->BitBlt(0, 384, 640, 15, &mem, 0, phase == 1 ? 272 : 314, SRCCOPY);
+  const Rect& strip = phase == 1 ? kStripLit : kStripDim;
+  dc->BitBlt(0, kStripY, strip.w, strip.h, &mem, strip.x, strip.y, SRCCOPY);
   mem.SelectObject(old);
   mem.DeleteDC();
 }
@@ -37,7 +34,8 @@ void CBoard::DrawNumber(CDC* dc, int x, int y, int value, int digits) {
     // A value out of range gives a leading digit above 9 or digits below 0: show
     // the nearest picture of the digit row.
     const int pic = d < 0 ? 0 : d > 9 ? 9 : int(d);
-    dc->BitBlt(x, y, kDigitW, kDigitH, &mem, kDigitW * pic, kDigitRowY, SRCCOPY);
+    const Rect digit = DigitRect(pic);
+    dc->BitBlt(x, y, digit.w, digit.h, &mem, digit.x, digit.y, SRCCOPY);
   }
   mem.SelectObject(old);
   mem.DeleteDC();

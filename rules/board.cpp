@@ -5,11 +5,9 @@
 
 #include "rules/seams.h"
 
-CBoard::CBoard() {
+CBoard::CBoard() : m_pLayer{}, m_pBlock{} {
   // m_level is constructed before this body runs.
-  m_nCells = 96;
-  for (auto& layer : m_pLayer) layer = new unsigned char[m_nCells]();
-  m_pBlock = new unsigned char[m_nCells]();
+  m_nCells = kCols * kRows;
 
   m_nLevel = 0;
   m_nPathMark = -1;
@@ -18,8 +16,6 @@ CBoard::CBoard() {
 
   // One generator for the deal and the cues that pick a file.
   std::srand(static_cast<unsigned>(g_pfnTime(nullptr)));
-
-  m_pBackBuffer = nullptr;
 
   m_bShiftDown = m_bWallKey = 0;
   m_tLastMatch = 0;
@@ -34,22 +30,7 @@ CBoard::CBoard() {
   m_ptA = m_ptB = CPoint{0, 0};
 }
 
-CBoard::~CBoard() {
-  delete m_pBackBuffer;
-  m_pBackBuffer = nullptr;
-  m_palBack.DeleteObject();
-  m_palStones.DeleteObject();
-  m_bmMask.DeleteObject();
-  m_bmBack.DeleteObject();
-  m_bmStones.DeleteObject();
-
-  for (auto& layer : m_pLayer) {
-    delete[] layer;
-    layer = nullptr;
-  }
-  delete[] m_pBlock;
-  m_pBlock = nullptr;
-}
+CBoard::~CBoard() = default;
 
 static bool OnBoard(int x, int y) {
   return x >= 0 && x < CBoard::kCols && y >= 0 && y < CBoard::kRows;

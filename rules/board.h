@@ -2,8 +2,10 @@
 // the path record, the selection, the level and its counters, and the render cache.
 #pragma once
 #include <ctime>
+#include <memory>
 
 #include "platform/raster/raster.h"
+#include "rules/geometry.h"
 #include "rules/level.h"
 
 class CBoard {
@@ -13,8 +15,8 @@ class CBoard {
   CBoard(const CBoard&) = delete;
   CBoard& operator=(const CBoard&) = delete;
 
-  static constexpr int kCols = 16;
-  static constexpr int kRows = 6;
+  static constexpr int kCols = geo::kCols;
+  static constexpr int kRows = geo::kRows;
   static constexpr int kPathCap = 100;
   static constexpr unsigned kOffBoard = 0xFFFFFFFFu;
 
@@ -81,18 +83,18 @@ class CBoard {
   int m_nPathLen;
   CPoint m_path[kPathCap];
   int m_bEditMode;
-  unsigned char* m_pLayer[3];
+  unsigned char m_pLayer[3][kCols * kRows];
   char m_szLevelDir[280];
   int m_nDifficulty[3];
   int m_nLevelTime;
   int m_nLevel;
   int m_nPathMark;
-  unsigned char* m_pBlock;
+  unsigned char m_pBlock[kCols * kRows];
   int m_nCells;
   CPoint m_ptA;
   CPoint m_ptB;
   CLevel m_level;
-  COffscreenDC* m_pBackBuffer;
+  std::unique_ptr<COffscreenDC> m_pBackBuffer;
   int m_bShiftDown;
   int m_bWallKey;
   int m_nToGo;

@@ -16,18 +16,18 @@ int MatchPoints(std::time_t elapsed) {
 }  // namespace
 
 int CBoard::ClickCell(int px, int py) {
-  const int a = px - 64;
+  const int a = px - geo::kBoardX;
   if (a < 0) return 0;
-  const int x = a / 32;
+  const int x = a / geo::kCellW;
   if (x >= kCols) return 0;
-  const int b = py - 70;
+  const int b = py - geo::kBoardY;
   if (b < 0) return 0;
-  const int y = b / 40;
+  const int y = b / geo::kCellH;
   if (y >= kRows) return 0;
 
   if (m_bEditMode) {
     const int t = TopLayer(x, y);
-    const int v = m_bWallKey ? 255 : 1;
+    const int v = m_bWallKey ? geo::kWallCode : 1;
     if (m_bShiftDown) {  // Shift wins over S: erase the top
       if (t >= 0) SetCell(x, y, t, 0);
     } else if (t < 2) {  // add on top of what is there
@@ -42,7 +42,7 @@ int CBoard::ClickCell(int px, int py) {
   const int top = TopLayer(x, y);
   if (top < 0) return 0;
   const int kind = static_cast<int>(GetCell(x, y, top));
-  if (kind == 255) return 0;
+  if (kind == geo::kWallCode) return 0;
 
   auto select = [&] {
     m_nSelKind = kind;

@@ -1,48 +1,21 @@
 #include "rules/level.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "rules/safe_file.h"
+#include "platform/base/files.h"
+#include "platform/base/safe_file.h"
 
 namespace {
 
 // Lines are read at most 253 characters at a time; a longer line comes in pieces.
 constexpr int kLineBuf = 254;
 
-// A line past the end of the file (or after a read error) reads as empty, so
-// numbers read 0 and grid fields follow GetField's rules.
-void ReadLine(std::FILE* f, char* buf) {
-  if (!std::fgets(buf, kLineBuf, f)) {
-    buf[0] = '\0';
-    return;
-  }
-  // CR LF reads as LF.
-  const size_t len = std::strlen(buf);
-  if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
-    buf[len - 2] = '\n';
-    buf[len - 1] = '\0';
-  }
-}
-
-// strtol in base 10, held to the int range: white space, sign, digits.
-bool ParseInt(const char* p, int& out) {
-  char* end = nullptr;
-  long v = std::strtol(p, &end, 10);
-  if (end == p) return false;
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
-  out = static_cast<int>(v);
-  return true;
-}
+// A line past the end of the file reads as empty, so numbers read 0 and grid
+// fields follow GetField's rules.
+void ReadLine(std::FILE* f, char* buf) { ::ReadLine(f, buf, kLineBuf); }
 
 }  // namespace
-
-int LeadingInt(const char* text) {
-  int v = 0;
-  return ParseInt(text, v) ? v : 0;
-}
 
 int CFieldParser::GetField(const char* line, int n) {
   const char* p = line;
@@ -65,15 +38,6 @@ int CFieldParser::GetField(const char* line, int n) {
   return v;
 }
 
-int StripLineEnd(char* line) {
-  int removed = 0;
-  size_t len = std::strlen(line);
-  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) {
-    line[--len] = '\0';
-    ++removed;
-  }
-  return removed;
-}
 
 CLevel::CLevel() : m_nDifficulty{0, 0, 0}, m_nTime(0) {
   std::memset(m_cells, 0, sizeof m_cells);

@@ -13,12 +13,6 @@ class CFieldParser {
   int m_nError = 0;
 };
 
-// Removes trailing CR and LF characters; returns how many.
-int StripLineEnd(char* line);
-
-// The integer at the start of a text as atoi reads it, but held to the int
-// range where atoi's result would be undefined.
-int LeadingInt(const char* text);
 
 class CLevel {
  public:

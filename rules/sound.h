@@ -1,10 +1,6 @@
 // Sound cues: one function per event, hiding the file names.
 #pragma once
-
-constexpr unsigned SND_ASYNC = 0x0001;
-constexpr unsigned SND_NODEFAULT = 0x0002;
-constexpr unsigned SND_NOSTOP = 0x0010;
-constexpr unsigned SND_FILENAME = 0x00020000;
+#include "platform/base/sound_flags.h"
 
 // Cues yield to a playing sound and stay silent without their file.
 constexpr unsigned kCueFlags = SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP;  // 0x20013

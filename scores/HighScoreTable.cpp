@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rules/level.h"
-#include "rules/safe_file.h"
+#include "platform/base/files.h"
+#include "platform/base/safe_file.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 class CAboutDlg : public CDialog {
  public:

@@ -1,6 +1,7 @@
 // The application object: starts the platform and runs the main window.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 class CGameApp : public CWinApp {
  public:

@@ -1,6 +1,7 @@
 // "Game Over": the statistics of the game that ended, and the player's name.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 class CGameOverDlg : public CDialog {
  public:

@@ -2,24 +2,21 @@
 
 #include <cstring>
 
-#include "rules/DebugDlg.h"
+#include "render/compose.h"
+#include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
 #include "shell/mapcfg.h"
 
 namespace {
 constexpr UINT kVkS = 83;
-constexpr int kHotCornerRight = 20;
-constexpr int kTopStripBottom = 8;
-constexpr int kDockSize = 250;
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
-      m_pHighScoreDlg(nullptr),
       m_pBoard(nullptr),
       m_bRebuild(1),
       m_bPlaying(0),
@@ -28,13 +25,9 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_szLevelPath{} {}
 
 CMainDlg::~CMainDlg() {
-  // The tool windows go with the main window; the trace seam must not outlive them.
-  if (g_pDebugDlg) {
-    CDebugDlg* dbg = static_cast<CDebugDlg*>(g_pDebugDlg);
-    g_pDebugDlg = nullptr;
-    delete dbg;
-  }
-  delete m_pHighScoreDlg;
+  // The tool windows go with the main window. The trace seam is cleared only while
+  // it still points at this window's trace window; another one stays installed.
+  if (m_pDebugDlg && g_pDebugDlg == m_pDebugDlg.get()) g_pDebugDlg = nullptr;
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -50,18 +43,18 @@ BOOL CMainDlg::OnInitDialog() {
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
 
-  m_pHighScoreDlg = new CHighScoreDlg;
+  m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
   m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
 
   m_board.LoadBitmaps();
   m_board.NextLevel();
 
-  SetWindowPos(nullptr, 100, 100, 640, 400, 0);
+  SetWindowPos(nullptr, 100, 100, geo::kWindowW, geo::kWindowH, 0);
 
-  CDebugDlg* dbg = new CDebugDlg;
-  g_pDebugDlg = dbg;
-  dbg->Create(IDD_DEBUG, this);
+  m_pDebugDlg = std::make_unique<CDebugDlg>();
+  g_pDebugDlg = m_pDebugDlg.get();
+  m_pDebugDlg->Create(IDD_DEBUG, this);
 
   m_bPlaying = 0;
   PlaySound(kStartupSound, kStartupFlags);
@@ -100,26 +93,13 @@ void CMainDlg::OnPaint() {
   }
   CPaintDC dc(this);
   if (!dc.HasDC()) return;
-  if (m_bRebuild == 1) {
-    m_board.RebuildBackBuffer(&dc);
-    m_bRebuild = 0;
-  }
-  m_board.DrawPathMarks(&dc);
-  if (m_board.m_pBackBuffer) dc.BitBlt(0, 0, 640, 400, m_board.m_pBackBuffer, 0, 0, SRCCOPY);
-  ShowStatus(&dc);
+  const bool rebuild = m_bRebuild == 1;
+  ComposeWindow(m_board, &dc, rebuild, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
+  if (rebuild) m_bRebuild = 0;
 }
 
 void CMainDlg::ShowStatus(CDC* pDC) {
-  if (m_pBoard->m_bEditMode) {
-    m_board.DrawStrip(pDC, 0);
-  } else if (m_bAttract) {
-    m_board.DrawStrip(pDC, m_nBlink);
-  } else {
-    m_board.DrawNumber(pDC, 253, 385, m_board.m_nTime, 3);
-    m_board.DrawNumber(pDC, 96, 385, m_board.m_nScore, 4);
-    m_board.DrawNumber(pDC, 570, 385, m_board.m_nBest, 4);
-    m_board.DrawNumber(pDC, 475, 385, m_board.m_nLevelCount, 2);
-  }
+  DrawStatus(m_board, pDC, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
 }
 
 void CMainDlg::RefreshBoard() {
@@ -161,9 +141,9 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
     RefreshBoard();
     return;
   }
-  if (point.y > kTopStripBottom) {
+  if (point.y >= geo::kTopStrip.y + geo::kTopStrip.h) {
     MoveByCaption(point);
-  } else if (point.x <= kHotCornerRight) {
+  } else if (point.x < geo::kStartCorner.x + geo::kStartCorner.w) {
     OnStartNewGame();
   } else {
     CPoint screen = point;
@@ -265,7 +245,8 @@ void CMainDlg::OnHighScores() {
   if (!m_pHighScoreDlg) return;
   CRect rc;
   GetWindowRect(&rc);
-  m_pHighScoreDlg->MoveWindow(rc.left - kDockSize, rc.top, kDockSize, kDockSize, TRUE);
+  m_pHighScoreDlg->MoveWindow(rc.left - geo::kScoreWindowSize, rc.top, geo::kScoreWindowSize,
+                              geo::kScoreWindowSize, TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }

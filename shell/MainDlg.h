@@ -1,9 +1,13 @@
 // The main window: a borderless 640 x 400 dialog that owns the board, paints it
 // from the back buffer, runs the clock and takes every input of the game.
 #pragma once
+#include <memory>
+
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 #include "rules/board.h"
 
+class CDebugDlg;
 class CHighScoreDlg;
 
 constexpr UINT kPathTimer = 1234;
@@ -35,7 +39,7 @@ class CMainDlg : public CDialog {
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
   HICON m_hIcon;
-  CHighScoreDlg* m_pHighScoreDlg;
+  std::unique_ptr<CHighScoreDlg> m_pHighScoreDlg;
   CBoard m_board;
   CBoard* m_pBoard;
   int m_bRebuild;
@@ -43,6 +47,8 @@ class CMainDlg : public CDialog {
   int m_bAttract;
   int m_nBlink;
   char m_szLevelPath[256];
+  // The trace window behind the trace seam; declared last, it goes first.
+  std::unique_ptr<CDebugDlg> m_pDebugDlg;
 
  private:
   // A press the board does not take drags the borderless window.

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/files.h"
+#include "platform/base/safe_file.h"
 #include "rules/board.h"
-#include "rules/level.h"
-#include "rules/safe_file.h"
 
 void ReadMapCfg(CBoard& board) {
   std::FILE* f = std::fopen(kMapCfgFile, "r");

@@ -313,19 +313,17 @@ bool CDC::RestoreDC(int saved) {
 COffscreenDC::COffscreenDC(int width, int height, CDC* ref, COLORREF fill) {
   CDC* screen = CDC::GetScreenDC();
   if (!ref) ref = screen;
-  m_pBitmap = new CBitmap;
+  m_pBitmap = std::make_unique<CBitmap>();
   m_pBitmap->CreateCompatibleBitmap(ref, width, height);
   CreateCompatibleDC(ref);
-  m_pOldBitmap = SelectObject(m_pBitmap);
+  m_pOldBitmap = SelectObject(m_pBitmap.get());
   SetMapMode(ref->GetMapMode());
   FillSolidRect(0, 0, width, height, fill);
 }
 
-COffscreenDC::~COffscreenDC() { delete DetachBitmap(); }
+COffscreenDC::~COffscreenDC() { DetachBitmap(); }
 
-CBitmap* COffscreenDC::DetachBitmap() {
+std::unique_ptr<CBitmap> COffscreenDC::DetachBitmap() {
   if (m_pOldBitmap) SelectObject(m_pOldBitmap);
-  CBitmap* b = m_pBitmap;
-  m_pBitmap = nullptr;
-  return b;
+  return std::move(m_pBitmap);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using COLORREF = std::uint32_t;  // 0x00BBGGRR at the interface
@@ -254,8 +255,8 @@ class COffscreenDC : public CDC {
   COffscreenDC(int width, int height, CDC* ref, COLORREF fill);
   ~COffscreenDC() override;
   // Selects the old bitmap back and hands the own one to the caller.
-  CBitmap* DetachBitmap();
+  std::unique_ptr<CBitmap> DetachBitmap();
 
-  CBitmap* m_pBitmap = nullptr;
+  std::unique_ptr<CBitmap> m_pBitmap;
   CBitmap* m_pOldBitmap = nullptr;
 };

@@ -1,6 +1,6 @@
 // Playing wave files in the background with the game's two policies.
 #pragma once
-#include "rules/sound.h"
+#include "platform/base/sound_flags.h"
 
 // Where sounds actually go. The real one plays through the machine's audio
 // device (silently when it has none); tests put a recorder in its place.
@@ -20,7 +20,7 @@ class CSoundBackend {
 // Installs a back end (null: the real one); returns the one before.
 CSoundBackend* SetSoundBackend(CSoundBackend* backend);
 
-// Plays file with the flags of rules/sound.h. SND_NOSTOP drops the sound while
+// Plays file with the flags of platform/base/sound_flags.h. SND_NOSTOP drops the sound while
 // another plays; a missing or unplayable file is silent with SND_NODEFAULT and
 // plays the default sound otherwise; without SND_NOSTOP a playing sound is cut
 // off. A null file stops playing. Returns 1 when something was started.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/raster/raster.h"
-#include "res/resource.h"
+#include "platform/base/templates.h"
 
 class QWidget;
 

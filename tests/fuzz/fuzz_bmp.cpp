@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   board.RebuildBackBuffer(screen);
   FuzzCheck(board.m_pBackBuffer != nullptr, "the back buffer exists after a rebuild");
   board.DrawPathMarks(screen);
-  board.DrawStrip(board.m_pBackBuffer, 1);
-  board.DrawStrip(board.m_pBackBuffer, 0);
-  board.DrawNumber(board.m_pBackBuffer, 100, 385, 1234567, 7);
+  board.DrawStrip(board.m_pBackBuffer.get(), 1);
+  board.DrawStrip(board.m_pBackBuffer.get(), 0);
+  board.DrawNumber(board.m_pBackBuffer.get(), 100, 385, 1234567, 7);
 
   // A key taken from the sheet itself, at a point the input chooses (maybe off it).
   if (size >= 2) {

@@ -75,14 +75,13 @@ TEST(Transfer, ClipsToBothBitmapsAndSkipsEmptySources) {
 TEST(Transfer, OffscreenContextStartsFilledWithWhiteBackgroundAndBlackText) {
   COffscreenDC back(640, 480, nullptr, 0xFFFFFF);
   ASSERT_NE(back.m_pBitmap, nullptr);
-  EXPECT_EQ(back.GetCurrentBitmap(), back.m_pBitmap);
+  EXPECT_EQ(back.GetCurrentBitmap(), back.m_pBitmap.get());
   EXPECT_EQ(back.GetPixel(0, 0), 0xFFFFFFu);
   EXPECT_EQ(back.GetPixel(639, 479), 0xFFFFFFu);
   EXPECT_EQ(back.GetPixel(640, 0), CLR_INVALID);
   EXPECT_EQ(back.GetBkColor(), 0xFFFFFFu);
   EXPECT_EQ(back.GetTextColor(), 0u);
-  CBitmap* own = back.DetachBitmap();
+  const std::unique_ptr<CBitmap> own = back.DetachBitmap();
   EXPECT_EQ(back.m_pBitmap, nullptr);
-  EXPECT_NE(back.GetCurrentBitmap(), own);
-  delete own;
+  EXPECT_NE(back.GetCurrentBitmap(), own.get());
 }

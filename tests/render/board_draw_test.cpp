@@ -182,6 +182,7 @@ TEST_F(BoardDraw, SpriteOriginFollowsTheSheetLayout) {
       {33, 2, 4 + 38, 3 + 90},   {255, 0, 459, 227},       {255, 1, 459, 137},
       {255, 2, 459, 47},
   };
+  constexpr int kLayerY[3] = {183, 93, 3};  // where each layer's block of stones starts
   for (const auto& c : cases) {
     int sx = -1, sy = -1;
     board->SpriteOrigin(c.code, 4, kLayerY[c.layer], c.layer, sx, sy);

@@ -15,7 +15,6 @@ constexpr std::uint32_t Raw(COLORREF c) {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0;
-constexpr int kLayerY[3] = {183, 93, 3};
 
 constexpr COLORREF StoneColor(int kind, int layer) { return RGB(8 * kind + 1, 40 + 60 * layer, 200); }
 constexpr COLORREF WallColor(int layer) { return RGB(120, 120, 10 + 60 * layer); }
@@ -31,29 +30,29 @@ inline void Fill(CBitmap& bm, int x, int y, int w, int h, COLORREF c) {
   for (int j = y; j < y + h; ++j)
     for (int i = x; i < x + w; ++i) bm.SetRawPixel(i, j, Raw(c));
 }
+inline void Fill(CBitmap& bm, geo::Rect r, COLORREF c) { Fill(bm, r.x, r.y, r.w, r.h, c); }
 
 // 640 x 399, the smallest sheet the layout allows.
 inline void BuildSheet(CBitmap& sheet) {
   sheet.CreateColor(640, 399);
   Fill(sheet, 0, 0, 640, 399, kKeyColor);
-  for (int layer = 0; layer < 3; ++layer) {
-    for (int k = 1; k < 32; ++k)
-      Fill(sheet, 4 + 38 * (k % 16), kLayerY[layer] + 45 * (k / 16), 32, 40, StoneColor(k, layer));
-    Fill(sheet, 459, kLayerY[layer] + 44, 32, 40, WallColor(layer));
+  for (int layer = 0; layer < geo::kLayers; ++layer) {
+    for (int k = 1; k < 32; ++k) Fill(sheet, geo::StoneRect(k, layer), StoneColor(k, layer));
+    Fill(sheet, geo::WallRect(layer), WallColor(layer));
   }
   // Kind 5 on Lo has one key pixel in its top-left corner.
-  sheet.SetRawPixel(4 + 38 * 5, 183, Raw(kKeyColor));
-  Fill(sheet, 0, 378, 35, 3, kBottomShadow);
-  Fill(sheet, 0, 332, 3, 41, kRightShadow);
+  sheet.SetRawPixel(geo::StoneRect(5, 0).x, geo::StoneRect(5, 0).y, Raw(kKeyColor));
+  Fill(sheet, geo::kBottomShadow, kBottomShadow);
+  Fill(sheet, geo::kRightShadow, kRightShadow);
   // Marker: a block of colour, one pure black pixel, key everywhere else.
-  Fill(sheet, 1 + 5, 289 + 5, 10, 10, kMarker);
-  sheet.SetRawPixel(1, 289, Raw(kBlack));
+  Fill(sheet, geo::kMarker.x + 5, geo::kMarker.y + 5, 10, 10, kMarker);
+  sheet.SetRawPixel(geo::kMarker.x, geo::kMarker.y, Raw(kBlack));
   // Path mark: all colour except a key corner.
-  Fill(sheet, 37, 290, 17, 17, kPathMark);
-  sheet.SetRawPixel(37, 290, Raw(kKeyColor));
-  Fill(sheet, 0, 272, 640, 15, kStrip1);
-  Fill(sheet, 0, 314, 640, 15, kStripOther);
-  for (int d = 0; d < 10; ++d) Fill(sheet, 16 * d, 385, 16, 14, DigitColor(d));
+  Fill(sheet, geo::kPathMark, kPathMark);
+  sheet.SetRawPixel(geo::kPathMark.x, geo::kPathMark.y, Raw(kKeyColor));
+  Fill(sheet, geo::kStripLit, kStrip1);
+  Fill(sheet, geo::kStripDim, kStripOther);
+  for (int d = 0; d < 10; ++d) Fill(sheet, geo::DigitRect(d), DigitColor(d));
 }
 
 // A board with the fixture sheet loaded and masked, and an empty background.
@@ -64,7 +63,6 @@ inline std::unique_ptr<CBoard> MakeBoard() {
   return board;
 }
 
-inline int CellX(int c) { return 64 + 32 * c; }
-inline int CellY(int r) { return 70 + 40 * r; }
+using geo::CellX, geo::CellY;
 
 }  // namespace rendertest

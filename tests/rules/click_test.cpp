@@ -5,8 +5,8 @@ using ::testing::ElementsAre;
 namespace {
 
 // The press point at the middle of cell (x, y).
-int Px(int x) { return 64 + 32 * x + 16; }
-int Py(int y) { return 70 + 40 * y + 20; }
+int Px(int x) { return geo::CellX(x) + geo::kCellW / 2; }
+int Py(int y) { return geo::CellY(y) + geo::kCellH / 2; }
 
 struct Click : ::testing::Test {
   Seams seams;

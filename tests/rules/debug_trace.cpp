@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 #include "rules/board.h"
 
 namespace {

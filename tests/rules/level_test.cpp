@@ -2,6 +2,7 @@
 #include <random>
 
 #include "fakes.h"
+#include "platform/base/files.h"
 
 namespace {
 

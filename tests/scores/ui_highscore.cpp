@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 
 namespace {
 

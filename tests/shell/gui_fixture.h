@@ -21,7 +21,7 @@
 #include "platform/ui/ui.h"
 #include "rules/seams.h"
 #include "rules/sound.h"
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/GameApp.h"
 #include "shell/GameOverDlg.h"
 #include "shell/MainDlg.h"
@@ -38,7 +38,9 @@ constexpr std::uint32_t kScribble = 0x00FF00;
 inline std::uint32_t DigitColour(int d) { return 0xF00000u | std::uint32_t(d * 16 + 8); }
 
 // The window pixel in the middle of board cell (x, y).
-inline CPoint CellPoint(int x, int y) { return CPoint{64 + 32 * x + 16, 70 + 40 * y + 20}; }
+inline CPoint CellPoint(int x, int y) {
+  return CPoint{geo::CellX(x) + geo::kCellW / 2, geo::CellY(y) + geo::kCellH / 2};
+}
 
 // A 640 x 400 sheet: grey, the two strip pictures and the digit row in colours
 // of their own, so that what the window shows can be read back.
@@ -60,9 +62,10 @@ inline void WriteSheet(const char* name) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t c = kSheetGrey;
-      if (y >= 272 && y < 287) c = kStrip1;
-      if (y >= 314 && y < 329) c = kStrip0;
-      if (y >= 385 && y < 399 && x < 160) c = DigitColour(x / 16);
+      const auto in = [&](geo::Rect r) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+      if (in(geo::kStripLit)) c = kStrip1;
+      if (in(geo::kStripDim)) c = kStrip0;
+      if (in({0, geo::kDigitSheetY, 10 * geo::kDigitW, geo::kDigitH})) c = DigitColour(x / geo::kDigitW);
       const std::size_t at = 54 + (std::size_t(h - 1 - y) * w + x) * 3;  // bottom-up rows
       bytes[at] = c & 0xFF;
       bytes[at + 1] = (c >> 8) & 0xFF;
@@ -224,19 +227,21 @@ class GuiTest : public ::testing::Test {
 
   // 0 or 1 when the whole strip band shows that picture, else -1.
   int ShownStrip() {
-    const std::uint32_t want = Shown(0, 384);
+    const int top = geo::kStripY, bottom = geo::kStripY + geo::kStripLit.h - 1;
+    const std::uint32_t want = Shown(0, top);
     if (want != kStrip0 && want != kStrip1) return -1;
-    for (int y : {384, 391, 398})
+    for (int y : {top, (top + bottom) / 2, bottom})
       for (int x : {0, 253, 320, 639})
         if (Shown(x, y) != want) return -1;
     return want == kStrip0 ? 0 : 1;
   }
 
-  // The value the digit pictures at (x, 385) show, or -1 when they are not digits.
-  int ShownNumber(int x, int digits) {
+  // The value the counter's digit pictures show, or -1 when they are not digits.
+  int ShownNumber(geo::Counter at) {
     int v = 0;
-    for (int i = 0; i < digits; ++i) {
-      const std::uint32_t c = Shown(x + 16 * i + 8, 392);
+    for (int i = 0; i < at.digits; ++i) {
+      const std::uint32_t c =
+          Shown(at.x + geo::kDigitW * i + geo::kDigitW / 2, geo::kCounterY + geo::kDigitH / 2);
       int d = 0;
       while (d < 10 && DigitColour(d) != c) ++d;
       if (d == 10) return -1;
@@ -247,7 +252,7 @@ class GuiTest : public ::testing::Test {
 
   void Scribble() {
     CClientDC dc(m_dlg.get());
-    dc.FillSolidRect(0, 384, 640, 15, RGB(0, 255, 0));
+    dc.FillSolidRect(0, geo::kStripY, geo::kWindowW, geo::kStripLit.h, RGB(0, 255, 0));
   }
 
   // Cells of the layer holding stones of the kind.

@@ -37,9 +37,9 @@ TEST_F(PlayTest, WholeGameByClicks) {
   EXPECT_EQ(b.m_nToGo, 8);
   EXPECT_EQ(b.m_nTime, 30);
   Pump();
-  EXPECT_EQ(ShownNumber(253, 3), 30) << "the counters replace the strip";
-  EXPECT_EQ(ShownNumber(96, 4), 0);
-  EXPECT_EQ(ShownNumber(475, 2), 0);
+  EXPECT_EQ(ShownNumber(geo::kTimeCounter), 30) << "the counters replace the strip";
+  EXPECT_EQ(ShownNumber(geo::kScoreCounter), 0);
+  EXPECT_EQ(ShownNumber(geo::kLevelCounter), 0);
 
   const std::vector<CPoint> hi1 = CellsOfKind(2, 1), hi2 = CellsOfKind(2, 2);
   ASSERT_EQ(hi1.size(), 2u);
@@ -80,8 +80,8 @@ TEST_F(PlayTest, WholeGameByClicks) {
   // and the high-score window comes up beside the main window.
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(b.m_nTime, 27);
-  EXPECT_EQ(ShownNumber(253, 3), 27);
-  EXPECT_EQ(ShownNumber(96, 4), 3);
+  EXPECT_EQ(ShownNumber(geo::kTimeCounter), 27);
+  EXPECT_EQ(ShownNumber(geo::kScoreCounter), 3);
   EXPECT_TRUE(hs.IsWindowVisible());
   EXPECT_EQ(hs.m_bShown, 1);
   ASSERT_EQ(hs.m_list.GetItemCount(), 1);
@@ -119,9 +119,9 @@ TEST_F(PlayTest, WholeGameByClicks) {
   EXPECT_EQ(b.m_nToGo, 4);
   EXPECT_EQ(b.m_nPairs, 4);
   Pump();
-  EXPECT_EQ(ShownNumber(96, 4), 30) << "the score shown includes the bonus";
-  EXPECT_EQ(ShownNumber(253, 3), 40);
-  EXPECT_EQ(ShownNumber(475, 2), 1);
+  EXPECT_EQ(ShownNumber(geo::kScoreCounter), 30) << "the score shown includes the bonus";
+  EXPECT_EQ(ShownNumber(geo::kTimeCounter), 40);
+  EXPECT_EQ(ShownNumber(geo::kLevelCounter), 1);
 
   // A stone of another kind moves the selection; a walled-in partner jeers.
   const std::vector<CPoint> k1 = CellsOfKind(0, 1), k2 = CellsOfKind(0, 2);
@@ -149,7 +149,7 @@ TEST_F(PlayTest, WholeGameByClicks) {
                                                     "./Sounds/gong.wav", "./Sounds/gong.wav",
                                                     "./Sounds/gong.wav", "./Sounds/gong.wav"}));
   EXPECT_EQ(b.m_nTime, 0);
-  EXPECT_EQ(ShownNumber(253, 3), 0);
+  EXPECT_EQ(ShownNumber(geo::kTimeCounter), 0);
   EXPECT_EQ(dlg.m_bPlaying, 1) << "the tick that reaches 0 does not end the game";
   EXPECT_TRUE(m_gameOvers.empty());
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "gui_fixture.h"
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 
 namespace gui {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(StartupTest, WindowPlacedLevelOneDealtStripBlinking) {
   dlg.InvalidateRect(nullptr, TRUE);
   Pump();
   EXPECT_EQ(ShownStrip(), 0);
-  EXPECT_EQ(ShownNumber(253, 3), -1);
+  EXPECT_EQ(ShownNumber(geo::kTimeCounter), -1);
 
   // The first tick draws phase 0 again, then the phases alternate.
   for (int phase : {0, 1, 0, 1}) {
@@ -97,6 +97,25 @@ TEST_F(StartupTest, ToolWindowsCreatedHidden) {
   EXPECT_FALSE(dlg.m_pHighScoreDlg->IsWindowVisible());
   EXPECT_EQ(dlg.m_pHighScoreDlg->m_bShown, 0);
   EXPECT_EQ(dlg.m_pHighScoreDlg->GetSafeWidget()->parentWidget(), dlg.GetSafeWidget());
+}
+
+TEST_F(StartupTest, ClosingClearsTheTraceSeamOnlyWhileItIsStillTheWindowsOwn) {
+  Start();
+  ASSERT_NE(dynamic_cast<CDebugDlg*>(g_pDebugDlg), nullptr);
+  m_dlg.reset();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_EQ(g_pDebugDlg, nullptr) << "its own trace window went with it";
+
+  struct : CTraceList {
+    void ResetLines() override {}
+    void AddLine(const char*) override {}
+  } other;
+  Start();
+  g_pDebugDlg = &other;
+  m_dlg.reset();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_EQ(g_pDebugDlg, &other) << "a trace list installed since stays, and is not deleted";
+  g_pDebugDlg = nullptr;
 }
 
 TEST_F(StartupTest, StartupSoundFallsBackToTheDefault) {

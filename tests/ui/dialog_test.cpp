@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 namespace {
 

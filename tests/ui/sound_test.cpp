@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/play_sound.h"
+#include "rules/sound.h"
 
 namespace {
 

@@ -6,18 +6,6 @@
 
 namespace artgen {
 
-Rect StoneRect(int kind, int layer) {
-  static constexpr int kBaseY[kLayers] = {183, 93, 3};
-  return {4 + 38 * (kind % 16), kBaseY[layer] + 45 * (kind / 16), kStoneW, kStoneH};
-}
-
-Rect WallRect(int layer) {
-  static constexpr int kY[kLayers] = {227, 137, 47};
-  return {459, kY[layer], kStoneW, kStoneH};
-}
-
-Rect DigitRect(int d) { return {16 * d, 385, 16, 14}; }
-
 namespace {
 
 // Stable per-pixel variation for textures; no library generator, so the
@@ -477,9 +465,9 @@ Image MakeBackground() {
         img.Set(x, y, c);
       }
     // faint crosses at the cell corners, so empty cells can still be read
-    for (int r = 0; r <= 6; ++r)
-      for (int c = 0; c <= 16; ++c) {
-        int x = kBoard.x + 32 * c, y = kBoard.y + 40 * r;
+    for (int r = 0; r <= geo::kRows; ++r)
+      for (int c = 0; c <= geo::kCols; ++c) {
+        int x = geo::CellX(c), y = geo::CellY(r);
         Color dot = Rgb(44, 90, 78);
         img.Set(x, y, dot);
         img.Set(x - 1, y, dot);
@@ -494,10 +482,10 @@ Image MakeBackground() {
   // the band of the counters, styled like the status strip drawn over it between games
   FillBand(img, 0, kStripY, kBackW, kStripLit.h);
   for (const Counter& c : kCounters) {
-    int w = 16 * c.digits;
+    int w = geo::kDigitW * c.digits;
     // a frame open at the bottom: the row under the band stays background
     FillRect(img, c.x - 1, kStripY, w + 2, kStripLit.h, Rgb(90, 76, 46));
-    FillRect(img, c.x, kCounterY, w, 14, kLcd);
+    FillRect(img, c.x, kCounterY, w, geo::kDigitH, kLcd);
     int lw = TextWidth(c.label, 1, 2, true);
     DrawText(img, c.x - 7 - lw, kCounterY + 3, c.label, Rgb(210, 178, 104), 1, 2, true);
   }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "render/bitmaps.h"
+#include "render/compose.h"
 #include "tools/artgen/art.h"
 #include "tools/artgen/bmp.h"
 #include "tools/artgen/synth.h"
@@ -41,63 +43,54 @@ Bytes ListTileBmp() {
   return EncodeBmp8(t.w, t.h, t.index, t.table);
 }
 
-// Composes a board the way the game draws it: background, the three layers
-// with their shadows through the key, the marker and a path.
-Image Preview(bool attract) {
-  Image sheet = MakeStoneSheet();
-  Image out = MakeBackground();
-  auto transparent = [&](int x, int y, Rect r) {
-    for (int j = 0; j < r.h; ++j)
-      for (int i = 0; i < r.w; ++i) {
-        Color c = sheet.At(r.x + i, r.y + j);
-        if (c != kKey) out.Set(x + i, y + j, c);
-      }
-  };
-  auto code = [](int c, int r, int layer) -> int {
-    if (layer == 0) {
-      if ((c == 3 || c == 12) && r >= 1 && r <= 4) return 255;
-      if (c == 0 && r == 0) return 0;
-      if (c == 7 && r == 5) return 0;
-      return 1 + (c + 16 * r) % 31 == 28 ? 27 : 1 + (c + 16 * r) % 31;
-    }
-    if (layer == 1) {
-      if (c >= 5 && c <= 10 && r >= 1 && r <= 4) return 1 + (c * 7 + r * 3) % 27;
-      if (c == 14 && r == 2) return 255;
-      return 0;
-    }
-    if (c >= 7 && c <= 8 && r >= 2 && r <= 3) return 1 + (c * 5 + r * 11) % 27;
-    if (c == 14 && r == 3) return 255;
-    return 0;
-  };
-  for (int layer = 0; layer < kLayers; ++layer)
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 16; ++c) {
-        int k = code(c, r, layer);
-        if (!k) continue;
-        Rect s = k == 255 ? WallRect(layer) : StoneRect(k, layer);
-        int ox = 64 + 32 * c, oy = 70 + 40 * r;
-        Blit(out, ox, oy, sheet, s.x, s.y, s.w, s.h);
-        transparent(ox, oy + 40, kBottomShadow);
-        transparent(ox + 32, oy, kRightShadow);
-      }
-  transparent(64 + 32 * 9 + 4, 70 + 40 * 1 + 8, kMarker);
-  for (int c = 1; c <= 6; ++c) transparent(64 + 32 * c + 4, 70 + 40 * 5 + 8, kPathMark);
-  for (int r = 3; r <= 5; ++r) transparent(64 + 32 * 1 + 4, 70 + 40 * r + 8, kPathMark);
-  Image shown(640, 400, 0);
-  Blit(shown, 0, 0, out, 0, 0, 640, 400);
-  if (attract) {
-    Blit(shown, 0, 384, sheet, kStripLit.x, kStripLit.y, 640, 15);
-  } else {
-    int values[] = {1234, 87, 7, 4321};
-    for (int i = 0; i < 4; ++i) {
-      int v = values[i], x = kCounters[i].x, n = kCounters[i].digits, d = 1;
-      for (int k = 1; k < n; ++k) d *= 10;
-      for (int k = 0; k < n; ++k, d /= 10, x += 16) {
-        Rect r = DigitRect(v / d % 10);
-        Blit(shown, x, kCounterY, sheet, r.x, r.y, r.w, r.h);
-      }
-    }
+// The sample board's stones: kinds spread over the lowest layer, two smaller
+// heaps above it, and a few walls.
+int SampleCode(int c, int r, int layer) {
+  if (layer == 0) {
+    if ((c == 3 || c == 12) && r >= 1 && r <= 4) return geo::kWallCode;
+    if (c == 0 && r == 0) return 0;
+    if (c == 7 && r == 5) return 0;
+    return 1 + (c + 16 * r) % 31 == kWallSlotKind ? 27 : 1 + (c + 16 * r) % 31;
   }
+  if (layer == 1) {
+    if (c >= 5 && c <= 10 && r >= 1 && r <= 4) return 1 + (c * 7 + r * 3) % 27;
+    if (c == 14 && r == 2) return geo::kWallCode;
+    return 0;
+  }
+  if (c >= 7 && c <= 8 && r >= 2 && r <= 3) return 1 + (c * 5 + r * 11) % 27;
+  if (c == 14 && r == 3) return geo::kWallCode;
+  return 0;
+}
+
+void ToBitmap(const Image& img, CBitmap& bm) {
+  bm.CreateColor(img.w, img.h);
+  bm.Pixels().assign(img.px.begin(), img.px.end());
+}
+
+// The sample board composed as the game's window shows it, from the art just made.
+Image Preview(bool attract) {
+  CBoard board;
+  ToBitmap(MakeStoneSheet(), board.m_bmStones);
+  ToBitmap(MakeBackground(), board.m_bmBack);
+  MakeMask(&board.m_bmStones, &board.m_bmMask, kKeyColor, CPoint{0, 0});
+  for (int layer = 0; layer < kLayers; ++layer)
+    for (int r = 0; r < geo::kRows; ++r)
+      for (int c = 0; c < geo::kCols; ++c) board.SetCell(c, r, layer, SampleCode(c, r, layer));
+  board.m_ptMark = CPoint{9, 1};
+  for (int c = 1; c <= 6; ++c) board.PushPath(c, 5);
+  for (int r = 3; r <= 5; ++r) board.PushPath(1, r);
+  board.m_nScore = 1234;
+  board.m_nTime = 87;
+  board.m_nLevelCount = 7;
+  board.m_nBest = 4321;
+
+  CBitmap surface;
+  surface.CreateColor(geo::kWindowW, geo::kWindowH);
+  CDC window;
+  window.AttachBitmap(&surface);
+  ComposeWindow(board, &window, true, attract ? StatusBand{true, 1} : StatusBand{false, 0});
+  Image shown(geo::kWindowW, geo::kWindowH, 0);
+  shown.px.assign(surface.Pixels().begin(), surface.Pixels().end());
   return shown;
 }
 

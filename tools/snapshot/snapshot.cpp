@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/compose.h"
 #include "rules/board.h"
 
 namespace {
@@ -85,27 +86,16 @@ int main(int argc, char** argv) {
     board.m_nLevelCount = counters[3];
   }
 
-  // The window's paint: rebuild, path marks, copy of the top 400 rows, status band.
   CBitmap surface;
-  surface.CreateColor(640, 400);
+  surface.CreateColor(geo::kWindowW, geo::kWindowH);
   CDC window;
   window.AttachBitmap(&surface);
-  board.RebuildBackBuffer(&window);
-  board.DrawPathMarks(&window);
-  if (!board.m_pBackBuffer) return 1;
-  window.BitBlt(0, 0, 640, 400, board.m_pBackBuffer, 0, 0, SRCCOPY);
-  if (strip != -1000) {
-    board.DrawStrip(&window, strip);
-  } else {
-    board.DrawNumber(&window, 253, 385, board.m_nTime, 3);
-    board.DrawNumber(&window, 96, 385, board.m_nScore, 4);
-    board.DrawNumber(&window, 570, 385, board.m_nBest, 4);
-    board.DrawNumber(&window, 475, 385, board.m_nLevelCount, 2);
-  }
+  const StatusBand band = strip != -1000 ? StatusBand{true, strip} : StatusBand{false, 0};
+  if (!ComposeWindow(board, &window, true, band)) return 1;
 
-  QImage img(640, 400, QImage::Format_RGB32);
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x) img.setPixel(x, y, 0xFF000000u | surface.RawPixel(x, y));
+  QImage img(geo::kWindowW, geo::kWindowH, QImage::Format_RGB32);
+  for (int y = 0; y < geo::kWindowH; ++y)
+    for (int x = 0; x < geo::kWindowW; ++x) img.setPixel(x, y, 0xFF000000u | surface.RawPixel(x, y));
   if (!img.save(QString::fromLocal8Bit(out), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", out);
     return 1;

@@ -1,7 +1,8 @@
 // The "High Score" tool window: the table's rows beside the main window.
 #pragma once
 #include "platform/ui/ui.h"
-#include "render/BackdropListCtrl.h"
+#include "render/ui/BackdropListCtrl.h"
+#include "res/resource.h"
 #include "scores/HighScoreTable.h"
 
 class CHighScoreDlg : public CDialog, public CHighScoreTable {

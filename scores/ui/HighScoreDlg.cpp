@@ -1,4 +1,4 @@
-#include "scores/HighScoreDlg.h"
+#include "scores/ui/HighScoreDlg.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "render/BackdropListCtrl.h"
+#include "render/ui/BackdropListCtrl.h"
 
 #include <algorithm>
 #include <cstdint>

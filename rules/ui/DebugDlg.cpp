@@ -1,4 +1,4 @@
-#include "rules/DebugDlg.h"
+#include "rules/ui/DebugDlg.h"
 
 CDebugDlg::CDebugDlg(CWnd* pParent) : CDialog(IDD_DEBUG, pParent) {}
 

@@ -1,6 +1,7 @@
 // The hidden "Debug" window: the trace list of the connection search.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 #include "rules/seams.h"
 
 class CDebugDlg : public CDialog, public CTraceList {

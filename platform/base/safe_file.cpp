@@ -1,4 +1,4 @@
-#include "rules/safe_file.h"
+#include "platform/base/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // A report list that draws every row itself over a tiled picture.
 #pragma once
 #include "platform/ui/ui.h"
+#include "res/resource.h"
 
 class CBackdropListCtrl : public CListCtrl {
  public:

@@ -1,0 +1,22 @@
+// The main window's picture, composed in one place for the window, the board
+// snapshot and the art preview.
+#pragma once
+#include "rules/board.h"
+
+// What the status band shows: the strip in blink phase `phase`, or the counters.
+struct StatusBand {
+  bool strip;
+  int phase;
+};
+
+// The band while editing (the strip, dim), before a game (the strip in its
+// blink phase) and in play (the counters).
+StatusBand BandFor(bool editing, bool attract, int blink);
+
+// Draws the band into dc: the strip, or the score, time, level and best counters.
+void DrawStatus(CBoard& board, CDC* dc, StatusBand band);
+
+// Composes the window into dc: the back buffer (rebuilt from the background and
+// the layers first when rebuild is set) with the path marks, its top rows, and
+// the band over them. False when there is no back buffer; dc then gets the band only.
+bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band);
