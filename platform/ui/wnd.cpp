@@ -321,6 +321,7 @@ QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
 
 void CWnd::Attach(QWidget* w) {
   if (m_pImpl->ownsWidget) DestroyWindow();
+  if (m_pImpl->widget != w) delete m_pImpl->hook.data();  // it served the old widget
   m_pImpl->widget = w;
   m_pImpl->ownsWidget = false;
 }
