@@ -11,6 +11,7 @@
 
 #include "rules/board.h"
 #include "rules/level.h"
+#include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -68,15 +69,13 @@ TEST_P(EachLevel, IsInTheWrittenFormatExactly) {
     }
   }
   // Writing what was read gives the shipped bytes back: 29 lines, LF ends.
-  std::string tmpl = (fs::temp_directory_path() / "levelfmt-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  fs::path out = fs::path(tmpl) / "out.lvl";
+  testcommon::ScratchDir scratch("levelfmt");
+  fs::path out = scratch.path / "out.lvl";
   ASSERT_EQ(level.Write(out.c_str(), maps[0], maps[1], maps[2]), 0);
   std::string want = Slurp(kSource + std::to_string(n) + ".lvl");
   EXPECT_EQ(Slurp(out), want);
   EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 29);
   EXPECT_EQ(want.find('\r'), std::string::npos);
-  fs::remove_all(tmpl);
 }
 
 TEST_P(EachLevel, DealFillsExactlyItsSlots) {

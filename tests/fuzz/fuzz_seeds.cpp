@@ -12,6 +12,7 @@
 #include "rules/board.h"
 #include "scores/HighScoreTable.h"
 #include "shell/mapcfg.h"
+#include "tests/common/bmp.h"
 
 namespace fs = std::filesystem;
 
@@ -124,38 +125,25 @@ struct Bmp {
   bool topDown = false;
 };
 
-void Le(std::string& s, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xFF);
-}
-
 std::string Build(const Bmp& b) {
-  std::string info;
-  Le(info, 40, 4);
-  Le(info, std::uint32_t(b.w), 4);
-  Le(info, std::uint32_t(b.topDown ? -b.h : b.h), 4);
-  Le(info, 1, 2);
-  Le(info, std::uint32_t(b.bits), 2);
-  Le(info, b.compression, 4);
-  Le(info, 0, 4);
-  Le(info, 2835, 4);
-  Le(info, 2835, 4);
-  Le(info, b.clrUsed, 4);
-  Le(info, 0, 4);
-  for (auto m : b.masks) Le(info, m, 4);
-  for (auto c : b.table) Le(info, c, 4);
-  const std::size_t stride = ((std::size_t(b.w) * b.bits + 31) / 32) * 4;
-  std::string rows;
-  for (int y = 0; y < b.h; ++y)
-    for (std::size_t i = 0; i < stride; ++i) {
-      // The key colour (03 6D 43 as blue, green, red in memory: 43 6D 03) now and then.
-      static const char key[3] = {0x43, 0x6D, 0x03};
-      rows += b.bits == 24 && i % 6 < 3 ? key[i % 3] : char(y * 31 + i * 7);
-    }
-  std::string file = "BM";
-  Le(file, std::uint32_t(14 + info.size() + rows.size()), 4);
-  Le(file, 0, 4);
-  Le(file, std::uint32_t(14 + info.size()), 4);
-  return file + info + rows;
+  dibtest::DibShape shape;
+  shape.width = b.w;
+  shape.height = b.h;
+  shape.bits = b.bits;
+  shape.compression = b.compression;
+  shape.clrUsed = b.clrUsed;
+  shape.table = b.table;
+  shape.masks = b.masks;
+  shape.topDown = b.topDown;
+  shape.pixelsPerMeter = 2835;
+  const std::vector<std::uint8_t> dib = dibtest::MakeDibFromBytes(shape, [&](int y, std::size_t i) {
+    // The key colour (03 6D 43 as blue, green, red in memory: 43 6D 03) now and then.
+    static const std::uint8_t key[3] = {0x43, 0x6D, 0x03};
+    return b.bits == 24 && i % 6 < 3 ? key[i % 3] : std::uint8_t(y * 31 + i * 7);
+  });
+  const std::size_t header = dibtest::DibHeader(shape).size();
+  const std::vector<std::uint8_t> file = dibtest::MakeBmpFile(dib, std::uint32_t(14 + header));
+  return std::string(file.begin(), file.end());
 }
 
 std::vector<std::uint32_t> Grey(int n) {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/raster/dib.h"
-#include "tests/raster/dib_builder.h"
+#include "tests/common/bmp.h"
 
 using dibtest::DibShape;
 using dibtest::MakeDib;

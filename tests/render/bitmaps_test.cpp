@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/raster/dib.h"
-#include "tests/raster/dib_builder.h"
+#include "tests/common/bmp.h"
+#include "tests/common/scratch.h"
 #include "tests/render/sheet_fixture.h"
 
 using dibtest::DibShape;
@@ -27,13 +28,8 @@ std::vector<std::uint32_t> Table(int n) {
 
 class BitmapFiles : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tessik-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  testcommon::ScratchDir scratch{"tessik-render"};
+  const fs::path& dir = scratch.path;
 
   std::string Write(const char* name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = (dir / name).string();

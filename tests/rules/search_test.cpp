@@ -169,3 +169,19 @@ TEST_F(Search, RunsWithoutATraceList) {
   EXPECT_EQ(board.CanConnect(1, 2, 4, 1), 1);
   EXPECT_EQ(board.m_nPathLen, 5);
 }
+
+TEST_F(Search, APairBehindTwoWallsJoinsOverTheRowAbove) {
+  Stone(8, 2, 1);
+  Stone(11, 2, 1);
+  Stone(9, 2, 1, 255);
+  Stone(10, 2, 1, 255);
+  ASSERT_EQ(board.CanConnect(8, 2, 11, 2), 1);
+  const auto path = Path();
+  ASSERT_FALSE(path.empty());
+  for (auto [x, y] : path) {
+    const bool onSegments = (y == 1 && x >= 8 && x <= 11) || ((x == 8 || x == 11) && (y == 1 || y == 2));
+    EXPECT_TRUE(onSegments) << x << "/" << y;
+  }
+  const auto on = [&](P p) { return std::find(path.begin(), path.end(), p) != path.end(); };
+  EXPECT_TRUE(on({8, 1}) && on({11, 1})) << "both corners of the line";
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scores/HighScoreTable.h"
+#include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +25,6 @@ class Table : public CHighScoreTable {
 
 class ScoreFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "scores-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
 
   // A level directory as the game holds it: with its trailing separator.
   std::string Dir(const std::string& name = "set") {
@@ -53,7 +48,8 @@ class ScoreFileTest : public ::testing::Test {
     return s;
   }
 
-  fs::path root;
+  testcommon::ScratchDir scratch{"scores"};
+  const fs::path& root = scratch.path;
 };
 
 std::vector<std::string> Names(const CHighScoreTable& t) {

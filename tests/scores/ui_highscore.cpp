@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "res/images.h"
 #include "scores/ui/HighScoreDlg.h"
+#include "tests/common/scratch.h"
 
 namespace {
 
@@ -33,18 +35,12 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 class HighScoreWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_before = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "tessik-hs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_dir = tmpl;
-    fs::current_path(m_dir);
+    m_scratch.emplace("tessik-hs", testcommon::ScratchDir::kEnter);
     ASSERT_TRUE(dlg.Create(IDD_HIGHSCORE));
   }
   void TearDown() override {
     dlg.DestroyWindow();
-    fs::current_path(m_before);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
+    m_scratch.reset();
   }
   void WriteScores(const std::string& bytes) { std::ofstream("score.dat", std::ios::binary) << bytes; }
 
@@ -60,7 +56,7 @@ class HighScoreWindowTest : public ::testing::Test {
   }
 
   CHighScoreDlg dlg;
-  fs::path m_before, m_dir;
+  std::optional<testcommon::ScratchDir> m_scratch;
 };
 
 TEST_F(HighScoreWindowTest, CreatedHiddenWithThreeColumnsAndNoRows) {

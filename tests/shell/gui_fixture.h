@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@
 #include "shell/GameApp.h"
 #include "shell/GameOverDlg.h"
 #include "shell/MainDlg.h"
+#include "tests/common/bmp.h"
+#include "tests/common/level_text.h"
+#include "tests/common/scratch.h"
 
 namespace gui {
 
@@ -35,6 +39,7 @@ constexpr std::uint32_t kSheetGrey = 0x808080;
 constexpr std::uint32_t kStrip0 = 0x1040C0;  // strip picture of phase 0, at (0, 314)
 constexpr std::uint32_t kStrip1 = 0xC03010;  // strip picture of phase 1, at (0, 272)
 constexpr std::uint32_t kScribble = 0x00FF00;
+constexpr std::uint32_t kNoStone = 0x204060;  // the background picture WriteBackground writes
 inline std::uint32_t DigitColour(int d) { return 0xF00000u | std::uint32_t(d * 16 + 8); }
 
 // The window pixel in the middle of board cell (x, y).
@@ -45,65 +50,34 @@ inline CPoint CellPoint(int x, int y) {
 // A 640 x 400 sheet: grey, the two strip pictures and the digit row in colours
 // of their own, so that what the window shows can be read back.
 inline void WriteSheet(const char* name) {
-  const int w = 640, h = 400;
-  std::vector<unsigned char> bytes(54 + std::size_t(w) * h * 3);
-  auto le32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  le32(2, std::uint32_t(bytes.size()));
-  le32(10, 54);
-  le32(14, 40);
-  le32(18, w);
-  le32(22, h);
-  bytes[26] = 1;
-  bytes[28] = 24;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      std::uint32_t c = kSheetGrey;
-      const auto in = [&](geo::Rect r) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
-      if (in(geo::kStripLit)) c = kStrip1;
-      if (in(geo::kStripDim)) c = kStrip0;
-      if (in({0, geo::kDigitSheetY, 10 * geo::kDigitW, geo::kDigitH})) c = DigitColour(x / geo::kDigitW);
-      const std::size_t at = 54 + (std::size_t(h - 1 - y) * w + x) * 3;  // bottom-up rows
-      bytes[at] = c & 0xFF;
-      bytes[at + 1] = (c >> 8) & 0xFF;
-      bytes[at + 2] = (c >> 16) & 0xFF;
-    }
-  }
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  const auto in = [](geo::Rect r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+  dibtest::DibShape shape;
+  shape.width = 640;
+  shape.height = 400;
+  const std::vector<std::uint8_t> dib = dibtest::MakeDib(shape, [&](int x, int y) {
+    std::uint32_t c = kSheetGrey;
+    if (in(geo::kStripLit, x, y)) c = kStrip1;
+    if (in(geo::kStripDim, x, y)) c = kStrip0;
+    if (in({0, geo::kDigitSheetY, 10 * geo::kDigitW, geo::kDigitH}, x, y)) c = DigitColour(x / geo::kDigitW);
+    return c;
+  });
+  const std::vector<std::uint8_t> file = dibtest::MakeBmpFile(dib);
+  testcommon::WriteFile(name, std::string(file.begin(), file.end()));
 }
 
-// Level file text; grids as 6 rows of 16 characters: '.' empty, 'o' slot, '#' wall.
-using Grid = std::vector<std::string>;
-inline std::string LevelText(int time, const Grid& lo, const Grid& mid = {}, const Grid& hi = {}) {
-  std::string s = "Test\n" + std::to_string(time) + "\n3\n3\n3\n0\n0\n0\n";
-  for (const Grid* g : {&lo, &mid, &hi}) {
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 16; ++x) {
-        const std::string row = y < int(g->size()) ? (*g)[y] : std::string();
-        const char c = x < int(row.size()) ? row[x] : '.';
-        s += c == 'o' ? "1" : c == '#' ? "2" : "0";
-        s += x < 15 ? ", " : "\n";
-      }
-    }
-    s += "\n";
-  }
-  return s;
+// A 640 x 480 background of one colour, kNoStone.
+inline void WriteBackground(const char* name) {
+  dibtest::DibShape shape;
+  shape.width = 640;
+  shape.height = 480;
+  const std::vector<std::uint8_t> file = dibtest::MakeBmpFile(dibtest::MakeDib(shape, [](int, int) { return kNoStone; }));
+  testcommon::WriteFile(name, std::string(file.begin(), file.end()));
 }
 
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testcommon::Grid;
+using testcommon::LevelText;
+using testcommon::ReadFile;
+using testcommon::WriteFile;
 
 struct SoundCall {
   std::string file;
@@ -162,11 +136,7 @@ class CProbeMainDlg : public CMainDlg {
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_before = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "tessik-gui-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_dir = tmpl;
-    fs::current_path(m_dir);
+    m_scratch.emplace("tessik-gui", testcommon::ScratchDir::kEnter);
     // As in the shipped game directory: both spellings reach one level set.
     fs::create_directory("Default");
     fs::create_directory_symlink("Default", "default");
@@ -193,9 +163,7 @@ class GuiTest : public ::testing::Test {
     g_pfnPlaySound = nullptr;
     g_pfnMessageBox = nullptr;
     g_pfnTime = [](std::time_t* t) { return std::time(t); };
-    fs::current_path(m_before);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
+    m_scratch.reset();
   }
 
   // Creates the main window modelessly, so its handlers can be driven one by one.
@@ -224,6 +192,11 @@ class GuiTest : public ::testing::Test {
     if (!s || x >= s->Width() || y >= s->Height()) return 0xFFFFFFFF;
     return s->Pixels()[std::size_t(y) * std::size_t(s->Width()) + std::size_t(x)];
   }
+
+  // A pixel of the stone picture in cell p that no shadow, marker or path mark
+  // covers: kSheetGrey while a stone is there, kNoStone once the cell is empty
+  // (with WriteBackground's picture).
+  std::uint32_t ShownStone(CPoint p) { return Shown(geo::CellX(p.x) + geo::kCellW - 4, geo::CellY(p.y) + 4); }
 
   // 0 or 1 when the whole strip band shows that picture, else -1.
   int ShownStrip() {
@@ -300,7 +273,7 @@ class GuiTest : public ::testing::Test {
     }
   }
 
-  fs::path m_before, m_dir;
+  std::optional<testcommon::ScratchDir> m_scratch;
   CSoundRecorder m_rec;
   CSoundBackend* m_prevBackend = nullptr;
   ModalHook m_prevHook;
@@ -313,6 +286,16 @@ class GuiTest : public ::testing::Test {
   std::string m_typedName;
   std::function<int(CMenu&)> m_onMenu;
   std::function<int(CModalRun&)> m_onDialog;
+};
+
+// Level 1 is one pair side by side, with 90 seconds.
+inline const Grid kTwoStones = {"................", "................", "...oo..........."};
+class TwoStonesTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
+  }
 };
 
 }  // namespace gui

@@ -5,15 +5,7 @@
 namespace gui {
 namespace {
 
-const Grid kTwoStones = {"................", "................", "...oo..........."};
-
-class MenuTest : public GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
-  }
-};
+class MenuTest : public TwoStonesTest {};
 
 bool Enabled(const CMenu& m, UINT id) {
   const UINT s = m.GetMenuState(id, MF_BYCOMMAND);

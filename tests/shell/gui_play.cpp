@@ -1,5 +1,7 @@
-// A game played by clicks: matches and their points, level changes, the clock
-// and its cues, the end of the game, the "Game Over" dialog and the score file.
+// A game played by clicks, checked where it crosses layers: presses to the
+// pixels of the board and the counters, the cues through the sound seam, the
+// clock, the "Game Over" dialog, the high-score window and the score file. The
+// rules' own cases (points, selection, lines, level counters) are in tests/rules/.
 #include <algorithm>
 
 #include "gui_fixture.h"
@@ -17,15 +19,12 @@ const Grid kHi1 = {".............oo.", "................", "................", "
 // Level 2: four stones, each walled in, so that no two can ever be joined.
 const Grid kPockets = {".#...#...#...#..", "#o#.#o#.#o#.#o#.", ".#...#...#...#.."};
 
-bool OnLine(const std::vector<CPoint>& line, CPoint p) {
-  return std::any_of(line.begin(), line.end(), [&](CPoint q) { return q.x == p.x && q.y == p.y; });
-}
-
 class PlayTest : public GuiTest {};
 
 TEST_F(PlayTest, WholeGameByClicks) {
   WriteFile("Default/1.lvl", LevelText(30, kLo1, kMid1, kHi1));
   WriteFile("Default/2.lvl", LevelText(40, kPockets));
+  WriteBackground("Back1.bmp");
   m_typedName = "Ada";
   CProbeMainDlg& dlg = Start();
   CBoard& b = dlg.m_board;
@@ -34,8 +33,6 @@ TEST_F(PlayTest, WholeGameByClicks) {
   Press(CPoint{20, 8});  // the top-left hot spot
   ASSERT_EQ(dlg.m_bPlaying, 1);
   EXPECT_EQ(dlg.m_bAttract, 0);
-  EXPECT_EQ(b.m_nToGo, 8);
-  EXPECT_EQ(b.m_nTime, 30);
   Pump();
   EXPECT_EQ(ShownNumber(geo::kTimeCounter), 30) << "the counters replace the strip";
   EXPECT_EQ(ShownNumber(geo::kScoreCounter), 0);
@@ -56,8 +53,10 @@ TEST_F(PlayTest, WholeGameByClicks) {
       {hi1[0], hi1[1], 1002, 2, {"./Sounds/cork1.wav"}},
       {hi2[0], hi2[1], 1006, 1, {"./Sounds/cork.wav"}},
   };
-  int score = 0, toGo = 8;
+  int score = 0;
   for (const Match& m : matches) {
+    EXPECT_EQ(ShownStone(m.first), kSheetGrey);
+    EXPECT_EQ(ShownStone(m.second), kSheetGrey);
     g_now = m.now;
     g_sounds.clear();
     PressCell(m.first.x, m.first.y);
@@ -67,14 +66,12 @@ TEST_F(PlayTest, WholeGameByClicks) {
     PressCell(m.second.x, m.second.y);
     EXPECT_EQ(SoundFiles(), m.cues) << m.now;
     score += m.points;
-    toGo -= 2;
     EXPECT_EQ(b.m_nScore, score) << m.now;
-    EXPECT_EQ(b.m_nToGo, toGo);
-    EXPECT_EQ(b.TopLayer(m.first.x, m.first.y), -1);
-    EXPECT_EQ(b.TopLayer(m.second.x, m.second.y), -1);
-    EXPECT_EQ(b.m_nSelKind, -1);
+    Pump();
+    EXPECT_EQ(ShownNumber(geo::kScoreCounter), score) << m.now;
+    EXPECT_EQ(ShownStone(m.first), kNoStone) << "the matched stones leave the picture";
+    EXPECT_EQ(ShownStone(m.second), kNoStone);
   }
-  EXPECT_EQ(b.m_nPairs, 3);
 
   // Three ticks of play: the clock counts, the running score enters the table
   // and the high-score window comes up beside the main window.
@@ -97,14 +94,7 @@ TEST_F(PlayTest, WholeGameByClicks) {
   ASSERT_EQ(g_sounds.size(), 1u);
   EXPECT_TRUE(g_sounds[0].file == "./Sounds/woohh.wav" || g_sounds[0].file == "./Sounds/bayernpunk.wav")
       << g_sounds[0];
-  const std::vector<CPoint> line(b.m_path, b.m_path + b.m_nPathLen);
-  ASSERT_FALSE(line.empty());
-  for (CPoint p : line) {
-    const bool onSegments = (p.y == 1 && p.x >= 8 && p.x <= 11) ||
-                            ((p.x == 8 || p.x == 11) && (p.y == 1 || p.y == 2));
-    EXPECT_TRUE(onSegments) << p.x << "/" << p.y;
-  }
-  EXPECT_TRUE(OnLine(line, {8, 1}) && OnLine(line, {11, 1})) << "both corners of the line";
+  ASSERT_GT(b.m_nPathLen, 0) << "the line stays up until the path timer";
   EXPECT_TRUE(dlg.KillTimer(kPathTimer)) << "the path timer runs after the press";
   dlg.OnTimer(kPathTimer);
   EXPECT_EQ(b.m_nPathLen, 0) << "the path timer takes the line off";
@@ -113,17 +103,13 @@ TEST_F(PlayTest, WholeGameByClicks) {
   EXPECT_EQ(b.m_nScore, 3 + 27);
   EXPECT_EQ(b.m_nLevelCount, 1);
   EXPECT_EQ(b.m_nLevel, 2);
-  EXPECT_EQ(b.m_nTime, 40);
-  EXPECT_EQ(b.m_nTimeUsed, 30);
-  EXPECT_EQ(b.m_nTimeGiven, 40);
-  EXPECT_EQ(b.m_nToGo, 4);
-  EXPECT_EQ(b.m_nPairs, 4);
   Pump();
   EXPECT_EQ(ShownNumber(geo::kScoreCounter), 30) << "the score shown includes the bonus";
   EXPECT_EQ(ShownNumber(geo::kTimeCounter), 40);
   EXPECT_EQ(ShownNumber(geo::kLevelCounter), 1);
 
-  // A stone of another kind moves the selection; a walled-in partner jeers.
+  // A stone of another kind moves the selection; a walled-in partner jeers,
+  // and both stay in the picture.
   const std::vector<CPoint> k1 = CellsOfKind(0, 1), k2 = CellsOfKind(0, 2);
   ASSERT_EQ(k1.size(), 2u);
   ASSERT_EQ(k2.size(), 2u);
@@ -132,14 +118,13 @@ TEST_F(PlayTest, WholeGameByClicks) {
   PressCell(k2[0].x, k2[0].y);
   ASSERT_EQ(g_sounds.size(), 1u);
   EXPECT_NE(g_sounds[0].file.find("/blub"), std::string::npos) << g_sounds[0];
-  EXPECT_EQ(b.m_nSelKind, 2);
   g_sounds.clear();
   PressCell(k2[1].x, k2[1].y);
   EXPECT_EQ(g_sounds, (std::vector<SoundCall>{{"./Sounds/harhar.wav", 0x20013}}));
-  EXPECT_EQ(b.m_ptSel.x, k2[1].x);
-  EXPECT_EQ(b.m_ptSel.y, k2[1].y);
-  EXPECT_EQ(b.m_nToGo, 4);
-  EXPECT_EQ(b.m_nScore, 30);
+  Pump();
+  EXPECT_EQ(ShownStone(k2[0]), kSheetGrey);
+  EXPECT_EQ(ShownStone(k2[1]), kSheetGrey);
+  EXPECT_EQ(ShownNumber(geo::kScoreCounter), 30);
 
   // The clock runs out: the idle cue once while more than 20 seconds are left,
   // the gong at 20, 15, 10, 5 and 0.
@@ -169,10 +154,10 @@ TEST_F(PlayTest, WholeGameByClicks) {
   EXPECT_EQ(hs.m_list.GetItemState(0, LVIS_SELECTED), 0u) << "the next game's entry is not listed yet";
 
   // The last board stays; the strip comes back at the next tick.
-  EXPECT_EQ(b.m_nToGo, 4);
   Scribble();
   Tick();
   EXPECT_EQ(ShownStrip(), 0);
+  for (CPoint p : k1) EXPECT_EQ(ShownStone(p), kSheetGrey);
   EXPECT_EQ(m_gameOvers.size(), 1u);
 }
 

@@ -8,15 +8,7 @@
 namespace gui {
 namespace {
 
-const Grid kTwoStones = {"................", "................", "...oo..........."};
-
-class StartupTest : public GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
-  }
-};
+class StartupTest : public TwoStonesTest {};
 
 TEST_F(StartupTest, WindowPlacedLevelOneDealtStripBlinking) {
   CProbeMainDlg& dlg = Start();

@@ -10,6 +10,7 @@
 
 #include "rules/board.h"
 #include "shell/mapcfg.h"
+#include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -18,17 +19,6 @@ namespace {
 // The map file lives in the working directory, so each test runs in its own.
 class MapCfgTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "mapcfg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root = tmpl;
-    fs::current_path(root);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(root);
-  }
   static void Put(const std::string& bytes) { std::ofstream("map.cfg", std::ios::binary) << bytes; }
   static std::string Get() {
     std::ifstream in("map.cfg", std::ios::binary);
@@ -37,7 +27,8 @@ class MapCfgTest : public ::testing::Test {
     return s.str();
   }
 
-  fs::path old, root;
+  testcommon::ScratchDir scratch{"mapcfg", testcommon::ScratchDir::kEnter};
+  const fs::path& root = scratch.path;
 };
 
 void ExpectDefault(const CBoard& b) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "res/images.h"
 #include "tools/artgen/art.h"
 #include "tools/artgen/bmp.h"
+#include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
 using artgen::Color;
@@ -102,8 +104,8 @@ const char* const kSounds[] = {"blub1.wav", "blub2.wav",      "cork.wav", "cork1
 class ArtFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root = fs::temp_directory_path() / ("tessik_art_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    scratch.emplace("tessik_art");
+    root = scratch->path;
     for (const char* d : {"a", "b"}) {
       fs::create_directories(root / d);
       std::string cmd = std::string("\"") + ARTGEN_EXE + "\" \"" + (root / d / "game").string() + "\" \"" +
@@ -112,8 +114,9 @@ class ArtFiles : public ::testing::Test {
     }
     sheet = ReadBmp24(Slurp(root / "a/game/Stone2.bmp"));
   }
-  static void TearDownTestSuite() { fs::remove_all(root); }
+  static void TearDownTestSuite() { scratch.reset(); }
 
+  static inline std::optional<testcommon::ScratchDir> scratch;
   static fs::path root;
   static Image sheet;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/ui/ui.h"
 #include "res/resource.h"
+#include "tests/common/scratch.h"
 
 namespace {
 
@@ -192,15 +193,15 @@ class CwdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_before = std::filesystem::current_path();
-    m_dir = std::filesystem::temp_directory_path() / ("tessik_ui_" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_dir / "levels");
     ASSERT_TRUE(SetCurrentDirectory(m_dir.c_str()));
   }
   void TearDown() override {
     std::filesystem::current_path(m_before);
-    std::filesystem::remove_all(m_dir);
   }
-  std::filesystem::path m_before, m_dir;
+  std::filesystem::path m_before;
+  testcommon::ScratchDir m_scratch{"tessik_ui"};
+  const std::filesystem::path& m_dir = m_scratch.path;
 };
 
 TEST_F(CwdTest, WorkingDirectoryReadAndSet) {

@@ -9,6 +9,7 @@
 
 #include "platform/ui/play_sound.h"
 #include "rules/sound.h"
+#include "tests/common/scratch.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ class CRecorder : public CSoundBackend {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() / ("tessik_snd_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_dir);
     m_wave = (m_dir / "gong.wav").string();
     std::ofstream(m_wave, std::ios::binary).write("RIFF\0\0\0\0WAVE", 12);
     m_missing = (m_dir / "missing.wav").string();
@@ -45,11 +44,11 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     SetSoundBackend(m_before);
-    std::filesystem::remove_all(m_dir);
   }
   CRecorder rec;
   CSoundBackend* m_before = nullptr;
-  std::filesystem::path m_dir;
+  testcommon::ScratchDir m_scratch{"tessik_snd"};
+  const std::filesystem::path& m_dir = m_scratch.path;
   std::string m_wave, m_missing;
 };
 

@@ -1,4 +1,5 @@
 // Builds device-independent bitmaps and BMP files byte by byte for the tests.
+// (A shape names only the fields that matter; build with -Wno-missing-field-initializers.)
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ struct DibShape {
   std::vector<std::uint32_t> table;  // 0x00RRGGBB, written as blue, green, red, 0
   std::vector<std::uint32_t> masks;  // written right after the 40-byte header
   bool topDown = false;
+  std::uint32_t pixelsPerMeter = 0;  // both resolution fields
 };
 
 inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -26,10 +28,8 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
   for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
 }
 
-// pixel(x, y) gives the stored value of the picture's pixel (y = 0 is the top):
-// a table index, a 16/32-bit word, or 0x00RRGGBB for 24 bits.
-inline std::vector<std::uint8_t> MakeDib(const DibShape& s,
-                                         const std::function<std::uint32_t(int, int)>& pixel) {
+// The 40-byte info header, then the masks and the colour table.
+inline std::vector<std::uint8_t> DibHeader(const DibShape& s) {
   std::vector<std::uint8_t> b(40, 0);
   Put32(b, 0, 40);
   Put32(b, 4, std::uint32_t(s.width));
@@ -37,6 +37,8 @@ inline std::vector<std::uint8_t> MakeDib(const DibShape& s,
   Put16(b, 12, 1);
   Put16(b, 14, std::uint32_t(s.bits));
   Put32(b, 16, s.compression);
+  Put32(b, 24, s.pixelsPerMeter);
+  Put32(b, 28, s.pixelsPerMeter);
   Put32(b, 32, s.clrUsed);
   for (std::uint32_t m : s.masks) {
     b.resize(b.size() + 4);
@@ -48,7 +50,27 @@ inline std::vector<std::uint8_t> MakeDib(const DibShape& s,
     b.push_back(std::uint8_t(c >> 16));
     b.push_back(0);
   }
-  const std::size_t stride = ((std::size_t(s.width) * s.bits + 31) / 32) * 4;
+  return b;
+}
+
+// Bytes of one stored row, padded to 4.
+inline std::size_t DibStride(const DibShape& s) { return ((std::size_t(s.width) * s.bits + 31) / 32) * 4; }
+
+// The header and rows of raw bytes: byte(row, i) is byte i of the row-th stored row.
+inline std::vector<std::uint8_t> MakeDibFromBytes(
+    const DibShape& s, const std::function<std::uint8_t(int, std::size_t)>& byte) {
+  std::vector<std::uint8_t> b = DibHeader(s);
+  for (int r = 0; r < s.height; ++r)
+    for (std::size_t i = 0; i < DibStride(s); ++i) b.push_back(byte(r, i));
+  return b;
+}
+
+// pixel(x, y) gives the stored value of the picture's pixel (y = 0 is the top):
+// a table index, a 16/32-bit word, or 0x00RRGGBB for 24 bits.
+inline std::vector<std::uint8_t> MakeDib(const DibShape& s,
+                                         const std::function<std::uint32_t(int, int)>& pixel) {
+  std::vector<std::uint8_t> b = DibHeader(s);
+  const std::size_t stride = DibStride(s);
   for (int r = 0; r < s.height; ++r) {
     const int y = s.topDown ? r : s.height - 1 - r;
     std::vector<std::uint8_t> row(stride, 0);
