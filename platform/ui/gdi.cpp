@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <optional>
 
 #include "platform/raster/dib.h"
@@ -147,21 +148,16 @@ BOOL LoadBitmapResource(UINT nID, CBitmap* pBitmap, DIBSECTIONINFO* pInfo) {
   if (file[0] != 'B' || file[1] != 'M') return FALSE;
   const BYTE* info = file + 14;
   const std::size_t len = res->size - 14;
-  const std::size_t bitsOffset = Le32(file + 10) >= 14 ? Le32(file + 10) - 14 : len + 1;
+  const DibLayout layout = ReadDibLayout(info);
+  const std::size_t bitsOffset = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
   if (!CreateDIBitmap(*pBitmap, info, len, bitsOffset)) return FALSE;
   if (pInfo) {
-    pInfo->biBitCount = int(Le16(info + 14));
-    pInfo->biCompression = Le32(info + 16);
-    pInfo->biClrUsed = Le32(info + 32);
-    // Only pictures of up to 256 colours carry a table to read.
-    if (pInfo->biBitCount <= 8) {
-      const std::size_t n = pInfo->biClrUsed ? pInfo->biClrUsed : std::size_t(1) << pInfo->biBitCount;
-      const std::size_t start = Le32(info);
-      for (std::size_t i = 0; i < n && i < 256 && start + 4 * i + 4 <= len; ++i) {
-        const BYTE* q = info + start + 4 * i;
-        pInfo->colors.push_back(PALETTEENTRY{q[2], q[1], q[0], 0});
-      }
-    }
+    pInfo->biBitCount = layout.bitCount;
+    pInfo->biCompression = layout.compression;
+    pInfo->biClrUsed = layout.clrUsed;
+    PALETTEENTRY table[256];
+    const int n = ReadDibColors(info, len, std::min<std::uint64_t>(layout.colors, 256), table);
+    pInfo->colors.assign(table, table + n);
   }
   return TRUE;
 }

@@ -14,6 +14,7 @@
 
 #include "render/ui/BackdropListCtrl.h"
 #include "res/images.h"
+#include "tests/common/bmp.h"
 
 namespace {
 
@@ -25,31 +26,16 @@ constexpr UINT kNoSuchTile = 7999;
 
 COLORREF TileColor(int x, int y) { return RGB(10 + 20 * x, 10 + 20 * y, 77); }
 
-std::vector<unsigned char> TileBmp() {
-  const int stride = (kTileW * 3 + 3) & ~3;
-  const int size = 54 + stride * kTileH;
-  std::vector<unsigned char> b(std::size_t(size), 0);
-  auto le = [&](int at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[std::size_t(at + i)] = (v >> (8 * i)) & 0xFF;
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  le(2, std::uint32_t(size), 4);
-  le(10, 54, 4);
-  le(14, 40, 4);
-  le(18, kTileW, 4);
-  le(22, kTileH, 4);
-  le(26, 1, 2);
-  le(28, 24, 2);
-  for (int y = 0; y < kTileH; ++y)
-    for (int x = 0; x < kTileW; ++x) {
-      const COLORREF c = TileColor(x, y);
-      const int at = 54 + (kTileH - 1 - y) * stride + 3 * x;  // bottom-up
-      b[std::size_t(at)] = BYTE(GetBValue(c));
-      b[std::size_t(at + 1)] = BYTE(GetGValue(c));
-      b[std::size_t(at + 2)] = BYTE(GetRValue(c));
-    }
-  return b;
+std::vector<std::uint8_t> TileBmp() {
+  return dibtest::MakeBmpFile(dibtest::MakeDib({.width = kTileW, .height = kTileH, .bits = 24}, [](int x, int y) {
+    const COLORREF c = TileColor(x, y);
+    return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+  }));
+}
+
+void RegisterTestTile() {
+  static const std::vector<std::uint8_t> tile = TileBmp();
+  AfxRegisterImage(kTestTile, tile.data(), tile.size());
 }
 
 int Mod(int a, int m) { return ((a % m) + m) % m; }
@@ -73,10 +59,7 @@ class CListHost : public CDialog {
 
 class BackdropListTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static const std::vector<unsigned char> tile = TileBmp();
-    AfxRegisterImage(kTestTile, tile.data(), tile.size());
-  }
+  static void SetUpTestSuite() { RegisterTestTile(); }
 
   void SetUp() override { Open(kTestTile); }
   void TearDown() override { host.DestroyWindow(); }
@@ -405,8 +388,7 @@ void DragDivider(QHeaderView* h, int x, int to) {
 }
 
 TEST(BackdropListNotify, DraggingADividerRepaintsRightOfTheCursor) {
-  static const std::vector<unsigned char> tile = TileBmp();
-  AfxRegisterImage(kTestTile, tile.data(), tile.size());
+  RegisterTestTile();
   for (const bool backdrop : {true, false}) {
     SCOPED_TRACE(backdrop ? "with backdrop" : "plain");
     CRecordingHost host;
@@ -503,8 +485,7 @@ TEST(BackdropListPicture, TheListTileAndItsPalette) {
         << i;
   }
   // A true-colour picture has too many colours: the halftone palette.
-  static const std::vector<unsigned char> tile = TileBmp();
-  AfxRegisterImage(kTestTile, tile.data(), tile.size());
+  RegisterTestTile();
   EXPECT_EQ(l.SetBackdrop(kTestTile), 1);
   CPalette halftone;
   halftone.CreateHalftonePalette(CDC::GetScreenDC());
