@@ -210,33 +210,54 @@ TEST_F(BackdropListTest, HighlightToEdgeReachesTheClientsRightEdge) {
                                                      Mod(Item(2).top - r0.top, kTileH)));
 }
 
-TEST_F(BackdropListTest, HighlightLabelCoversOnlyTheFirstColumnsText) {
+// Mode 0: the other columns of a highlighted row keep the window text colour.
+TEST_F(BackdropListTest, HighlightLabelWritesTheOtherColumnsInTheWindowTextColour) {
   list().m_nHighlight = CBackdropListCtrl::HighlightLabel;
   AddRows({{"Ada", "1200", "Bob"}});
   list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   Focus();
   const Shot s = Grab();
-  const COLORREF hi = GetSysColor(COLOR_HIGHLIGHT);
-  // The width the row measures with: its text plus twice a space's width.
+  const CRect label = Item(0, LVIR_LABEL), row = Item(0);
+  int windowText = 0, highlightText = 0;
+  for (int y = row.top; y < row.bottom; ++y)
+    for (int x = label.right; x < Client().right; ++x) {
+      windowText += Near(s(x, y), GetSysColor(COLOR_WINDOWTEXT));
+      highlightText += Near(s(x, y), GetSysColor(COLOR_HIGHLIGHTTEXT));
+    }
+  EXPECT_GT(windowText, 10);
+  EXPECT_EQ(highlightText, 0);
+}
+
+// Where each mode's highlight ends (the template shows the selection without focus).
+TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
+  AddRows({{"Ada", "1200", "Bob"}});
+  list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
   dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
-  const int width = GetTextExtent(&dc, "Ada", -1).cx + 2 * GetTextExtent(&dc, " ", 1).cx;
-  const CRect label = Item(0, LVIR_LABEL);
-  ASSERT_LT(width, label.Width());
-  const CRect row = Item(0);
-  int highlighted = 0, rightmost = -1, windowText = 0;
-  for (int y = row.top; y < row.bottom; ++y)
-    for (int x = row.left; x < Client().right; ++x) {
-      if (s(x, y) == hi) {
-        ++highlighted;
-        rightmost = std::max(rightmost, x);
+  const int text = GetTextExtent(&dc, "Ada", -1).cx + 2 * GetTextExtent(&dc, " ", 1).cx;
+  const CRect label = Item(0, LVIR_LABEL), bounds = Item(0);
+  const struct {
+    int mode;
+    int right;
+  } cases[] = {{CBackdropListCtrl::HighlightLabel, label.left + text},
+               {CBackdropListCtrl::HighlightAllColumns, bounds.right},
+               {CBackdropListCtrl::HighlightToEdge, Client().right},
+               {7, label.right}};
+  for (const auto& c : cases) {
+    list().m_nHighlight = c.mode;
+    list().Invalidate();
+    const Shot s = Grab();
+    const int y = bounds.top + 1;  // above the text
+    int left = -1, right = -1;
+    for (int x = 0; x < Client().right; ++x)
+      if (s(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
+        if (left < 0) left = x;
+        right = x;
       }
-      if (x >= label.right && Near(s(x, y), GetSysColor(COLOR_WINDOWTEXT))) ++windowText;
-    }
-  EXPECT_EQ(rightmost, label.left + width - 1);
-  EXPECT_GT(highlighted, width * row.Height() / 2);
-  EXPECT_GT(windowText, 10) << "the other columns in the window text colour";
+    EXPECT_EQ(left, label.left) << "mode " << c.mode;
+    EXPECT_EQ(right, c.right - 1) << "mode " << c.mode;
+  }
 }
 
 // Ink: pixels where a row of text changed the tile.
