@@ -66,7 +66,6 @@ constexpr UINT LVIS_DROPHILITED = 0x0008;
 constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
 constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT INDEXTOSTATEIMAGEMASK(int i) { return UINT(i) << 12; }
-constexpr UINT INDEXTOOVERLAYMASK(int i) { return UINT(i) << 8; }
 constexpr int LVIR_BOUNDS = 0;
 constexpr int LVIR_ICON = 1;
 constexpr int LVIR_LABEL = 2;
@@ -74,7 +73,6 @@ constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_STATE = 0x0008;
 constexpr UINT LVCF_FMT = 0x0001;
 constexpr UINT LVCF_WIDTH = 0x0002;
-constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
 constexpr int LVSIL_STATE = 2;
 // Header notifications: a column is about to change (its divider is dragged).
@@ -86,7 +84,6 @@ constexpr UINT ODA_DRAWENTIRE = 0x0001;
 // Image list drawing.
 constexpr UINT ILC_COLOR32 = 0x0020;
 constexpr UINT ILC_MASK = 0x0001;
-constexpr UINT ILD_NORMAL = 0x0000;
 constexpr UINT ILD_TRANSPARENT = 0x0001;
 constexpr UINT ILD_BLEND50 = 0x0004;
 constexpr UINT ILD_OVERLAYMASK = 0x0F00;
@@ -127,7 +124,6 @@ class CMenu;
 // What a window is to be created with; PreCreateWindow may change it.
 struct CREATESTRUCT {
   DWORD style = 0;
-  DWORD dwExStyle = 0;
   int x = 0, y = 0, cx = 0, cy = 0;
   CWnd* pParent = nullptr;
   UINT nID = 0;
@@ -591,15 +587,16 @@ COLORREF GetSysColor(int nIndex);
 // Cursor position in screen pixels when the message being handled was sent.
 CPoint GetMessagePos();
 
-// Loads image resource nID as a device-independent section bitmap at its own
-// size, with its header fields and colour table. FALSE when there is no such
-// resource or it does not decode; pBitmap is then empty.
+// The header fields and colour table of a loaded section bitmap.
 struct DIBSECTIONINFO {
   int biBitCount = 0;
   DWORD biCompression = 0;
   DWORD biClrUsed = 0;
   std::vector<PALETTEENTRY> colors;  // the colour table as far as it is present
 };
+// Loads image resource nID as a device-independent section bitmap at its own
+// size. FALSE when there is no such resource or it does not decode; pBitmap is
+// then empty.
 BOOL LoadBitmapResource(UINT nID, CBitmap* pBitmap, DIBSECTIONINFO* pInfo);
 
 // Text drawing into a context's bitmap with its font (none: the GUI font), text
