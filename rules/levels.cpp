@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/base/files.h"
 #include "rules/board.h"
 
 void CBoard::SetLevelDir(const char* dir) {
@@ -43,7 +43,7 @@ int CBoard::FirstLevelFile() {
 
 int CBoard::LoadLevelFile(const char* path) {
   // The number is the file name's leading digits; stepping then goes on from it.
-  if (const char* slash = std::strrchr(path, '/')) m_nLevel = std::atoi(slash + 1);
+  if (const char* slash = std::strrchr(path, '/')) m_nLevel = LeadingInt(slash + 1);
   m_level.Load(path);
   CopyLevelProps();
   return 0;
@@ -51,6 +51,6 @@ int CBoard::LoadLevelFile(const char* path) {
 
 int CBoard::SaveLevelFile(const char* path) {
   StoreLevelProps();
-  m_level.Write(path, m_pLayer[0], m_pLayer[1], m_pLayer[2]);
-  return 0;
+  // -1 when the file could not be written; the old one is then untouched.
+  return m_level.Write(path, m_pLayer[0], m_pLayer[1], m_pLayer[2]);
 }

@@ -16,13 +16,13 @@ constexpr UINT kVkS = 83;
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
+      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
       m_pBoard(nullptr),
       m_bRebuild(1),
       m_bPlaying(0),
       m_bAttract(0),
-      m_nBlink(0),
-      m_szLevelPath{} {}
+      m_nBlink(0) {}
 
 CMainDlg::~CMainDlg() {
   // The tool windows go with the main window. The trace seam is cleared only while
@@ -131,7 +131,8 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
       MoveByCaption(point);
       return;
     }
-    if (m_board.m_nToGo == 0) {
+    // Painting never clears a level, whatever the counter says from before.
+    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) {
       m_board.m_nScore += m_board.m_nTime;
       m_board.m_nTime = 0;
       m_board.m_nLevelCount += 1;
@@ -155,6 +156,8 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
 void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 1;
   if (nChar == kVkS) m_board.m_bWallKey = 1;
+  if (m_board.m_bEditMode && nChar == VK_ADD) OnNextLevel();
+  if (m_board.m_bEditMode && nChar == VK_SUBTRACT) OnPrevLevel();
   CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -162,6 +165,13 @@ void CMainDlg::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 0;
   if (nChar == kVkS) m_board.m_bWallKey = 0;
   CDialog::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CMainDlg::OnKillFocus(CWnd* pNewWnd) {
+  // The key-ups now go elsewhere: held keys would paint walls or erase unasked.
+  m_board.m_bShiftDown = 0;
+  m_board.m_bWallKey = 0;
+  CDialog::OnKillFocus(pNewWnd);
 }
 
 void CMainDlg::OnTimer(UINT nIDEvent) {
@@ -205,6 +215,30 @@ void CMainDlg::OnCommand(UINT nID) {
       break;
     case ID_EXIT:
       OnOK();
+      break;
+    case ID_SET_LEVEL:
+      OnSetLevel();
+      break;
+    case ID_EDIT_MODE:
+      OnEditMode();
+      break;
+    case ID_NEXT_LEVEL:
+      OnNextLevel();
+      break;
+    case ID_PREV_LEVEL:
+      OnPrevLevel();
+      break;
+    case ID_CLEAR_LEVEL:
+      OnClearLevel();
+      break;
+    case ID_SAVE_LEVEL:
+      OnSaveLevel();
+      break;
+    case ID_SAVE_LEVEL_AS:
+      OnSaveLevelAs();
+      break;
+    case ID_LOAD_LEVEL:
+      OnLoadLevel();
       break;
     default:
       CDialog::OnCommand(nID);

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "editor/LevelEditor.h"
 #include "platform/ui/ui.h"
 #include "res/resource.h"
 #include "rules/board.h"
@@ -14,7 +15,7 @@ constexpr UINT kPathTimer = 1234;
 constexpr UINT kClockTimer = 1235;
 constexpr const char* kCurrentGame = "Current Game";
 
-class CMainDlg : public CDialog {
+class CMainDlg : public CDialog, public CLevelEditor {
  public:
   explicit CMainDlg(CWnd* pParent = nullptr);
   ~CMainDlg() override;
@@ -30,12 +31,14 @@ class CMainDlg : public CDialog {
   void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnTimer(UINT nIDEvent) override;
   void OnCommand(UINT nID) override;
+  void OnKillFocus(CWnd* pNewWnd) override;
 
   void ShowStatus(CDC* pDC);
   void OnStartNewGame();
   void GameOver();
   void OnHighScores();
   void OnAbout();
+  void OnSetLevel();
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
   HICON m_hIcon;
@@ -46,7 +49,6 @@ class CMainDlg : public CDialog {
   int m_bPlaying;
   int m_bAttract;
   int m_nBlink;
-  char m_szLevelPath[256];
   // The trace window behind the trace seam; declared last, it goes first.
   std::unique_ptr<CDebugDlg> m_pDebugDlg;
 

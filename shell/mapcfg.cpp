@@ -19,6 +19,9 @@ void ReadMapCfg(CBoard& board) {
     return;
   }
   StripLineEnd(line);
+  // A hand-written line may lack the separator that file names are appended to.
+  const size_t len = std::strlen(line);
+  if (len > 0 && line[len - 1] != '/') std::strcpy(line + len, "/");
   board.SetLevelDir(line);
 }
 

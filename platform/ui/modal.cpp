@@ -1,13 +1,19 @@
 // Message boxes, file and folder choosers, the working directory, and the one
 // hook that every modal run goes through.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -44,6 +50,19 @@ QString QtFilter(const std::string& filter) {
   return out.join(";;");
 }
 
+// A word too wide for the box (a long path) would be cut at its edge; it is
+// shortened in the middle instead, so that both of its ends show.
+QString FitWords(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList lines = text.split('\n');
+  for (QString& line : lines) {
+    QStringList words = line.split(' ');
+    for (QString& w : words)
+      if (fm.horizontalAdvance(w) > width) w = fm.elidedText(w, Qt::ElideMiddle, width);
+    line = words.join(' ');
+  }
+  return lines.join('\n');
+}
+
 std::string CurrentDir() {
   std::error_code ec;
   std::string d = std::filesystem::current_path(ec).string();
@@ -56,6 +75,8 @@ ModalHook SetModalHook(ModalHook hook) {
   Hook() = std::move(hook);
   return before;
 }
+
+bool HasModalHook() { return bool(Hook()); }
 
 bool CallModalHook(CModalRun& run, int* answer) {
   if (!Hook()) return false;
@@ -74,8 +95,9 @@ int AfxMessageBox(const char* text, UINT) {
     std::fprintf(stderr, "%s\n", run.text.c_str());
     return IDOK;
   }
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQ(run.text.c_str()),
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
                   QMessageBox::Ok, MainWindowWidget(nullptr));
+  box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), 560));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
   box.exec();
   return IDOK;
@@ -109,6 +131,9 @@ INT_PTR CFileDialog::DoModal() {
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
     if (!m_fileName.empty()) dlg.selectFile(ToQ(m_fileName.c_str()));
     if (dlg.parentWidget()) dlg.setWindowModality(Qt::WindowModal);
+    // Wide enough that the columns of the file list are not cut; the date takes the rest.
+    dlg.resize(std::max(dlg.sizeHint().width(), 760), std::max(dlg.sizeHint().height(), 440));
+    for (QTreeView* list : dlg.findChildren<QTreeView*>()) list->header()->setStretchLastSection(true);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     chosen = FromQ(dlg.selectedFiles().first());
   }
@@ -122,39 +147,178 @@ INT_PTR CFileDialog::DoModal() {
   return IDOK;
 }
 
-int BrowseForFolder(const char* title, const char* startDir, char* out, int cap) {
-  CModalRun run(ModalKind::Folder);
-  run.title = title ? title : "";
-  run.startDir = startDir ? startDir : "";
-  int answer = IDCANCEL;
-  std::string chosen;
-  if (CallModalHook(run, &answer)) {
-    if (answer != IDOK) return 0;
-    chosen = run.path;
-  } else {
-    if (!qApp) return 0;
-    // No owner: the main window stays usable behind the chooser.
-    QFileDialog dlg(nullptr, ToQ(run.title.c_str()), ToQ(run.startDir.c_str()));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setOption(QFileDialog::ShowDirsOnly, true);
-    dlg.setFileMode(QFileDialog::Directory);
-    auto* status = new QLabel(ToQ(run.startDir.c_str()), &dlg);
-    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
-      grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
-    QObject::connect(&dlg, &QFileDialog::currentChanged, status,
-                     [status](const QString& p) { status->setText(QFileInfo(p).isDir() ? p : QString()); });
-    QEventLoop loop;
-    QObject::connect(&dlg, &QDialog::finished, &loop, [&loop](int r) { loop.exit(r); });
-    dlg.show();
-    loop.exec(QEventLoop::DialogExec);
-    if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 0;
-    chosen = FromQ(dlg.selectedFiles().first());
+namespace {
+
+// Shows as much of a long path as fits, cut in the middle; the whole one in its tip.
+class CStatusLine : public QLabel {
+ public:
+  explicit CStatusLine(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextFormat(Qt::PlainText);
+    setMinimumHeight(fontMetrics().height() + 4);
   }
-  if (chosen.empty()) return 0;
-  chosen = AbsolutePath(chosen);
-  if (int(chosen.size()) + 1 > cap || !out) return 0;  // a cut path would name another folder
-  CopyOut(chosen, out, cap);
-  return 1;
+  void SetFullText(const QString& t) {
+    m_full = t;
+    setToolTip(t);
+    Elide();
+  }
+  const QString& FullText() const { return m_full; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    Elide();
+  }
+
+ private:
+  void Elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(0, width() - 2))); }
+  QString m_full;
+};
+
+class CQtFolderChooser : public CFolderChooser {
+ public:
+  explicit CQtFolderChooser(const CBrowseInfo& bi) : m_bi(bi) {
+    // The title stands above the tree, where it reads even without a frame.
+    m_dlg.setWindowTitle(QApplication::applicationName());
+    auto* title = new QLabel(ToQ(bi.lpszTitle), &m_dlg);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    m_model.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_model.setReadOnly(true);
+    m_model.setRootPath(QStringLiteral("/"));
+    m_tree = new QTreeView(&m_dlg);
+    m_tree->setModel(&m_model);
+    for (int c = 1; c < m_model.columnCount(); ++c) m_tree->hideColumn(c);
+    m_tree->setHeaderHidden(true);
+    // Long folder names scroll sideways instead of being cut.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->setSortingEnabled(true);
+    m_tree->sortByColumn(0, Qt::AscendingOrder);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_status = new CStatusLine(&m_dlg);
+    m_status->setVisible(bi.ulFlags & BIF_STATUSTEXT);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &m_dlg);
+    auto* layout = new QVBoxLayout(&m_dlg);
+    layout->addWidget(title);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_status);
+    layout->addWidget(m_buttons);
+    m_dlg.resize(420, 460);
+    QObject::connect(m_buttons, &QDialogButtonBox::accepted, &m_dlg, [this] {
+      if (IsOKEnabled()) m_dlg.accept();
+    });
+    QObject::connect(m_buttons, &QDialogButtonBox::rejected, &m_dlg, &QDialog::reject);
+    // The folders load in the background: keep the selection in view while the
+    // folders above it fill in.
+    QObject::connect(&m_model, &QFileSystemModel::directoryLoaded, &m_dlg, [this](const QString& dir) {
+      const QModelIndex i = m_tree->currentIndex();
+      if (i.isValid() && m_model.filePath(i).startsWith(dir))
+        m_tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    });
+    QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, &m_dlg,
+                     [this](const QModelIndex&, const QModelIndex&) { SelectionChanged(); });
+  }
+
+  // Comes up the way the callback wants it: OK by the first selection, then the
+  // callback's own start.
+  void Start(bool show) {
+    if (show) m_dlg.show();
+    if (m_bi.ulFlags & BIF_RETURNONLYFSDIRS) EnableOK(!GetSelection().empty());
+    if (m_bi.lpfn) m_bi.lpfn(this, BFFM_INITIALIZED, nullptr, m_bi.lParam);
+  }
+
+  QDialog& Dialog() { return m_dlg; }
+
+  void SetSelection(const char* path) override {
+    const QString p = Absolute(path);
+    if (p.isEmpty()) return;
+    const QModelIndex i = m_model.index(p);
+    if (!i.isValid()) return;
+    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) m_tree->expand(up);
+    m_tree->setCurrentIndex(i);
+    m_tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
+  }
+  void SetStatusText(const char* text) override { m_status->SetFullText(ToQ(text)); }
+  void EnableOK(BOOL bEnable) override { m_buttons->button(QDialogButtonBox::Ok)->setEnabled(bEnable); }
+  std::string GetSelection() const override {
+    const QModelIndex i = m_tree->currentIndex();
+    if (!i.isValid()) return {};
+    const QString p = m_model.filePath(i);
+    return QFileInfo(p).isDir() ? FromQ(QDir::cleanPath(p)) : std::string();
+  }
+  std::string GetStatusText() const override { return FromQ(m_status->FullText()); }
+  bool HasStatusLine() const override { return !m_status->isHidden(); }
+  BOOL IsOKEnabled() const override { return m_buttons->button(QDialogButtonBox::Ok)->isEnabled(); }
+  void ClickFolder(const char* path) override {
+    if (Absolute(path).isEmpty())
+      m_tree->setCurrentIndex(QModelIndex());
+    else
+      SetSelection(path);
+  }
+
+ private:
+  static QString Absolute(const char* path) {
+    if (!path || !*path) return {};
+    QFileInfo fi(ToQ(path));
+    return fi.isDir() ? QDir::cleanPath(fi.absoluteFilePath()) : QString();
+  }
+
+  void SelectionChanged() {
+    const CFolderItem item{GetSelection()};
+    if (m_bi.ulFlags & BIF_RETURNONLYFSDIRS) EnableOK(!item.path.empty());
+    if (m_bi.lpfn) m_bi.lpfn(this, BFFM_SELCHANGED, &item, m_bi.lParam);
+  }
+
+  CBrowseInfo m_bi;
+  QDialog m_dlg;  // no owner: the main window stays usable behind it
+  QFileSystemModel m_model;
+  QTreeView* m_tree;
+  CStatusLine* m_status;
+  QDialogButtonBox* m_buttons;
+};
+
+}  // namespace
+
+std::unique_ptr<CFolderItem> SHBrowseForFolder(const CBrowseInfo& bi) {
+  if (!qApp) return nullptr;
+  CQtFolderChooser chooser(bi);
+  CModalRun run(ModalKind::Folder);
+  run.pWnd = bi.pOwner;
+  run.title = bi.lpszTitle ? bi.lpszTitle : "";
+  run.pChooser = &chooser;
+  const bool scripted = HasModalHook();
+  chooser.Start(!scripted);
+  run.startDir = chooser.GetSelection();
+  int answer = IDCANCEL;
+  if (CallModalHook(run, &answer)) {
+    if (answer != IDOK) return nullptr;
+    if (!run.path.empty()) chooser.ClickFolder(run.path.c_str());
+    if (!chooser.IsOKEnabled()) return nullptr;  // a disabled button takes no click
+  } else {
+    QEventLoop loop;
+    QObject::connect(&chooser.Dialog(), &QDialog::finished, &loop, [&loop](int r) { loop.exit(r); });
+    loop.exec(QEventLoop::DialogExec);
+    if (chooser.Dialog().result() != QDialog::Accepted) return nullptr;
+  }
+  return std::make_unique<CFolderItem>(CFolderItem{chooser.GetSelection()});
+}
+
+BOOL SHGetPathFromIDList(const CFolderItem* pItem, char* pszPath) {
+  if (!pszPath) return FALSE;
+  pszPath[0] = '\0';
+  if (!pItem || pItem->path.empty() || pItem->path.size() + 1 > std::size_t(MAX_PATH)) return FALSE;
+  CopyOut(pItem->path, pszPath, MAX_PATH);
+  return TRUE;
+}
+
+CKeepWorkingDirectory::CKeepWorkingDirectory() {
+  const DWORD n = GetCurrentDirectory(sizeof m_szDir, m_szDir);
+  m_bHave = n > 0 && n < sizeof m_szDir;
+}
+
+CKeepWorkingDirectory::~CKeepWorkingDirectory() {
+  if (m_bHave) SetCurrentDirectory(m_szDir);
 }
 
 DWORD GetCurrentDirectory(DWORD cap, char* buf) {

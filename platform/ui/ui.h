@@ -200,6 +200,9 @@ class CWnd {
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   // A control of a dialog has just been bound to this object.
   virtual void PreSubclassWindow();
+  // The window lost the keyboard (another window became active); pNewWnd is null
+  // when the new one is not ours.
+  virtual void OnKillFocus(CWnd* pNewWnd);
 
   // True while a window exists behind this object.
   bool HasWindow() const;
@@ -500,6 +503,8 @@ class CMenu {
 
 enum class ModalKind { Dialog, MessageBox, PopupMenu, FileOpen, FileSave, Folder };
 
+class CFolderChooser;
+
 struct CModalRun {
   explicit CModalRun(ModalKind k) : kind(k) {}
   ModalKind kind;
@@ -507,8 +512,9 @@ struct CModalRun {
   std::string text;              // message box text
   CMenu* pMenu = nullptr;        // popup being tracked
   std::string title;             // chooser title
-  std::string startDir;          // where a chooser opens
+  std::string startDir;          // where a chooser opens (a folder chooser: its first selection)
   std::string path;              // the answer of a chooser
+  CFolderChooser* pChooser = nullptr;  // the open folder chooser, for the script to click in
 };
 
 // Answer that runs the real modal (a dialog: its own event loop, e.g. for typed keys).
@@ -516,7 +522,9 @@ constexpr int kModalRunReal = -1000;
 
 // The script answers: dialog IDOK/IDCANCEL (runs OnOK/OnCancel unless it ended the
 // dialog itself) or kModalRunReal; menu a command id or 0; chooser IDOK with
-// run.path set, or IDCANCEL; message box anything.
+// run.path set, or IDCANCEL; message box anything. A folder chooser takes IDOK with
+// run.path set as a click on that folder and then on OK, with run.path empty as OK
+// on what is selected; OK does nothing while the chooser has it disabled.
 using ModalHook = std::function<int(CModalRun&)>;
 // Installs the hook (empty: the real modal); returns the one before.
 ModalHook SetModalHook(ModalHook hook);
@@ -542,15 +550,79 @@ class CFileDialog {
   DWORD m_flags;
 };
 
-// Folder chooser of file-system folders, opening at startDir and showing the
-// selected path in a status line. 1 with the absolute path in out (fitting in cap
-// bytes with its NUL), else 0.
-int BrowseForFolder(const char* title, const char* startDir, char* out, int cap);
+// ---------------------------------------------------------------------------
+// Folder chooser: a tree of the machine's folders. A callback hears when the
+// chooser comes up and when the selection changes, and may select a folder,
+// set the status line and enable or disable OK.
+
+constexpr int MAX_PATH = 260;  // path buffers of the chooser, NUL included
+// Chooser flags.
+constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;  // OK only while the selection has a path
+constexpr UINT BIF_STATUSTEXT = 0x0004;        // a status line under the tree
+// Chooser events.
+constexpr UINT BFFM_INITIALIZED = 1;  // the chooser is up; no item
+constexpr UINT BFFM_SELCHANGED = 2;   // the selection changed; the item is the new one
+
+// A folder of the chooser. An item without a file-system path (nothing
+// selected, a folder that went away) has an empty path.
+struct CFolderItem {
+  std::string path;
+};
+
+// The open chooser, as its callback and a test script see it.
+class CFolderChooser {
+ public:
+  virtual ~CFolderChooser() = default;
+  // Selects and shows the folder; a path that is no folder changes nothing.
+  virtual void SetSelection(const char* path) = 0;
+  virtual void SetStatusText(const char* text) = 0;
+  virtual void EnableOK(BOOL bEnable) = 0;
+  // What the user sees.
+  virtual std::string GetSelection() const = 0;  // empty: no folder with a path
+  virtual std::string GetStatusText() const = 0;
+  virtual bool HasStatusLine() const = 0;
+  virtual BOOL IsOKEnabled() const = 0;
+  // As the user clicks: a folder, or (null, or a path that is no folder) nothing.
+  virtual void ClickFolder(const char* path) = 0;
+};
+
+// Returns 0. item is null for BFFM_INITIALIZED.
+using BrowseCallbackProc = int (*)(CFolderChooser* pChooser, UINT nEvent,
+                                   const CFolderItem* pItem, long lUserData);
+
+struct CBrowseInfo {
+  CWnd* pOwner = nullptr;  // none: the main window stays usable behind the chooser
+  const char* lpszTitle = nullptr;
+  UINT ulFlags = 0;
+  BrowseCallbackProc lpfn = nullptr;
+  long lParam = 0;  // passed to the callback
+};
+
+// Runs the chooser (through the modal hook). The confirmed folder, or null when
+// it was cancelled or cannot be shown at all.
+std::unique_ptr<CFolderItem> SHBrowseForFolder(const CBrowseInfo& bi);
+// Copies the item's absolute path into a buffer of MAX_PATH bytes. FALSE (buffer
+// emptied) when the item has no path or the path does not fit.
+BOOL SHGetPathFromIDList(const CFolderItem* pItem, char* pszPath);
 
 // The working directory, as the C library sees it. Returns the length, or the
 // size needed (with the NUL) when cap is too small, or 0 on failure.
 DWORD GetCurrentDirectory(DWORD cap, char* buf);
 BOOL SetCurrentDirectory(const char* path);
+
+// Reads the working directory now and sets it back when it goes, whatever a
+// chooser in between did to it. One that cannot be read is left as it is.
+class CKeepWorkingDirectory {
+ public:
+  CKeepWorkingDirectory();
+  ~CKeepWorkingDirectory();
+  CKeepWorkingDirectory(const CKeepWorkingDirectory&) = delete;
+  CKeepWorkingDirectory& operator=(const CKeepWorkingDirectory&) = delete;
+
+ private:
+  char m_szDir[1024];  // at most 1023 characters
+  bool m_bHave;
+};
 
 // ---------------------------------------------------------------------------
 // Application

@@ -77,6 +77,7 @@ class CWindowWidget : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 };
 
@@ -101,5 +102,6 @@ void SetMessagePos(const CPoint* pt);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);
+bool HasModalHook();
 // The widget that owns windows made without a parent.
 QWidget* MainWindowWidget(const CWnd* except);

@@ -271,6 +271,15 @@ void CWindowWidget::keyReleaseEvent(QKeyEvent* e) {
   m_pWnd->OnKeyUp(vk, 1, e->nativeScanCode() & 0xFF);
 }
 
+void CWindowWidget::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  // A key released while another window is active never reaches this one.
+  if (m_pWnd && e->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    auto* next = dynamic_cast<CWindowWidget*>(QApplication::activeWindow());
+    m_pWnd->OnKillFocus(next ? next->m_pWnd : nullptr);
+  }
+}
+
 void CWindowWidget::moveEvent(QMoveEvent* e) {
   QDialog::moveEvent(e);
   if (m_pWnd) m_pWnd->OnMove(geometry().x(), geometry().y());
@@ -315,6 +324,7 @@ BOOL CWnd::OnQueryNewPalette() { return FALSE; }
 void CWnd::OnPaletteChanged(CWnd*) {}
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PreSubclassWindow() {}
+void CWnd::OnKillFocus(CWnd*) {}
 
 bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull(); }
 QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }

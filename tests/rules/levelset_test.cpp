@@ -1,3 +1,9 @@
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
 
 #include "fakes.h"
@@ -89,6 +95,8 @@ TEST_F(LevelSet, LoadLevelFileTakesTheNumberAfterTheLastSlash) {
       {other.File("level3.lvl"), 0, 46},
       {other.File("12.lvl"), 12, 45},
       {other.File("99.lvl"), 99, 45},  // missing: the record keeps what it held
+      {other.File("99999999999.lvl"), INT_MAX, 45},  // past the int range: held to it
+      {other.File("-3.lvl"), -3, 45},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(board.LoadLevelFile(c.path.c_str()), 0);
@@ -128,6 +136,40 @@ TEST_F(LevelSet, SaveWritesTheBoardsLayersAndProperties) {
   EXPECT_EQ(back.m_cells[2][85], 1);
   EXPECT_EQ(back.m_nDifficulty[1], 3);
 
-  // A failed save is not reported.
-  EXPECT_EQ(board.SaveLevelFile(dir.File("gone/9.lvl").c_str()), 0);
+}
+
+// A read-only level folder, as an ordinary user sees it (root would write anyway).
+TEST_F(LevelSet, SaveIntoAReadOnlyFolderFailsAndKeepsTheFile) {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no user nobody to drop to";
+  dir.Write("4.lvl", "old level\n");
+  chmod(dir.path.c_str(), 0555);
+  chmod(dir.File("4.lvl").c_str(), 0644);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(3);
+    _exit(board.SaveLevelFile(dir.File("4.lvl").c_str()) == -1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(dir.path.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop to nobody; 1: the save said it worked";
+  EXPECT_EQ(dir.Read("4.lvl"), "old level\n");
+}
+
+// A save that cannot be written says so and leaves the old file and the board alone.
+TEST_F(LevelSet, FailedSaveReportsAndKeepsTheOldFile) {
+  dir.Write("9.lvl", "old level\n");
+  board.SetCell(3, 3, 0, 1);
+  EXPECT_EQ(board.SaveLevelFile(dir.File("gone/9.lvl").c_str()), -1);
+  EXPECT_EQ(board.GetCell(3, 3, 0), 1u);
+  // A directory where the file should be cannot be replaced either.
+  std::filesystem::create_directory(dir.File("8.lvl"));
+  EXPECT_EQ(board.SaveLevelFile(dir.File("8.lvl").c_str()), -1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("8.lvl")));
+  EXPECT_EQ(dir.Read("9.lvl"), "old level\n");
+  EXPECT_EQ(board.SaveLevelFile(dir.File("9.lvl").c_str()), 0);
+  EXPECT_NE(dir.Read("9.lvl"), "old level\n");
 }

@@ -72,7 +72,10 @@ TEST_F(MapCfgTest, FirstLineCountsWithItsLineEndRemoved) {
       {"./Other/\r\n\r\n./Second/\n", "./Other/"},
       {"./Other/", "./Other/"},  // last line without its line end
       {"\n./Second/\n", ""},     // an empty first line is still the line
-      {long300 + "\n", long300.substr(0, 253)},
+      {long300 + "\n", long300.substr(0, 253) + "/"},
+      // Without its separator the line would glue file names to the folder's name.
+      {"./Other\n", "./Other/"},
+      {"/\n", "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 30));
@@ -94,7 +97,7 @@ TEST_F(MapCfgTest, HostileFilesNeitherCrashNorOverrun) {
     Put(bytes);
     CBoard b;
     ReadMapCfg(b);
-    const char* end = static_cast<const char*>(std::memchr(b.m_szLevelDir, '\0', 254));
+    const char* end = static_cast<const char*>(std::memchr(b.m_szLevelDir, '\0', 255));
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(std::strcmp(b.m_szLevelDir, b.m_level.m_szDir), 0);
   }
@@ -102,7 +105,7 @@ TEST_F(MapCfgTest, HostileFilesNeitherCrashNorOverrun) {
   EXPECT_STREQ(CBoard().m_szLevelDir, "");
   CBoard b;
   ReadMapCfg(b);
-  EXPECT_STREQ(b.m_szLevelDir, "ab");
+  EXPECT_STREQ(b.m_szLevelDir, "ab/");
 
   // A directory in the file's place reads as no file and is not replaced.
   fs::remove("map.cfg");

@@ -1,6 +1,11 @@
 // Modal runs through the hook: dialogs, dialog keys, popup menus, message
 // boxes, choosers; the working directory.
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QTreeView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -8,8 +13,11 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 #include "res/resource.h"
@@ -189,6 +197,30 @@ TEST(MessageBox, PassesTheTextToTheHook) {
   EXPECT_EQ(seen, "There Is No Next Level.");
 }
 
+// Without a script the real box comes up; a word wider than the box (a long
+// path) shows both of its ends instead of being cut at the edge.
+TEST(MessageBox, RealBoxShortensAWordTooWideForIt) {
+  const std::string path = "/levels/" + std::string(240, 'n') + ".lvl";
+  QString shown;
+  int width = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      shown = box->text();
+      for (QLabel* l : box->findChildren<QLabel*>())
+        if (l->text() == shown) width = l->fontMetrics().horizontalAdvance(shown.split('\n').last());
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  EXPECT_EQ(AfxMessageBox(("Level Not Saved!\n" + path).c_str()), IDOK);
+  EXPECT_TRUE(shown.startsWith("Level Not Saved!\n/levels/nnn")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("nnn.lvl")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+  EXPECT_GT(width, 0);
+  EXPECT_LE(width, 560);
+}
+
 class CwdTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -242,32 +274,152 @@ TEST_F(CwdTest, FileChooserGivesFullPathWithDefaultExtension) {
   }
 }
 
-TEST_F(CwdTest, FolderChooserAnswers) {
+// What the chooser told its callback, and what the callback asked of it.
+struct ChooserLog {
+  std::vector<std::string> events;  // "init", or "sel " and the item's path
+  const char* startAt = nullptr;
+  long userData = 0;
+};
+ChooserLog g_chooser;
+
+int LogChooser(CFolderChooser* c, UINT ev, const CFolderItem* item, long user) {
+  g_chooser.userData = user;
+  if (ev == BFFM_INITIALIZED) {
+    g_chooser.events.push_back("init");
+    EXPECT_EQ(item, nullptr);
+    if (g_chooser.startAt) c->SetSelection(g_chooser.startAt);
+  } else if (ev == BFFM_SELCHANGED) {
+    g_chooser.events.push_back("sel " + (item ? item->path : std::string("?")));
+    c->SetStatusText(item ? item->path.c_str() : "");
+  }
+  return 0;
+}
+
+TEST_F(CwdTest, FolderChooserTellsItsCallbackAndAnswers) {
   const std::string here = std::filesystem::current_path().string();
+  const std::string levels = here + "/levels";
+  constexpr UINT kOnlyPaths = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
   struct Case {
-    const char* answer;
-    int ok;
-    int cap;
-    std::string out;
-  } cases[] = {{"levels", IDOK, 260, here + "/levels"},
-               {"/", IDOK, 260, "/"},  // the root keeps its separator
-               {"levels", IDOK, 5, ""},  // never a cut path
-               {"levels", IDCANCEL, 260, ""}};
+    UINT flags;
+    const char* click;  // "-": no click; null: a click beside every folder
+    int answer;
+    bool okEnabled;     // when the script answers
+    const char* got;    // path of the returned item; null: none returned
+  } cases[] = {
+      {kOnlyPaths, "-", IDOK, true, levels.c_str()},  // OK on the first selection
+      {kOnlyPaths, "/", IDOK, true, "/"},
+      {kOnlyPaths, "levels", IDCANCEL, true, nullptr},
+      {kOnlyPaths, nullptr, IDOK, false, nullptr},  // no path: OK is off and takes no click
+      {BIF_STATUSTEXT, nullptr, IDOK, true, ""},     // without the flag OK stays on
+  };
   for (const Case& c : cases) {
+    const std::string label = c.click ? c.click : "(none)";
+    g_chooser = {};
+    g_chooser.startAt = "levels";
+    std::vector<std::string> seenStatus;
+    bool okSeen = false;
     ScopedHook hook([&](CModalRun& run) {
       EXPECT_EQ(run.kind, ModalKind::Folder);
       EXPECT_EQ(run.title, "Select a new working directory");
-      EXPECT_EQ(run.startDir, here);
-      run.path = c.answer;
-      return c.ok;
+      EXPECT_EQ(run.startDir, levels) << "the callback's start";
+      EXPECT_TRUE(run.pChooser->HasStatusLine());
+      seenStatus.push_back(run.pChooser->GetStatusText());
+      if (!c.click)
+        run.pChooser->ClickFolder(nullptr);
+      else if (std::string(c.click) != "-")
+        run.pChooser->ClickFolder(c.click);
+      seenStatus.push_back(run.pChooser->GetStatusText());
+      okSeen = run.pChooser->IsOKEnabled();
+      return c.answer;
     });
-    char out[260] = "";
-    const int got = BrowseForFolder("Select a new working directory", here.c_str(), out, c.cap);
-    EXPECT_EQ(got, c.out.empty() ? 0 : 1) << c.answer;
-    if (got) {
-      EXPECT_EQ(std::string(out), c.out);
+    CBrowseInfo bi;
+    bi.lpszTitle = "Select a new working directory";
+    bi.ulFlags = c.flags;
+    bi.lpfn = LogChooser;
+    bi.lParam = 77;
+    std::unique_ptr<CFolderItem> item = SHBrowseForFolder(bi);
+    EXPECT_EQ(okSeen, c.okEnabled) << label;
+    ASSERT_GE(g_chooser.events.size(), 2u) << label;
+    EXPECT_EQ(g_chooser.events[0], "init");
+    EXPECT_EQ(g_chooser.events[1], "sel " + levels);
+    EXPECT_EQ(g_chooser.userData, 77);
+    ASSERT_EQ(seenStatus.size(), 2u);
+    EXPECT_EQ(seenStatus[0], levels) << "the status line shows the selected path";
+    if (!c.click) {
+      EXPECT_EQ(g_chooser.events.back(), "sel ") << "an item without a path";
+      EXPECT_EQ(seenStatus[1], "");
+    }
+    ASSERT_EQ(item != nullptr, c.got != nullptr) << label;
+    if (item) {
+      EXPECT_EQ(item->path, c.got) << label;
     }
   }
+
+  // The status line is there only when asked for.
+  ScopedHook plain([](CModalRun& run) {
+    EXPECT_FALSE(run.pChooser->HasStatusLine());
+    EXPECT_EQ(run.startDir, "") << "nothing selected without a callback";
+    return IDCANCEL;
+  });
+  CBrowseInfo bi;
+  EXPECT_EQ(SHBrowseForFolder(bi), nullptr);
+}
+
+// Without a script the real chooser comes up at the callback's folder and
+// answers with what is selected when OK is clicked.
+TEST_F(CwdTest, RealFolderChooserAnswersOk) {
+  const std::string levels = std::filesystem::current_path().string() + "/levels";
+  g_chooser = {};
+  g_chooser.startAt = "levels";
+  std::vector<std::string> labels;
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || !w->findChild<QTreeView*>()) continue;
+      // The status line shows a long path shortened; its tip holds the whole one.
+      for (QLabel* l : w->findChildren<QLabel*>())
+        labels.push_back((l->toolTip().isEmpty() ? l->text() : l->toolTip()).toStdString());
+      if (auto* ok = w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)) {
+        clicked = ok->isEnabled();
+        ok->click();
+      }
+    }
+  });
+  CBrowseInfo bi;
+  bi.lpszTitle = "Select a new working directory";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  bi.lpfn = LogChooser;
+  std::unique_ptr<CFolderItem> item = SHBrowseForFolder(bi);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Select a new working directory", levels}));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->path, levels);
+}
+
+TEST(FolderItem, PathOnlyWhenItFits) {
+  char buf[MAX_PATH];
+  std::strcpy(buf, "old");
+  const std::string longest(MAX_PATH - 1, 'a');
+  struct Case {
+    std::string path;
+    BOOL ok;
+  } cases[] = {{"/", TRUE}, {"/tmp/levels", TRUE}, {"", FALSE}, {longest, TRUE},
+               {longest + "b", FALSE}};
+  for (const Case& c : cases) {
+    const CFolderItem item{c.path};
+    EXPECT_EQ(SHGetPathFromIDList(&item, buf), c.ok) << c.path.size();
+    EXPECT_EQ(std::string(buf), c.ok ? c.path : "") << c.path.size();
+  }
+  EXPECT_FALSE(SHGetPathFromIDList(nullptr, buf));
+}
+
+TEST_F(CwdTest, KeeperSetsTheWorkingDirectoryBack) {
+  const auto before = std::filesystem::current_path();
+  {
+    CKeepWorkingDirectory keep;
+    ASSERT_TRUE(SetCurrentDirectory("levels"));
+  }
+  EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ class CProbeWnd : public CDialog {
   BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
   void OnKeyDown(UINT vk, UINT, UINT) override { downs.push_back(vk); }
   void OnKeyUp(UINT vk, UINT, UINT) override { ups.push_back(vk); }
+  std::vector<CWnd*> focusLost;
+  void OnKillFocus(CWnd* next) override { focusLost.push_back(next); }
   void OnLButtonDown(UINT, CPoint p) override {
     clicks.push_back(p);
     StartWindowMove();
@@ -151,6 +153,19 @@ TEST_F(WindowTest, KeysMapToVirtualKeyCodes) {
     ASSERT_EQ(wnd.ups.size(), 1u);
     EXPECT_EQ(wnd.ups[0], c.vk);
   }
+}
+
+TEST_F(WindowTest, AnotherActiveWindowTakesTheKeyboard) {
+  QWidget* w = wnd.GetSafeWidget();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  wnd.focusLost.clear();
+  CProbeWnd other;
+  ASSERT_TRUE(other.Create(IDD_TESSIK_DIALOG));
+  other.GetSafeWidget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other.GetSafeWidget()));
+  ASSERT_EQ(wnd.focusLost.size(), 1u);
+  EXPECT_EQ(wnd.focusLost[0], &other);
 }
 
 TEST_F(WindowTest, MouseGivesClientAndScreenPoints) {

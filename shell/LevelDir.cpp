@@ -1,0 +1,52 @@
+#include "shell/LevelDir.h"
+
+#include <cstring>
+
+#include "rules/board.h"
+#include "scores/ui/HighScoreDlg.h"
+#include "shell/MainDlg.h"
+#include "shell/mapcfg.h"
+
+namespace {
+constexpr const char* kLevelDirTooLong = "Level Directory Path Too Long!";
+}  // namespace
+
+int BrowseCallback(CFolderChooser* pChooser, UINT nEvent, const CFolderItem* pItem, long) {
+  char path[MAX_PATH] = {};
+  if (nEvent == BFFM_INITIALIZED) {
+    const DWORD n = GetCurrentDirectory(sizeof path, path);
+    if (n > 0 && n < sizeof path) pChooser->SetSelection(path);
+  } else if (nEvent == BFFM_SELCHANGED) {
+    if (!SHGetPathFromIDList(pItem, path)) pChooser->EnableOK(FALSE);
+    pChooser->SetStatusText(path);
+  }
+  return 0;
+}
+
+int BrowseForLevelDir(char* path) {
+  CBrowseInfo bi;
+  bi.lpszTitle = kBrowseTitle;
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  bi.lpfn = BrowseCallback;
+  const std::unique_ptr<CFolderItem> item = SHBrowseForFolder(bi);
+  return item && SHGetPathFromIDList(item.get(), path) ? 1 : 0;
+}
+
+void CMainDlg::OnSetLevel() {
+  CKeepWorkingDirectory keep;
+  char path[MAX_PATH + 1];
+  if (!BrowseForLevelDir(path)) return;
+  // Always one separator more: a chosen root gives "//".
+  std::strcat(path, "/");
+  // The level record could hold only a cut path, which names another folder.
+  if (std::strlen(path) >= sizeof m_board.m_level.m_szDir) {
+    AfxMessageBox(kLevelDirTooLong);
+    return;
+  }
+  m_pHighScoreDlg->SwitchScoreDirectory(m_board.m_szLevelDir, path);
+  m_board.SetLevelDir(path);
+  m_board.NewGame();
+  WriteMapCfg(m_board);  // before the working directory is set back
+  m_bRebuild = 1;
+  InvalidateRect(nullptr, TRUE);
+}

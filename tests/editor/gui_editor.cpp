@@ -1,0 +1,343 @@
+// The level editor on the real main window: painting, stepping, the file
+// choosers, saving and loading, and the working directory around them.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "editor/LevelPropertyDlg.h"
+#include "gui_fixture.h"
+
+namespace gui {
+namespace {
+
+const Grid kWalls = {"#oo#............", "................", "..........oooo.."};
+
+class EditorTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
+    WriteFile("Default/2.lvl", LevelText(80, kWalls));
+    fs::create_directory("elsewhere");
+    m_here = fs::current_path();
+    // Choosers are scripted here; they wander off to another folder on the way,
+    // as a real one may, and the command must bring the working directory back.
+    SetModalHook([this](CModalRun& run) {
+      if (run.kind == ModalKind::FileOpen || run.kind == ModalKind::FileSave) {
+        m_choosers.push_back(run.kind);
+        EXPECT_EQ(fs::path(run.startDir), m_here);
+        fs::current_path("elsewhere");
+        if (m_chosen.empty()) return IDCANCEL;
+        run.path = m_chosen;
+        return IDOK;
+      }
+      return Answer(run);
+    });
+  }
+
+  CProbeMainDlg& StartEditing() {
+    CProbeMainDlg& dlg = Start();
+    dlg.OnCommand(ID_EDIT_MODE);
+    return dlg;
+  }
+
+  // The Level Property dialog, answered with a time and three difficulties.
+  void AnswerProperties(const char* time, int lo, int mid, int hi, int answer = IDOK) {
+    m_onDialog = [=, this](CModalRun& run) {
+      auto* dlg = dynamic_cast<CLevelPropertyDlg*>(run.pWnd);
+      EXPECT_NE(dlg, nullptr);
+      if (!dlg) return IDCANCEL;
+      const UINT lists[3] = {IDC_DIFF_LO, IDC_DIFF_MID, IDC_DIFF_HI};
+      const int want[3] = {lo, mid, hi};
+      for (int i = 0; i < 3; ++i) {
+        auto* cb = qobject_cast<QComboBox*>(dlg->GetDlgItem(lists[i])->GetSafeWidget());
+        while (cb->currentIndex() > want[i]) QTest::keyClick(cb, Qt::Key_Up);
+        while (cb->currentIndex() < want[i]) QTest::keyClick(cb, Qt::Key_Down);
+      }
+      auto* e = qobject_cast<QLineEdit*>(dlg->GetDlgItem(IDC_LEVELTIME)->GetSafeWidget());
+      e->clear();
+      QTest::keyClicks(e, time);
+      ++m_propertyRuns;
+      return answer;
+    };
+  }
+
+  void ExpectHome() const { EXPECT_EQ(fs::current_path(), m_here) << "working directory set back"; }
+
+  fs::path m_here;
+  std::string m_chosen;  // the chooser's answer; empty: cancel
+  std::vector<ModalKind> m_choosers;
+  int m_propertyRuns = 0;
+};
+
+TEST_F(EditorTest, EnteringEmptiesTheBoardAndLeavingDealsLevelOne) {
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  dlg.OnStartNewGame();
+  b.m_nScore = 17;
+  dlg.OnCommand(ID_EDIT_MODE);
+  EXPECT_EQ(b.m_bEditMode, 1);
+  for (int layer = 0; layer < 3; ++layer) EXPECT_EQ(b.CountStones(b.m_pLayer[layer]), 0);
+  EXPECT_EQ(dlg.m_bPlaying, 1) << "the game flags stay";
+  const int time = b.m_nTime;
+  Tick();
+  EXPECT_EQ(b.m_nTime, time) << "the clock stands still while editing";
+
+  // "Clear Level" leaves edit mode, with level 1 dealt and the game idle.
+  dlg.OnCommand(ID_CLEAR_LEVEL);
+  EXPECT_EQ(b.m_bEditMode, 0);
+  EXPECT_EQ(dlg.m_bAttract, 1);
+  EXPECT_EQ(b.m_nLevel, 1);
+  EXPECT_EQ(b.m_nToGo, 2);
+  EXPECT_EQ(b.m_nScore, 17);
+  EXPECT_EQ(dlg.m_szLevelPath[0], '\0');
+}
+
+TEST_F(EditorTest, PressesPaintSlotsAndWallsAndShiftTakesThemOff) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  auto column = [&](int x, int y) {
+    return std::to_string(b.GetCell(x, y, 0)) + "," + std::to_string(b.GetCell(x, y, 1)) + "," +
+           std::to_string(b.GetCell(x, y, 2));
+  };
+  struct Step {
+    std::vector<UINT> held;  // keys down during the press
+    const char* after;       // Lo,Mid,Hi of the cell
+  } steps[] = {
+      {{}, "1,0,0"},        {{}, "1,1,0"},          {{83}, "1,1,255"},
+      {{}, "1,1,255"},      // full: nothing
+      {{VK_SHIFT}, "1,1,0"}, {{VK_SHIFT, 83}, "1,0,0"},  // Shift wins over S
+      {{83}, "1,255,0"},    {{VK_SHIFT}, "1,0,0"},   {{VK_SHIFT}, "0,0,0"},
+      {{VK_SHIFT}, "0,0,0"},  // empty: nothing
+  };
+  for (const Step& s : steps) {
+    for (UINT k : s.held) dlg.OnKeyDown(k, 1, 0);
+    PressCell(5, 2);
+    for (UINT k : s.held) dlg.OnKeyUp(k, 1, 0);
+    EXPECT_EQ(column(5, 2), s.after);
+  }
+  EXPECT_EQ(dlg.GetWindowMoveRequests(), 0) << "every press on the grid is taken";
+  Press(CPoint{63, 100});
+  EXPECT_EQ(dlg.GetWindowMoveRequests(), 1) << "beside the grid the window moves";
+  EXPECT_TRUE(SoundFiles().size() <= 1u) << "painting plays nothing";
+}
+
+// Held keys whose key-up went to another window are let go with the focus.
+TEST_F(EditorTest, LosingTheFocusReleasesShiftAndS) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnKeyDown(83, 1, 0);
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  dlg.OnKillFocus(nullptr);
+  EXPECT_EQ(b.m_bShiftDown, 0);
+  EXPECT_EQ(b.m_bWallKey, 0);
+  PressCell(0, 0);
+  EXPECT_EQ(b.GetCell(0, 0, 0), 1u) << "a slot, neither a wall nor an erase";
+}
+
+// With nothing left to go from before, a paint press is still only a paint press.
+TEST_F(EditorTest, PaintingNeverCompletesALevel) {
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  dlg.OnStartNewGame();
+  dlg.OnCommand(ID_EDIT_MODE);
+  b.m_nToGo = 0;
+  b.m_nTime = 33;
+  b.m_nScore = 5;
+  PressCell(2, 2);
+  EXPECT_EQ(b.GetCell(2, 2, 0), 1u);
+  EXPECT_EQ(b.m_nLevel, 1) << "no next level over the painting";
+  EXPECT_EQ(b.m_nScore, 5);
+  EXPECT_EQ(b.m_nTime, 33);
+  EXPECT_EQ(b.m_nLevelCount, 0);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 1);
+}
+
+TEST_F(EditorTest, KeypadStepsTheLevelsAndNamesTheCurrentFile) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnKeyDown(VK_ADD, 1, 0);
+  EXPECT_EQ(b.m_nLevel, 2);
+  EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+  EXPECT_EQ(b.m_nToGo, 6);
+  EXPECT_EQ(b.GetCell(0, 0, 0), 255u);
+  dlg.OnKeyDown(VK_ADD, 1, 0);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl") << "the level that stays";
+  dlg.OnKeyDown(VK_SUBTRACT, 1, 0);
+  EXPECT_STREQ(dlg.m_szLevelPath, "./Default/1.lvl");
+  dlg.OnCommand(ID_PREV_LEVEL);
+  EXPECT_EQ(m_messages.back(), "There Is No Previous Level.");
+  EXPECT_EQ(b.m_nLevel, 1);
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(b.m_nLevel, 2);
+}
+
+TEST_F(EditorTest, SaveLevelWithoutACurrentLevelSaysSo) {
+  CProbeMainDlg& dlg = StartEditing();
+  m_onMenu = [](CMenu&) { return int(ID_SAVE_LEVEL); };
+  dlg.OnContextMenu(&dlg, CPoint{300, 300});
+  EXPECT_EQ(m_messages, std::vector<std::string>{"No Current Level!"});
+  EXPECT_TRUE(m_dialogs.empty()) << "no property dialog";
+  EXPECT_EQ(std::distance(fs::directory_iterator("Default"), fs::directory_iterator()), 2);
+}
+
+// Painted layers, the dialog's time and difficulties: the file, byte for byte.
+TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  for (CPoint p : {CPoint{0, 0}, CPoint{0, 0}, CPoint{0, 0}, CPoint{15, 5}, CPoint{7, 3}}) PressCell(p.x, p.y);
+  dlg.OnKeyDown(83, 1, 0);
+  PressCell(1, 0);
+  PressCell(7, 3);
+  dlg.OnKeyUp(83, 1, 0);
+
+  AnswerProperties("120", 1, 2, 3);
+  m_chosen = (m_here / "elsewhere" / "mine").string();  // the extension comes by default
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  ExpectHome();
+  EXPECT_EQ(m_propertyRuns, 1);
+  EXPECT_EQ(m_choosers, std::vector<ModalKind>{ModalKind::FileSave});
+  const std::string want = LevelText(120, 1, 2, 3, {"o#..............", "................", "................",
+                                                 ".......o........", "................", "...............o"},
+                                     {"o...............", "................", "................",
+                                      ".......#........"},
+                                     {"o..............."});
+  EXPECT_EQ(ReadFile("elsewhere/mine.lvl"), want);
+  EXPECT_EQ(b.m_nLevelTime, 120);
+  EXPECT_EQ(dlg.m_szLevelPath[0], '\0') << "Save As does not change the current file";
+  EXPECT_TRUE(m_messages.empty());
+
+  // Read back and dealt: stones on the slots, walls in place, the properties restored.
+  b.m_nLevelTime = 1;
+  b.m_nDifficulty[2] = 0;
+  m_chosen = (m_here / "elsewhere" / "mine.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  ExpectHome();
+  EXPECT_EQ(b.m_nLevelTime, 120);
+  EXPECT_EQ(b.m_nDifficulty[0], 1);
+  EXPECT_EQ(b.m_nDifficulty[1], 2);
+  EXPECT_EQ(b.m_nDifficulty[2], 3);
+  EXPECT_EQ(b.m_nToGo, 5) << "three on Lo, one on Mid, one on Hi";
+  EXPECT_EQ(b.GetCell(1, 0, 0), 255u);
+  EXPECT_EQ(b.GetCell(7, 3, 1), 255u);
+  // A single slot makes no pair at these difficulties: one pair and the wall on Lo,
+  // the wall alone on Mid, nothing on Hi.
+  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 3);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[1]), 1);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 0);
+}
+
+TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(9, 4);
+  AnswerProperties("75", 0, 0, 0);
+  m_chosen = (m_here / "elsewhere" / "copy.lvl").string();
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  const std::string copy = ReadFile("elsewhere/copy.lvl");
+  ASSERT_FALSE(copy.empty());
+  AnswerProperties("76", 0, 0, 0);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  ExpectHome();
+  EXPECT_EQ(m_choosers.size(), 1u) << "Save Level asks for no file";
+  const std::string saved = ReadFile("Default/2.lvl");
+  EXPECT_EQ(saved.substr(0, 8), "Test\n76\n");
+  EXPECT_EQ(saved.substr(8), copy.substr(8));
+  EXPECT_EQ(ReadFile("elsewhere/copy.lvl"), copy);
+}
+
+TEST_F(EditorTest, LoadLevelReadsAndDealsTheChosenFile) {
+  WriteFile("elsewhere/12.lvl", LevelText(55, kWalls, kTwoStones));
+  WriteFile("Default/13.lvl", LevelText(65, kTwoStones));
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  m_chosen = (m_here / "elsewhere" / "12.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  ExpectHome();
+  EXPECT_EQ(m_choosers, std::vector<ModalKind>{ModalKind::FileOpen});
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), m_chosen);
+  EXPECT_EQ(b.m_nLevel, 12);
+  EXPECT_EQ(b.m_nLevelTime, 55);
+  EXPECT_EQ(b.m_nToGo, 8);
+  EXPECT_EQ(b.GetCell(0, 0, 0), 255u);
+  EXPECT_EQ(b.GetCell(3, 0, 0), 255u);
+  EXPECT_NE(b.GetCell(1, 0, 0), 0u);
+  EXPECT_NE(b.GetCell(3, 2, 1), 0u);
+  EXPECT_EQ(b.GetCell(5, 5, 0), 0u);
+
+  // Stepping goes on in the level directory from the loaded number.
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(b.m_nLevel, 13);
+  EXPECT_STREQ(dlg.m_szLevelPath, "./Default/13.lvl");
+}
+
+TEST_F(EditorTest, CancelledDialogsWriteNothing) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  const std::string level2 = ReadFile("Default/2.lvl");
+  PressCell(9, 4);
+
+  AnswerProperties("11", 3, 3, 3, IDCANCEL);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  EXPECT_EQ(m_propertyRuns, 2);
+  EXPECT_TRUE(m_choosers.empty()) << "no file chooser after a cancelled property dialog";
+  EXPECT_EQ(b.m_nDifficulty[0], 3) << "the difficulty chosen stays";
+  EXPECT_EQ(b.m_nLevelTime, 80) << "the time does not";
+
+  // OK in the dialog, then cancel in the file chooser: the board keeps the choice.
+  AnswerProperties("12", 2, 2, 2);
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  ExpectHome();
+  EXPECT_EQ(b.m_nLevelTime, 12);
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  ExpectHome();
+  EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << "a cancelled load keeps the painting";
+  EXPECT_EQ(m_choosers.size(), 2u);
+  EXPECT_EQ(ReadFile("Default/2.lvl"), level2);
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
+  EXPECT_TRUE(m_messages.empty());
+}
+
+// A save that fails names the file; the old file and the painting stay.
+TEST_F(EditorTest, FailedSaveShowsItsMessageAndKeepsTheOldFile) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  PressCell(4, 4);
+  AnswerProperties("30", 0, 0, 0);
+  // A name with no room left beside it for the file that replaces it safely.
+  const std::string longName = std::string(246, 'n') + ".lvl";
+  WriteFile(fs::path("elsewhere") / longName, "old level\n");
+  const fs::path targets[] = {m_here / "no such folder" / "1.lvl", m_here / "elsewhere" / longName};
+  for (const fs::path& target : targets) {
+    m_chosen = target.string();
+    dlg.OnCommand(ID_SAVE_LEVEL_AS);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_EQ(m_messages.back(), "Level Not Saved!\n" + target.string());
+  }
+  EXPECT_EQ(m_messages.size(), 2u);
+  EXPECT_EQ(ReadFile(fs::path("elsewhere") / longName), "old level\n");
+  EXPECT_EQ(b.GetCell(4, 4, 0), 1u);
+  EXPECT_FALSE(fs::exists("no such folder"));
+  ExpectHome();
+}
+
+// A current-file path that does not fit is refused whole, never cut.
+TEST_F(EditorTest, TooLongALevelPathIsRefused) {
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  const std::string before = dlg.m_szLevelPath;
+  const int toGo = dlg.m_board.m_nToGo;
+  m_chosen = "/" + std::string(200, 'a') + "/" + std::string(60, 'b') + ".lvl";
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"Level Path Too Long!"});
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), before);
+  EXPECT_EQ(dlg.m_board.m_nToGo, toGo);
+  EXPECT_EQ(dlg.m_board.m_nLevel, 2);
+  ExpectHome();
+}
+
+}  // namespace
+}  // namespace gui

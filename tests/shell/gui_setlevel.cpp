@@ -1,0 +1,158 @@
+// "Set Level...": the folder chooser, the table saved to the old level set and
+// read from the new one, level 1 of the new set, and the choice remembered.
+#include <QApplication>
+
+#include "gui_fixture.h"
+#include "shell/LevelDir.h"
+
+namespace gui {
+namespace {
+
+const Grid kSix = {"oooooo.........."};
+
+class SetLevelTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    WriteFile("Default/1.lvl", LevelText(90, kTwoStones));
+    WriteFile("Default/score.dat", "Old One\n50\n");
+    fs::create_directory("set2");
+    WriteFile("set2/1.lvl", LevelText(45, kSix));
+    WriteFile("set2/score.dat", "New One\n70\nNew Two\n20\n");
+    m_here = fs::current_path();
+    SetModalHook([this](CModalRun& run) {
+      if (run.kind != ModalKind::Folder) return Answer(run);
+      ++m_folderRuns;
+      EXPECT_EQ(run.title, "Select a new working directory");
+      EXPECT_EQ(fs::path(run.startDir), m_here) << "opens at the working directory";
+      EXPECT_TRUE(run.pChooser->HasStatusLine());
+      EXPECT_EQ(fs::path(run.pChooser->GetStatusText()), m_here);
+      if (m_click == "none") {
+        run.pChooser->ClickFolder(nullptr);
+      } else if (!m_click.empty()) {
+        run.pChooser->ClickFolder(m_click.c_str());
+        m_statusSeen = run.pChooser->GetStatusText();
+      }
+      m_okSeen = run.pChooser->IsOKEnabled();
+      return m_answer;
+    });
+  }
+
+  std::string Dir(const fs::path& p) const { return p.string() + "/"; }
+
+  fs::path m_here;
+  std::string m_click;  // the folder the player clicks; "none": beside every folder
+  int m_answer = IDOK;
+  int m_folderRuns = 0;
+  std::string m_statusSeen;
+  BOOL m_okSeen = FALSE;
+};
+
+TEST_F(SetLevelTest, SwitchingSavesTheOldTableAndStartsTheNewSet) {
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  CHighScoreDlg& hs = *dlg.m_pHighScoreDlg;
+  dlg.OnStartNewGame();
+  b.m_nScore = 12;
+  b.m_nLevelCount = 3;
+  Tick();  // the running game enters the table
+  ASSERT_EQ(hs.m_bCurrentListed, 1);
+
+  m_click = (m_here / "set2").string();
+  m_onMenu = [](CMenu&) { return int(ID_SET_LEVEL); };
+  dlg.OnContextMenu(&dlg, CPoint{300, 300});
+  EXPECT_EQ(m_folderRuns, 1);
+  EXPECT_EQ(m_statusSeen, m_click) << "the status line shows the selected folder";
+  EXPECT_EQ(fs::current_path(), m_here);
+
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Old One\n50\nCurrent Game\n12\n");
+  EXPECT_EQ(hs.m_nMax, 70) << "the new set's table";
+  EXPECT_EQ(hs.m_nCount, 2);
+  EXPECT_EQ(std::string(b.m_szLevelDir), Dir(m_here / "set2"));
+  EXPECT_EQ(std::string(b.m_level.m_szDir), Dir(m_here / "set2"));
+  EXPECT_EQ(b.m_nLevel, 1);
+  EXPECT_EQ(b.m_nTime, 45);
+  EXPECT_EQ(b.m_nToGo, 6);
+  EXPECT_EQ(dlg.m_bPlaying, 1) << "the game goes on in the new set";
+  EXPECT_EQ(b.m_nScore, 12);
+  EXPECT_EQ(b.m_nLevelCount, 3);
+  EXPECT_EQ(ReadFile("map.cfg"), Dir(m_here / "set2") + "\n");
+  EXPECT_TRUE(m_messages.empty());
+
+  // The next start reads the choice back.
+  m_dlg.reset();
+  CProbeMainDlg& again = Start();
+  EXPECT_EQ(std::string(again.m_board.m_szLevelDir), Dir(m_here / "set2"));
+  EXPECT_EQ(again.m_board.m_nLevelTime, 45);
+  EXPECT_EQ(again.m_board.m_nToGo, 6);
+  EXPECT_EQ(again.m_pHighScoreDlg->m_nMax, 70);
+}
+
+TEST_F(SetLevelTest, NoChoiceChangesNothing) {
+  struct Case {
+    const char* click;
+    int answer;
+    BOOL ok;
+  } cases[] = {{"set2", IDCANCEL, TRUE}, {"none", IDOK, FALSE}};
+  for (const Case& c : cases) {
+    CProbeMainDlg& dlg = Start();
+    CBoard& b = dlg.m_board;
+    const unsigned cell = b.GetCell(3, 2, 0);
+    m_click = c.click == std::string("none") ? "none" : (m_here / c.click).string();
+    m_answer = c.answer;
+    dlg.OnCommand(ID_SET_LEVEL);
+    EXPECT_EQ(m_okSeen, c.ok) << c.click;
+    EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+    EXPECT_EQ(b.m_nTime, 90);
+    EXPECT_EQ(b.GetCell(3, 2, 0), cell);
+    EXPECT_EQ(dlg.m_pHighScoreDlg->m_nMax, 50);
+    EXPECT_FALSE(fs::exists("map.cfg"));
+    EXPECT_EQ(ReadFile("Default/score.dat"), "Old One\n50\n");
+    EXPECT_EQ(fs::current_path(), m_here);
+    m_dlg.reset();
+  }
+}
+
+TEST_F(SetLevelTest, RootGetsTwoSeparatorsAndTooLongAPathIsRefused) {
+  // The longest folder whose path still fits the level record with its separator.
+  const fs::path base = m_here / "deep";
+  auto nested = [&](std::size_t length) {
+    fs::path p = base;
+    while (p.string().size() + 101 < length) p /= std::string(100, 'd');
+    p /= std::string(length - p.string().size() - 1, 'e');
+    fs::create_directories(p);
+    EXPECT_EQ(p.string().size(), length);
+    return p;
+  };
+  const fs::path fits = nested(253), tooLong = nested(254), noPath = nested(262);
+
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  m_click = tooLong.string();
+  dlg.OnCommand(ID_SET_LEVEL);
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_EQ(m_messages[0], "Level Directory Path Too Long!");
+  EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+  EXPECT_FALSE(fs::exists("map.cfg"));
+
+  // A folder whose path does not fit the chooser's buffer cannot be confirmed.
+  m_click = noPath.string();
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_FALSE(m_okSeen);
+  EXPECT_EQ(m_statusSeen, "");
+  EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+
+  m_click = fits.string();
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_EQ(std::string(b.m_szLevelDir), Dir(fits));
+  EXPECT_EQ(std::string(b.m_level.m_szDir), Dir(fits));
+
+  m_click = "/";
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_STREQ(b.m_szLevelDir, "//");
+  EXPECT_EQ(ReadFile("map.cfg"), "//\n");
+  EXPECT_EQ(fs::current_path(), m_here);
+}
+
+}  // namespace
+}  // namespace gui
