@@ -34,6 +34,8 @@ class CBoard {
   void RewindPath();
   void ForgetMark();
   void ClearPath();
+  // No selected stone and no marker.
+  void ClearSelection();
 
   // Level set (rules/levels.cpp)
   void SetLevelDir(const char* dir);
@@ -43,6 +45,8 @@ class CBoard {
   int PrevLevelFile();
   int FirstLevelFile();
   int LoadLevelFile(const char* path);
+  // One line on the console for a level file read r = -1 of that says the install is broken.
+  void ReportLevelFile(int r, int err) const;
   int SaveLevelFile(const char* path);
 
   // Deal (rules/deal.cpp)

@@ -3,7 +3,7 @@
 #   --sanitize   the same suite built with ASan and UBSan, in build-asan/ (BUILD_DIR-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 options=()
 build=${BUILD_DIR:-build}
 if [ "${1:-}" = "--sanitize" ]; then

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "platform/base/safe_file.h"
 #include "render/compose.h"
 #include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
+#include "shell/dock.h"
 #include "shell/mapcfg.h"
 
 namespace {
@@ -42,6 +44,9 @@ BOOL CMainDlg::OnInitDialog() {
 
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
+  // Saves killed half-way leave temporary files; clear them from the folders we write.
+  RemoveStaleTempFiles(".");
+  RemoveStaleTempFiles(m_board.m_szLevelDir);
 
   m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
@@ -270,10 +275,12 @@ void CMainDlg::GameOver() {
 
 void CMainDlg::OnHighScores() {
   if (!m_pHighScoreDlg) return;
-  CRect rc;
+  CRect rc, work;
   GetWindowRect(&rc);
-  m_pHighScoreDlg->MoveWindow(rc.left - geo::kScoreWindowSize, rc.top, geo::kScoreWindowSize,
-                              geo::kScoreWindowSize, TRUE);
+  GetWorkArea(&work);
+  // Never off the screen.
+  const CRect at = DockBeside(rc, work, geo::kScoreWindowSize);
+  m_pHighScoreDlg->MoveWindow(at.left, at.top, geo::kScoreWindowSize, geo::kScoreWindowSize, TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }

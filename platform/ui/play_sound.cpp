@@ -7,15 +7,22 @@
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
+
+#include "platform/base/files.h"
 
 namespace {
 
 // A file we can hand to the player: a readable RIFF/WAVE file.
 bool IsWaveFile(const char* file) {
-  std::FILE* f = std::fopen(file, "rb");
+  std::FILE* f = OpenRegularFile(file, "rb");
   if (!f) return false;
   char head[12] = {};
   const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
@@ -53,20 +60,47 @@ class CQtSoundBackend : public CSoundBackend {
 
 CSoundBackend* g_pBackend = nullptr;
 
-CSoundBackend* Backend() {
-  if (g_pBackend) return g_pBackend;
-  static CQtSoundBackend real;
-  return &real;
+// The real player holds Qt objects, so it must go before the application
+// object does: never a function-static, whose destructor runs after main.
+std::unique_ptr<CQtSoundBackend>& RealBackend() {
+  static std::unique_ptr<CQtSoundBackend> real;
+  return real;
 }
 
+CSoundBackend* Backend() {
+  if (g_pBackend) return g_pBackend;
+  std::unique_ptr<CQtSoundBackend>& real = RealBackend();
+  if (!real) {
+    real = std::make_unique<CQtSoundBackend>();
+    // Whoever owns the application object, its end frees the player too.
+    static bool registered = false;
+    if (qApp && !registered) {
+      qAddPostRoutine(ReleaseSound);
+      registered = true;
+    }
+  }
+  return real.get();
+}
+
+// A sound file that is not there or cannot be read is named on the console,
+// once per file.
 bool FileExists(const char* file) {
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return false;
+  std::FILE* f = OpenRegularFile(file, "rb");
+  if (!f) {
+    const int err = errno;
+    static std::set<std::string> reported;
+    char cwd[4096];
+    const std::string where = getcwd(cwd, sizeof cwd) ? cwd : "";
+    if (reported.insert(where + "/" + file).second) ReportGameFile(file, err);
+    return false;
+  }
   std::fclose(f);
   return true;
 }
 
 }  // namespace
+
+void ReleaseSound() { RealBackend().reset(); }
 
 CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
   CSoundBackend* before = g_pBackend;

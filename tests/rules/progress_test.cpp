@@ -40,9 +40,15 @@ struct Progress : ::testing::Test {
     EXPECT_EQ(board.m_nLevelCount, 3);
     EXPECT_EQ(board.m_nPairs, 11);
     EXPECT_EQ(board.m_tLastMatch, 555);
-    EXPECT_EQ(board.m_nSelKind, 6);
-    EXPECT_EQ(board.m_ptSel.y, 3);
     EXPECT_EQ(board.m_nPathLen, 1);
+  }
+  // A new deal never keeps a selection: it would name an unrelated stone.
+  void ExpectNoSelection() {
+    EXPECT_EQ(board.m_nSelKind, -1);
+    EXPECT_EQ(board.m_ptSel.x, -1);
+    EXPECT_EQ(board.m_ptSel.y, -1);
+    EXPECT_EQ(board.m_ptMark.x, -1);
+    EXPECT_EQ(board.m_ptMark.y, -1);
   }
 };
 
@@ -62,6 +68,7 @@ TEST_F(Progress, NewGameStartsLevelOneWithItsFullTime) {
   EXPECT_EQ(board.m_nTimeUsed, 0);
   EXPECT_EQ(board.m_nIdle, 0);
   ExpectPresetKept();
+  ExpectNoSelection();
   EXPECT_TRUE(Seams::messages.empty());
 }
 
@@ -78,6 +85,7 @@ TEST_F(Progress, NextLevelAddsTheGivenTimeToTheUsedTime) {
   EXPECT_EQ(board.m_nTime, 90);
   EXPECT_EQ(board.m_nIdle, 0);
   ExpectPresetKept();
+  ExpectNoSelection();
 }
 
 TEST_F(Progress, NextLevelAtTheLastLevelOnlyShowsTheMessage) {
@@ -101,6 +109,8 @@ TEST_F(Progress, NextLevelAtTheLastLevelOnlyShowsTheMessage) {
   EXPECT_EQ(board.m_nIdle, 5);
   EXPECT_EQ(board.m_nLevelTime, 60);
   ExpectPresetKept();
+  EXPECT_EQ(board.m_nSelKind, 6) << "no deal, so the selection stays";
+  EXPECT_EQ(board.m_ptSel.y, 3);
 }
 
 TEST_F(Progress, PrevLevelGivesTheTimeButKeepsTheAllowance) {
@@ -109,7 +119,9 @@ TEST_F(Progress, PrevLevelGivesTheTimeButKeepsTheAllowance) {
   board.NextLevel();
   board.m_nIdle = 7;
   board.m_nTime = 20;
+  Preset();
   EXPECT_EQ(board.PrevLevel(), 0);
+  ExpectNoSelection();
   EXPECT_EQ(board.m_nLevel, 2);
   EXPECT_EQ(board.m_nToGo, 12);
   EXPECT_EQ(board.m_nTime, 90);
@@ -131,7 +143,9 @@ TEST_F(Progress, DealCurrentLevelDealsWhatWasLoaded) {
   dir.Write("20.lvl", SlotsLevel(45, 6));
   board.m_nTime = 9;
   board.LoadLevelFile(dir.File("20.lvl").c_str());
+  Preset();
   board.DealCurrentLevel();
+  ExpectNoSelection();
   EXPECT_EQ(board.m_nLevel, 20);
   EXPECT_EQ(board.m_nToGo, 6);
   EXPECT_EQ(Stones(), 6);
