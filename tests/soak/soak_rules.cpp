@@ -36,8 +36,7 @@ struct Counts {
 
 class Bot {
  public:
-  Bot(const std::string& dir, unsigned seed, bool countsAcrossDeals)
-      : m_dir(dir), m_rng(seed), m_countsAcrossDeals(countsAcrossDeals) {
+  Bot(const std::string& dir, unsigned seed) : m_dir(dir), m_rng(seed) {
     m_board.SetLevelDir(m_dir.c_str());
     m_table.LoadScores(m_dir.c_str());
     m_board.NextLevel();  // as at start-up
@@ -191,11 +190,9 @@ class Bot {
   std::string Broken() const {
     if (const char* b = invariants::BrokenBoard(m_board)) return b;
     if (const char* t = invariants::BrokenTable(m_table)) return t;
-    if (m_counted && invariants::StonesOnBoard(m_board) != m_board.m_nToGo) {
-      if (!m_countsAcrossDeals) return {};
+    if (m_counted && invariants::StonesOnBoard(m_board) != m_board.m_nToGo)
       return "the stones to go (" + std::to_string(m_board.m_nToGo) + ") are not the stones on the board (" +
              std::to_string(invariants::StonesOnBoard(m_board)) + ")";
-    }
     return {};
   }
 
@@ -205,7 +202,6 @@ class Bot {
   CHighScoreTable m_table;
   bool m_playing = false;
   bool m_counted = false;
-  bool m_countsAcrossDeals;
   Counts m_counts;
 };
 
@@ -218,28 +214,12 @@ class SoakRules : public ::testing::Test {
   }
   void TearDown() override { g_pfnTime = [](std::time_t* t) { return std::time(t); }; }
 
-  // A selection that outlives a new deal pairs a fresh stone with the remembered
-  // cell, so the stones to go drift from the board. Until the game forgets the
-  // selection at every deal, that one check is only reported.
-  // TODO(hardening): drop this probe once a new deal always clears the selection.
-  static bool DealForgetsTheSelection(const std::string& dir) {
-    CBoard b;
-    b.SetLevelDir(dir.c_str());
-    b.NewGame();
-    b.m_nSelKind = 1;
-    b.m_ptSel = b.m_ptMark = CPoint{0, 0};
-    b.NewGame();
-    return b.m_nSelKind == -1;
-  }
-
   testcommon::ScratchDir m_root{"tessik-soak"};
 };
 
 TEST_F(SoakRules, AThousandGamesKeepEveryInvariant) {
   const std::string dir = (m_root.path / "Default").string() + "/";
-  const bool strict = DealForgetsTheSelection(dir);
-  if (!strict) std::printf("soak: a new deal keeps the selection; the stones-to-go check is off\n");
-  Bot bot(dir, 7, strict);
+  Bot bot(dir, 7);
   while (bot.counts().games < 1000) {
     const std::string broken = bot.Step();
     ASSERT_EQ(broken, "") << "after step " << bot.counts().steps << " of game " << bot.counts().games;
