@@ -1,10 +1,12 @@
 #include "render/bitmaps.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "platform/base/files.h"
 #include "platform/raster/dib.h"
 #include "rules/board.h"
 
@@ -17,7 +19,7 @@ struct FileCloser {
 }  // namespace
 
 int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> f(OpenRegularFile(name, "rb"));
   if (!f) return 0;
   BYTE fileHeader[14];
   if (std::fread(fileHeader, 1, 14, f.get()) != 14) return 0;
@@ -34,27 +36,13 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   if (std::fread(buf.get(), 1, len, f.get()) != len) return 0;
   f.reset();
 
-  const int bitCount = int(Le16(buf.get() + 14));
-  const std::uint32_t compression = Le32(buf.get() + 16);
-  const std::uint32_t clrUsed = Le32(buf.get() + 32);
-
-  // 64-bit, so that absurd counts cannot wrap into a plausible offset.
-  const std::uint64_t colors =
-      clrUsed ? clrUsed : (bitCount < 64 ? std::uint64_t(1) << bitCount : ~std::uint64_t(0));
-  std::uint64_t bitsOffset;
-  if (bitCount <= 8)
-    bitsOffset = 40 + 4 * colors;
-  else
-    bitsOffset = 40 + 4 * std::uint64_t(clrUsed) + (compression == BI_BITFIELDS ? 12 : 0);
+  const DibLayout layout = ReadDibLayout(buf.get());
 
   // The palette comes from the colour table, which stays within what was read.
-  if (pal && colors <= 256 && 40 + 4 * colors <= len) {
+  if (pal && layout.colors <= 256) {
     PALETTEENTRY entries[256];
-    for (std::uint64_t i = 0; i < colors; ++i) {
-      const BYTE* q = buf.get() + 40 + 4 * i;
-      entries[i] = PALETTEENTRY{q[2], q[1], q[0], 0};
-    }
-    pal->CreatePalette(entries, int(colors));
+    if (ReadDibColors(buf.get(), len, layout.colors, entries) == int(layout.colors))
+      pal->CreatePalette(entries, int(layout.colors));
   }
 
   CDC* screen = CDC::GetScreenDC();
@@ -65,7 +53,7 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
     screen->RealizePalette();
   }
   if (bm) {
-    const std::size_t off = bitsOffset > len ? len + 1 : std::size_t(bitsOffset);
+    const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
     CreateDIBitmap(*bm, buf.get(), len, off);
   }
   if (realised) screen->SelectPalette(oldPal, false);
@@ -108,9 +96,21 @@ void MakeMask(CBitmap* sheet, CBitmap* mask, COLORREF key, CPoint pt) {
   maskDC.DeleteDC();
 }
 
+// The game still runs without a picture, so the console says which one is wrong.
+static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal) {
+  if (LoadBitmapFile(name, bm, pal) && !bm->IsEmpty()) return;
+  std::FILE* f = OpenRegularFile(name, "rb");
+  if (!f) {
+    ReportGameFile(name, errno);
+    return;
+  }
+  std::fclose(f);
+  ReportGameFile(name, 0, "not a BMP picture the game can read");
+}
+
 int CBoard::LoadBitmaps() {
-  LoadBitmapFile("Back1.bmp", &m_bmBack, &m_palBack);
-  LoadBitmapFile("Stone2.bmp", &m_bmStones, &m_palStones);
+  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack);
+  LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
   m_shown.valid = false;  // new pictures: the back buffer shows the old ones
   return 0;

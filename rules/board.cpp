@@ -20,14 +20,18 @@ CBoard::CBoard() : m_pLayer{}, m_pBlock{} {
   m_bShiftDown = m_bWallKey = 0;
   m_tLastMatch = 0;
   m_nIdle = m_nTimeUsed = m_nTimeGiven = m_nPairs = m_nToGo = 0;
-  m_ptMark = m_ptSel = CPoint{-1, -1};
-  m_nSelKind = -1;
+  ClearSelection();
 
   m_nTime = m_nScore = m_nBest = m_nLevelCount = 0;
   m_nDifficulty[0] = m_nDifficulty[1] = m_nDifficulty[2] = 0;
   m_nLevelTime = 0;
   m_szLevelDir[0] = '\0';
   m_ptA = m_ptB = CPoint{0, 0};
+}
+
+void CBoard::ClearSelection() {
+  m_ptMark = m_ptSel = CPoint{-1, -1};
+  m_nSelKind = -1;
 }
 
 CBoard::~CBoard() = default;

@@ -77,8 +77,7 @@ int CBoard::ClickCell(int px, int py) {
   // Best trails the score by the latest match until the next one.
   if (m_nScore > m_nBest) m_nBest = m_nScore;
 
-  m_ptSel = m_ptMark = CPoint{-1, -1};
-  m_nSelKind = -1;
+  ClearSelection();
 
   m_nToGo -= 2;
   m_nPairs += 1;
@@ -89,6 +88,6 @@ int CBoard::ClickCell(int px, int py) {
     PlayClearSound();
   else
     PlayMatchSound(points);
-  m_nScore += points;
+  m_nScore = AddClamped(m_nScore, points);
   return 1;
 }

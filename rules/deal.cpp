@@ -3,6 +3,8 @@
 #include "rules/board.h"
 
 int CBoard::Deal() {
+  // A selection of the old board would name an unrelated stone on the new one.
+  ClearSelection();
   int total = 0;
   for (int layer = 0; layer < 3; ++layer) {
     unsigned char* tmpl = m_level.m_cells[layer];

@@ -51,14 +51,18 @@ void CLevel::SetDir(const char* dir) {
   m_szDir[sizeof m_szDir - 1] = '\0';
 }
 
+void CLevel::NumberedName(int n, char* out, int cap) const {
+  std::snprintf(out, std::size_t(cap), "%s%d.lvl", m_szDir, n);
+}
+
 int CLevel::LoadNumber(int n) {
-  char name[sizeof m_szDir + 32];
-  std::snprintf(name, sizeof name, "%s%d.lvl", m_szDir, n);
+  char name[kNameCap];
+  NumberedName(n, name, kNameCap);
   return Load(name);
 }
 
 int CLevel::Load(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
+  std::FILE* f = OpenRegularFile(path, "r");
   if (!f) return -1;
   Read(f);
   std::fclose(f);

@@ -20,6 +20,9 @@ class CLevel {
 
   void SetDir(const char* dir);
   int LoadNumber(int n);
+  // "%s%d.lvl" of the directory and n, cut to the buffer.
+  void NumberedName(int n, char* out, int cap) const;
+  static constexpr int kNameCap = 255 + 32;
   int Load(const char* path);
   int Read(std::FILE* f);
   int Write(const char* path, const unsigned char* lo, const unsigned char* mid,

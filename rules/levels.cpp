@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/base/files.h"
@@ -20,17 +22,37 @@ void CBoard::StoreLevelProps() {
   m_level.m_nTime = m_nLevelTime;
 }
 
+// The end of the level set is no fault; a missing first level, or a level
+// file that is there but cannot be read, means a broken install.
+void CBoard::ReportLevelFile(int r, int err) const {
+  if (r != -1 || (m_nLevel != 1 && err == ENOENT)) return;
+  char name[CLevel::kNameCap];
+  m_level.NumberedName(m_nLevel, name, CLevel::kNameCap);
+  ReportGameFile(name, err);
+}
+
 int CBoard::NextLevelFile() {
+  // A loaded "2147483647.lvl" has no number after it; counting on would overflow.
+  if (m_nLevel == INT_MAX) {
+    CopyLevelProps();
+    return -1;
+  }
   ++m_nLevel;
   const int r = m_level.LoadNumber(m_nLevel);
+  ReportLevelFile(r, errno);
   CopyLevelProps();
   if (r == -1) --m_nLevel;
   return r;
 }
 
 int CBoard::PrevLevelFile() {
+  if (m_nLevel == INT_MIN) {
+    CopyLevelProps();
+    return -1;
+  }
   --m_nLevel;
   const int r = m_level.LoadNumber(m_nLevel);
+  ReportLevelFile(r, errno);
   CopyLevelProps();
   if (r == -1) ++m_nLevel;
   return r;

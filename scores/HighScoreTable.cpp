@@ -1,5 +1,6 @@
 #include "scores/HighScoreTable.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,28 @@ HighScoreEntry* NewBlankEntry() {
   e->szName[0] = '\0';
   e->nScore = 0;
   return e;
+}
+
+// The pairs of lines of a score file, at most 15.
+std::vector<HighScoreEntry> ReadRows(std::FILE* f) {
+  std::vector<HighScoreEntry> rows;
+  char name[CHighScoreTable::kLineBuf];
+  char score[CHighScoreTable::kLineBuf];
+  while (rows.size() < std::size_t(CHighScoreTable::kSlots) &&
+         ReadLine(f, name, CHighScoreTable::kLineBuf)) {
+    HighScoreEntry e;
+    StripLineEnd(name);
+    CHighScoreTable::CopyName(&e, name);
+    // A name without a score line takes the number the name line starts with.
+    const char* from = ReadLine(f, score, CHighScoreTable::kLineBuf) ? score : name;
+    e.nScore = LeadingInt(from);
+    rows.push_back(e);
+  }
+  return rows;
+}
+
+bool SameRow(const HighScoreEntry& a, const HighScoreEntry& b) {
+  return a.nScore == b.nScore && std::strcmp(a.szName, b.szName) == 0;
 }
 
 // "%sscore.dat"; false when it does not fit, which counts as an unopenable file.
@@ -130,26 +153,76 @@ void CHighScoreTable::SortTable() {
 int CHighScoreTable::ReadScoreFile(const char* dir) {
   char path[kPathMax + 1];
   if (!ScorePath(dir, path)) return -1;
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) return -1;
+  std::FILE* f = OpenRegularFile(path, "r");
+  if (!f) {
+    // No table yet is normal; one that is there but cannot be read is not.
+    if (errno != ENOENT) ReportGameFile(path, errno);
+    return -1;
+  }
+  m_loaded = ReadRows(f);
+  std::fclose(f);
 
   ClearEntries();
   m_pCurrent = NewBlankEntry();
-
-  char name[kLineBuf];
-  char score[kLineBuf];
-  int read = 0;
-  while (read < kSlots && std::fgets(name, kLineBuf, f)) {
-    auto* e = new HighScoreEntry;
-    StripLineEnd(name);
-    CopyName(e, name);
-    // A name without a score line takes the number the name line starts with.
-    const char* from = std::fgets(score, kLineBuf, f) ? score : name;
-    e->nScore = LeadingInt(from);
-    m_pEntry[++read] = e;
-  }
-  std::fclose(f);
+  int slot = 0;
+  for (const HighScoreEntry& row : m_loaded) m_pEntry[++slot] = new HighScoreEntry(row);
   return 0;
+}
+
+std::vector<HighScoreEntry> CHighScoreTable::Rows() const {
+  std::vector<HighScoreEntry> rows;
+  for (int i = 1; i <= kSlots; ++i)
+    if (m_pEntry[i]) rows.push_back(*m_pEntry[i]);
+  return rows;
+}
+
+void CHighScoreTable::MergeSavedRows(const char* path) {
+  std::FILE* f = OpenRegularFile(path, "r");
+  if (!f) return;
+  const std::vector<HighScoreEntry> disk = ReadRows(f);
+  std::fclose(f);
+
+  // Rows of the file that were not there at the load: another copy saved them.
+  std::vector<bool> seen(m_loaded.size(), false);
+  auto takeFrom = [](const std::vector<HighScoreEntry>& from, std::vector<bool>& used,
+                     const HighScoreEntry& row) -> bool {
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (!used[i] && SameRow(from[i], row)) {
+        used[i] = true;
+        return true;
+      }
+    }
+    return false;
+  };
+  bool theirs = false;
+  for (const HighScoreEntry& row : disk) theirs = !takeFrom(m_loaded, seen, row) || theirs;
+  if (!theirs) return;
+
+  // The file is the table now; the rows this copy added since its load enter
+  // it as newcomers, by the table's own rule, in their order.
+  std::vector<HighScoreEntry*> ours;
+  std::vector<bool> loadedUsed(m_loaded.size(), false);
+  for (int i = 1; i <= kSlots; ++i) {
+    HighScoreEntry* e = m_pEntry[i];
+    m_pEntry[i] = nullptr;
+    if (!e) continue;
+    if (e != m_pCurrent && takeFrom(m_loaded, loadedUsed, *e))
+      delete e;  // the file's copy of it, or gone because another copy pushed it out
+    else
+      ours.push_back(e);
+  }
+  int slot = 0;
+  for (const HighScoreEntry& row : disk) m_pEntry[++slot] = new HighScoreEntry(row);
+  m_bCurrentListed = 0;
+  SortTable();
+  for (HighScoreEntry* e : ours) {
+    AppendEntry(e);
+    if (e == m_pCurrent) m_bCurrentListed = 1;
+    SortTable();
+  }
+  // An entry that fell out again was destroyed by AppendEntry, unless it is the running game's.
+  if (!SlotOf(m_pCurrent)) m_bCurrentListed = 0;
+  m_loaded = disk;
 }
 
 void CHighScoreTable::LoadScores(const char* dir) {
@@ -158,36 +231,43 @@ void CHighScoreTable::LoadScores(const char* dir) {
   RefillList();
 }
 
-void CHighScoreTable::SaveScores(const char* dir) {
+int CHighScoreTable::SaveScores(const char* dir) {
   char path[kPathMax + 1];
-  if (!ScorePath(dir, path)) return;
+  if (!ScorePath(dir, path)) return -1;
+  // The writer locks the folder from here to its end: read, merge and write
+  // are one step for every copy of the game.
   CSafeFile file(path);
   std::FILE* f = file.Get();
-  if (!f) return;
+  if (!f) return -1;
+  MergeSavedRows(path);
   for (int i = 1; i <= kSlots; ++i) {
     if (!m_pEntry[i]) continue;
     std::fprintf(f, "%s\n", m_pEntry[i]->szName);
     std::fprintf(f, "%d\n", m_pEntry[i]->nScore);
   }
-  file.Commit();  // on failure the old file stays, unreported
+  if (!file.Commit()) return -1;  // the old file stays, unreported
+  m_loaded = Rows();
+  return 0;
 }
 
 void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDir) {
-  SaveScores(oldDir);
+  const bool saved = SaveScores(oldDir) == 0;
+  const bool same = oldDir && newDir && std::strcmp(oldDir, newDir) == 0;
   m_bCurrentListed = 0;
   m_nLowest = kStartLowest;
   m_nCount = 0;
   m_nLastEntered = -1;
-  if (ReadScoreFile(newDir) != 0) {
-    // No score file in the new directory. Back in the same directory (the
-    // save after a game could not be written) the rows stay, the finished game
-    // becoming an ordinary row; another directory is another level set and
-    // starts with an empty table.
-    const bool same = oldDir && newDir && std::strcmp(oldDir, newDir) == 0;
-    if (!same)
+  // After a failed save the file lacks the new rows, so it is not read back.
+  if ((same && !saved) || ReadScoreFile(newDir) != 0) {
+    // Nothing read. Back in the same directory the rows stay, the finished
+    // game becoming an ordinary row; another directory is another level set
+    // and starts with an empty table.
+    if (!same) {
       ClearEntries();
-    else if (!SlotOf(m_pCurrent))
+      m_loaded.clear();
+    } else if (!SlotOf(m_pCurrent)) {
       delete m_pCurrent;
+    }
     m_pCurrent = NewBlankEntry();
   }
   SortTable();

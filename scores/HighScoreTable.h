@@ -2,6 +2,8 @@
 // game, and the "score.dat" file that keeps them. No window here: the high-score
 // window derives from this class and shows the rows in RefillList.
 #pragma once
+#include <cstdio>
+#include <vector>
 
 struct HighScoreEntry {
   char szName[20];  // NUL-terminated, at most 19 bytes
@@ -34,9 +36,12 @@ class CHighScoreTable {
   void SortTable();
   // Replaces the table by "<dir>score.dat"; a missing file changes nothing.
   void LoadScores(const char* dir);
-  // Writes the filled slots to "<dir>score.dat"; failures go unnoticed.
-  void SaveScores(const char* dir);
-  // Saves to the old directory, then loads the new one.
+  // Writes the filled slots to "<dir>score.dat": 0 when written, -1 when the
+  // file could not be written (the old file and the table stay as they were).
+  // Rows that another running copy saved since the load are merged in first.
+  int SaveScores(const char* dir);
+  // Saves to the old directory, then loads the new one. After a failed save in
+  // the same directory nothing is read back: the file lacks the new rows.
   void SwitchScoreDirectory(const char* oldDir, const char* newDir);
 
   // Rebuilds the visible rows; the window overrides it.
@@ -60,4 +65,12 @@ class CHighScoreTable {
   void ClearEntries();
   // Index of the slot holding the entry, or 0.
   int SlotOf(const HighScoreEntry* entry) const;
+  // Takes in the rows of the file that are not in m_loaded: rows another copy
+  // of the game saved since this one loaded the file.
+  void MergeSavedRows(const char* path);
+  // The rows of the slots, in slot order.
+  std::vector<HighScoreEntry> Rows() const;
+
+  // The file's rows as this table last read or wrote them.
+  std::vector<HighScoreEntry> m_loaded;
 };

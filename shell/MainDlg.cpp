@@ -3,12 +3,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/base/safe_file.h"
 #include "render/compose.h"
 #include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
+#include "shell/dock.h"
 #include "shell/mapcfg.h"
 
 namespace {
@@ -43,6 +45,9 @@ BOOL CMainDlg::OnInitDialog() {
 
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
+  // Saves killed half-way leave temporary files; clear them from the folders we write.
+  RemoveStaleTempFiles(".");
+  RemoveStaleTempFiles(m_board.m_szLevelDir);
 
   m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
@@ -139,12 +144,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
       return;
     }
     // Painting never clears a level, whatever the counter says from before.
-    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) {
-      m_board.m_nScore += m_board.m_nTime;
-      m_board.m_nTime = 0;
-      m_board.m_nLevelCount += 1;
-      m_board.NextLevel();
-    }
+    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) m_board.CompleteLevel();
     SetTimer(kPathTimer, 500);
     RefreshBoard();
     return;
@@ -190,12 +190,10 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       m_nBlink = m_nBlink == 0 ? 1 : 0;
       return;
     }
-    if (m_board.m_nTime <= 0) {
+    if (!m_board.TickClock()) {
       GameOver();
       return;
     }
-    m_board.m_nTime -= 1;
-    m_board.m_nIdle += 1;
     if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
     if (m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
     if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
@@ -272,7 +270,7 @@ void CMainDlg::GameOver() {
   CGameOverDlg dlg;
   CHighScoreDlg& table = *m_pHighScoreDlg;
   const int q = table.Qualifies(m_board.m_nScore);
-  dlg.SetResults(m_board.m_nPairs, m_board.m_nTimeUsed + m_board.m_nTimeGiven, m_board.m_nScore,
+  dlg.SetResults(m_board.m_nPairs, m_board.MatchTime(), m_board.m_nScore,
                  q);
   dlg.DoModal();
   if (q == 1) {
@@ -284,10 +282,12 @@ void CMainDlg::GameOver() {
 
 void CMainDlg::OnHighScores() {
   if (!m_pHighScoreDlg) return;
-  CRect rc;
+  CRect rc, work;
   GetWindowRect(&rc);
-  m_pHighScoreDlg->MoveWindow(rc.left - geo::kScoreWindowSize, rc.top, geo::kScoreWindowSize,
-                              geo::kScoreWindowSize, TRUE);
+  GetWorkArea(&work);
+  // Never off the screen.
+  const CRect at = DockBeside(rc, work, geo::kScoreWindowSize);
+  m_pHighScoreDlg->MoveWindow(at.left, at.top, geo::kScoreWindowSize, geo::kScoreWindowSize, TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }

@@ -8,10 +8,10 @@
 #include "rules/board.h"
 
 void ReadMapCfg(CBoard& board) {
-  std::FILE* f = std::fopen(kMapCfgFile, "r");
+  std::FILE* f = OpenRegularFile(kMapCfgFile, "r");
   char line[256];
   // A file without any line says nothing, so it counts as a missing one.
-  bool got = f && std::fgets(line, 254, f);
+  bool got = f && ReadLine(f, line, 254);
   if (f) std::fclose(f);
   if (!got) {
     // Only the board's copy: the level record keeps the directory it was built with.

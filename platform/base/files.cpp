@@ -1,19 +1,56 @@
 #include "platform/base/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-void ReadLine(std::FILE* f, char* buf, int size) {
+std::FILE* OpenRegularFile(const char* path, const char* mode) {
+  if (!path) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Non-blocking, so that opening a FIFO without a writer returns at once.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool dir = S_ISDIR(st.st_mode);
+    close(fd);
+    errno = dir ? EISDIR : ENOENT;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
+}
+
+bool ReadLine(std::FILE* f, char* buf, int size) {
   if (!std::fgets(buf, size, f)) {
     buf[0] = '\0';
-    return;
+    return false;
   }
-  const size_t len = std::strlen(buf);
+  std::size_t len = std::strlen(buf);
+  // A piece that ends in CR: the LF that completes the pair is the next character.
+  if (len > 0 && buf[len - 1] == '\r') {
+    const int next = std::fgetc(f);
+    if (next == '\n') {
+      buf[len - 1] = '\n';
+      return true;
+    }
+    if (next != EOF) std::ungetc(next, f);
+  }
   if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
     buf[len - 2] = '\n';
     buf[len - 1] = '\0';
   }
+  return true;
 }
 
 int StripLineEnd(char* line) {
@@ -39,4 +76,22 @@ bool ParseInt(const char* p, int& out) {
 int LeadingInt(const char* text) {
   int v = 0;
   return ParseInt(text, v) ? v : 0;
+}
+
+void ReportGameFile(const char* path, int err, const char* reason) {
+  const std::string p = path ? path : "";
+  const std::size_t slash = p.rfind('/');
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  std::string dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
+  // The folder as the player would look for it: absolute, links resolved.
+  char real[PATH_MAX];
+  if (realpath(dir.c_str(), real)) {
+    dir = real;
+    if (dir.back() != '/') dir += '/';
+  } else if (dir[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) dir = std::string(cwd) + "/" + dir;
+  }
+  std::fprintf(stderr, "tessik: cannot read the game file \"%s\" in %s: %s\n", name.c_str(),
+               dir.c_str(), reason ? reason : std::strerror(err));
 }

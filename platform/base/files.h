@@ -1,11 +1,18 @@
-// Reading text files line by line and the numbers on their lines.
+// Reading text files line by line and the numbers on their lines, opening the
+// game's files, and telling the player about game files that are missing.
 #pragma once
 #include <cstdio>
 
+// Opens a file for reading as fopen does, but only a regular file: a FIFO, a
+// device or a folder in its place counts as missing (errno ENOENT or EISDIR),
+// so that the game never waits on it.
+std::FILE* OpenRegularFile(const char* path, const char* mode);
+
 // Reads one line of at most size - 1 characters into buf (a longer line comes
-// in pieces). A CR LF ending reads as LF; past the end of the file (or after a
-// read error) the line reads as empty.
-void ReadLine(std::FILE* f, char* buf, int size);
+// in pieces). A CR LF ending reads as LF, also where the CR ends one piece and
+// the LF would begin the next. Past the end of the file (or after a read
+// error) the line reads as empty and the result is false.
+bool ReadLine(std::FILE* f, char* buf, int size);
 
 // Removes trailing CR and LF characters; returns how many.
 int StripLineEnd(char* line);
@@ -17,3 +24,8 @@ bool ParseInt(const char* p, int& out);
 // The integer at the start of a text as atoi reads it, but held to the int
 // range where atoi's result would be undefined.
 int LeadingInt(const char* text);
+
+// One line on standard error for a game file that could not be read: its name,
+// the folder it was looked for in (as an absolute path) and why (errno, or
+// the given reason when that is not null).
+void ReportGameFile(const char* path, int err, const char* reason = nullptr);

@@ -1,23 +1,67 @@
 // Replaces a file only when the whole new content was written: the text goes
-// to a temporary file in the same directory, which is renamed over the old
-// file on success. On any failure the old file stays as it was.
+// to memory, then to a temporary file in the file's folder, which is synced
+// and renamed over the old file; the folder is synced after the rename. On any
+// failure the old file stays byte for byte as it was and no temporary file is
+// left behind.
+//
+// While the writer lives it holds an advisory lock on the file's folder, so
+// that two copies of the game never interleave their read-merge-write of the
+// same file (the file itself is replaced by the rename, so it cannot carry the
+// lock). A symbolic link is written through: its target is replaced, in the
+// target's folder. A replaced file keeps its mode, and its owner where the
+// user may set it. A file the user may not write is left alone; where only the
+// folder is read-only, a writable file is written in place.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
 class CSafeFile {
  public:
   explicit CSafeFile(const char* path);
-  ~CSafeFile();  // without Commit, the temporary file is removed
+  ~CSafeFile();  // without a successful Commit nothing on disk changes
   CSafeFile(const CSafeFile&) = delete;
   CSafeFile& operator=(const CSafeFile&) = delete;
 
-  // The stream to write to; null when the temporary file could not be made.
+  // The stream to write to; null when the file cannot be written at all (a
+  // folder or file the user may not write, something that is not a regular
+  // file in its place, a lock that another copy does not give up).
   std::FILE* Get() const { return m_f; }
-  // Flushes, syncs, closes and renames; false (old file kept) on any error.
+  // Writes what the stream holds to the file; false (old file kept) on any error.
   bool Commit();
+  // The file that is replaced, symbolic links followed.
+  const std::string& Target() const { return m_target; }
 
  private:
-  std::string m_path, m_tmp;
+  bool CommitByRename(const char* data, std::size_t size);
+  bool CommitInPlace(const char* data, std::size_t size);
+
+  std::string m_target, m_dir, m_base;
+  int m_dirFd = -1;
+  bool m_locked = false;
+  bool m_inPlace = false;
+  bool m_hadOld = false;
+  mode_t m_oldMode = 0;
+  uid_t m_oldUid = 0;
+  gid_t m_oldGid = 0;
+  char* m_buf = nullptr;
+  std::size_t m_size = 0;
   std::FILE* m_f = nullptr;
 };
+
+// Removes the game's own temporary files that a killed save left in the
+// folder: those no live writer holds. The game calls it at start for the
+// folders it writes to; every save does it for its own folder.
+void RemoveStaleTempFiles(const char* dir);
+
+// The system calls the writer makes, so that tests can make each of them fail.
+struct SafeFileCalls {
+  ssize_t (*write)(int fd, const void* buf, std::size_t n);
+  int (*fsync)(int fd);
+  int (*renameat)(int olddirfd, const char* oldpath, int newdirfd, const char* newpath);
+};
+// The calls in use; tests change them and put the real ones back after.
+SafeFileCalls& SafeFileSystemCalls();
+// The real calls.
+SafeFileCalls RealSafeFileCalls();

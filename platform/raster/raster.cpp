@@ -124,6 +124,35 @@ void TransferBlock(PixelFormat sf, PixelFormat df, DWORD rop, const Block& b, st
 
 }  // namespace
 
+CRect IntersectRects(const CRect& a, const CRect& b) {
+  const CRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+  return r.IsRectEmpty() ? CRect{} : r;
+}
+
+CRect UnionRects(const CRect& a, const CRect& b) {
+  if (a.IsRectEmpty()) return b.IsRectEmpty() ? CRect{} : b;
+  if (b.IsRectEmpty()) return a;
+  return CRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
+bool CRgn::CreateRectRgnIndirect(const CRect* r) {
+  if (!r) return false;
+  m_box = *r;
+  m_valid = true;
+  return true;
+}
+
+bool CFont::CreateFont(int nHeight, const char* face, int nWeight) {
+  if (nHeight <= 0 || !face) return false;
+  std::strncpy(m_face, face, sizeof m_face - 1);
+  m_face[sizeof m_face - 1] = '\0';
+  m_height = nHeight;
+  m_weight = nWeight;
+  return true;
+}
+
 bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
   DeleteObject();
   if (w <= 0 || h <= 0) return false;
@@ -165,6 +194,20 @@ bool CPalette::CreatePalette(const PALETTEENTRY* entries, int count) {
   return true;
 }
 
+bool CPalette::CreateHalftonePalette(CDC*) {
+  // A 6 x 6 x 6 colour cube, then a grey ramp between its greys, 256 entries in all.
+  m_entries.clear();
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        m_entries.push_back(PALETTEENTRY{BYTE(r * 51), BYTE(g * 51), BYTE(b * 51), 0});
+  for (int i = 0; m_entries.size() < 256; ++i) {
+    const BYTE v = BYTE(8 + i * 12);
+    m_entries.push_back(PALETTEENTRY{v, v, v, 0});
+  }
+  return true;
+}
+
 CDC::CDC() = default;
 CDC::~CDC() { DeleteDC(); }
 
@@ -179,6 +222,9 @@ bool CDC::CreateCompatibleDC(CDC*) {
   m_valid = true;
   m_bk = 0xFFFFFF;
   m_text = 0;
+  m_pFont = nullptr;
+  m_bkMode = OPAQUE;
+  m_bClip = false;
   return true;
 }
 
@@ -192,8 +238,11 @@ bool CDC::DeleteDC() {
   m_valid = false;
   m_pSelected = nullptr;
   m_pPalette = nullptr;
+  m_pFont = nullptr;
+  m_bkMode = OPAQUE;
+  m_bClip = false;
   m_saved.clear();
-  m_clip.clear();
+  m_clipRects.clear();
   return was;
 }
 
@@ -207,6 +256,41 @@ CPalette* CDC::SelectPalette(CPalette* pal, bool) {
   CPalette* prev = m_pPalette;
   m_pPalette = pal;
   return prev;
+}
+
+CFont* CDC::SelectObject(CFont* font) {
+  CFont* prev = m_pFont;
+  m_pFont = font;
+  return prev;
+}
+
+int CDC::SetBkMode(int mode) {
+  const int prev = m_bkMode;
+  if (mode == TRANSPARENT || mode == OPAQUE) m_bkMode = mode;
+  return prev;
+}
+
+int CDC::SelectClipRgn(CRgn* rgn) {
+  if (!rgn) {
+    m_bClip = false;
+    return SIMPLEREGION;
+  }
+  if (rgn->IsEmpty()) return RGN_ERROR;
+  m_bClip = true;
+  m_clip = rgn->Box();
+  return m_clip.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+CRect CDC::DrawableArea() const {
+  const CBitmap* b = Selected();
+  const CRect all = b ? CRect{0, 0, b->Width(), b->Height()} : CRect{};
+  return m_bClip ? IntersectRects(all, m_clip) : all;
+}
+
+int CDC::GetClipBox(CRect* r) const {
+  const CRect box = DrawableArea();
+  if (r) *r = box;
+  return box.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
 // True-colour displays: realising a palette maps no entry.
@@ -241,18 +325,28 @@ CBitmap* CDC::Selected() const {
 }
 
 void CDC::SetClipRects(const CRect* rects, int count) {
-  m_clip.clear();
+  m_clipRects.clear();
   if (!rects || count <= 0) return;
-  m_clip.assign(rects, rects + count);
+  m_clipRects.assign(rects, rects + count);
 }
 
-void CDC::AddBounds(int x0, int y0, int x1, int y1) {
-  if (m_bounds.right <= m_bounds.left || m_bounds.bottom <= m_bounds.top) {
-    m_bounds = CRect{x0, y0, x1, y1};
-    return;
+void CDC::AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
+
+template <class Draw>
+void CDC::ForEachClipped(const CRect& r, Draw draw) {
+  const CRect a = IntersectRects(r, DrawableArea());
+  if (a.IsRectEmpty()) return;
+  auto one = [&](const CRect& c) {
+    const CRect part = IntersectRects(a, c);
+    if (part.IsRectEmpty()) return;
+    draw(part);
+    AddBounds(part);
+  };
+  if (m_clipRects.empty()) {
+    one(a);
+  } else {
+    for (const CRect& c : m_clipRects) one(c);
   }
-  m_bounds = CRect{std::min(m_bounds.left, x0), std::min(m_bounds.top, y0),
-                   std::max(m_bounds.right, x1), std::max(m_bounds.bottom, y1)};
 }
 
 bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
@@ -262,59 +356,47 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
   CBitmap* sb = (src && src->m_valid) ? src->Selected() : nullptr;
   if (!sb || sb->IsEmpty()) return false;
 
-  // Destination rectangle clipped to both bitmaps.
-  const int x0 = x + std::max({0, -x, -sx}), y0 = y + std::max({0, -y, -sy});
-  const int x1 = x + std::min({w, dst->Width() - x, sb->Width() - sx});
-  const int y1 = y + std::min({h, dst->Height() - y, sb->Height() - sy});
-  if (x0 >= x1 || y0 >= y1) return true;
-
+  // The destination block the source covers, then the clip.
+  const CRect covered = IntersectRects(CRect{x, y, x + w, y + h},
+                                       CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
   const std::uint32_t key = ToRaw(src->m_bk), one = ToRaw(m_bk), zero = ToRaw(m_text);
   const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
-  auto run = [&](int cx0, int cy0, int cx1, int cy1) {
-    cx0 = std::max(cx0, x0), cy0 = std::max(cy0, y0);
-    cx1 = std::min(cx1, x1), cy1 = std::min(cy1, y1);
-    if (cx0 >= cx1 || cy0 >= cy1) return;
-    const Block b{dst->Pixels().data() + std::size_t(cy0) * dw + std::size_t(cx0),
-                  sb->Pixels().data() + std::size_t(sy + cy0 - y) * sw + std::size_t(sx + cx0 - x),
-                  dw, sw, cx1 - cx0, cy1 - cy0};
+  ForEachClipped(covered, [&](const CRect& c) {
+    const Block b{dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),
+                  sb->Pixels().data() + std::size_t(sy + c.top - y) * sw + std::size_t(sx + c.left - x),
+                  dw, sw, c.Width(), c.Height()};
     TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key, sb == dst);
-    AddBounds(cx0, cy0, cx1, cy1);
-  };
-  if (m_clip.empty()) {
-    run(x0, y0, x1, y1);
-  } else {
-    for (const CRect& c : m_clip) run(c.left, c.top, c.right, c.bottom);
-  }
+  });
   return true;
 }
 
 void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {
   SetBkColor(c);
+  CBrush brush(c);
+  const CRect r{x, y, x + std::max(0, w), y + std::max(0, h)};
+  FillRect(&r, &brush);
+}
+
+void CDC::FillRect(const CRect* r, CBrush* brush) {
   CBitmap* dst = m_valid ? Selected() : nullptr;
-  if (!dst || dst->IsEmpty()) return;
+  if (!r || !brush || brush->IsEmpty() || !m_valid || !dst || dst->IsEmpty()) return;
+  const COLORREF c = brush->Color();
   std::uint32_t v = ToRaw(c);
   if (dst->IsMonochrome()) {
-    int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
+    const int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
     v = lum >= 12750 ? 1u : 0u;
   }
+  Fill(*r, v);
+}
+
+void CDC::Fill(const CRect& r, std::uint32_t v) {
+  CBitmap* dst = Selected();
   v = StoredValue(dst->Format(), v);
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(dst->Width(), x + std::max(0, w));
-  const int y1 = std::min(dst->Height(), y + std::max(0, h));
   const std::size_t dw = std::size_t(dst->Width());
-  auto run = [&](int cx0, int cy0, int cx1, int cy1) {
-    cx0 = std::max(cx0, x0), cy0 = std::max(cy0, y0);
-    cx1 = std::min(cx1, x1), cy1 = std::min(cy1, y1);
-    if (cx0 >= cx1 || cy0 >= cy1) return;
-    std::uint32_t* row = dst->Pixels().data() + std::size_t(cy0) * dw + std::size_t(cx0);
-    for (int j = cy0; j < cy1; ++j, row += dw) std::fill_n(row, cx1 - cx0, v);
-    AddBounds(cx0, cy0, cx1, cy1);
-  };
-  if (m_clip.empty()) {
-    run(x0, y0, x1, y1);
-  } else {
-    for (const CRect& c : m_clip) run(c.left, c.top, c.right, c.bottom);
-  }
+  ForEachClipped(r, [&](const CRect& c) {
+    std::uint32_t* row = dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left);
+    for (int j = c.top; j < c.bottom; ++j, row += dw) std::fill_n(row, c.Width(), v);
+  });
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
@@ -326,7 +408,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
 }
 
 int CDC::SaveDC() {
-  m_saved.push_back({m_bk, m_text, m_mapMode, m_pSelected});
+  m_saved.push_back({m_bk, m_text, m_mapMode, m_pSelected, m_pPalette, m_pFont, m_bkMode, m_bClip, m_clip});
   return int(m_saved.size());
 }
 
@@ -338,6 +420,11 @@ bool CDC::RestoreDC(int saved) {
   m_text = s.text;
   m_mapMode = s.mapMode;
   m_pSelected = s.bitmap;
+  m_pPalette = s.palette;
+  m_pFont = s.font;
+  m_bkMode = s.bkMode;
+  m_bClip = s.clip;
+  m_clip = s.clipRect;
   m_saved.resize(std::size_t(n - 1));
   return true;
 }

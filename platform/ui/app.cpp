@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPalette>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,11 +16,43 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
 bool g_bWindowSystem = false;
+QtMessageHandler g_pfnQtMessages = nullptr;
+
+// The toolkit's chatter (no audio device, no runtime folder, ...) stays off
+// the console unless TESSIK_DEBUG is set; real errors always show.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  static const bool debug = [] {
+    const char* v = std::getenv("TESSIK_DEBUG");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  if (!debug && (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)) return;
+  if (g_pfnQtMessages)
+    g_pfnQtMessages(type, context, text);
+  else
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// The display the toolkit would have opened, for the line after a failed start.
+std::string DisplayTried() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  const std::string platform = env("QT_QPA_PLATFORM"), x = env("DISPLAY"), wl = env("WAYLAND_DISPLAY");
+  if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0)
+    return "the \"" + platform + "\" platform";
+  std::string tried = x.empty() ? "no X display, DISPLAY is not set" : "the X display \"" + x + "\"";
+  if (!wl.empty() || platform.rfind("wayland", 0) == 0)
+    tried += wl.empty() ? ", no Wayland display, WAYLAND_DISPLAY is not set"
+                        : ", the Wayland display \"" + wl + "\"";
+  return tried;
+}
 
 std::vector<CImageResource>& Images() {
   static std::vector<CImageResource> images;
@@ -95,9 +128,11 @@ bool PlatformCanStart() {
 int AfxWinMain(int argc, char** argv) {
   static int s_argc;
   s_argc = argc;
+  g_pfnQtMessages = qInstallMessageHandler(QuietQtMessages);
   if (!PlatformCanStart()) {
     g_bWindowSystem = false;
     if (g_pApp) g_pApp->InitInstance();
+    std::fprintf(stderr, "tessik: no display could be opened (tried %s)\n", DisplayTried().c_str());
     return 1;
   }
   QApplication app(s_argc, argv);
@@ -105,6 +140,7 @@ int AfxWinMain(int argc, char** argv) {
   g_bWindowSystem = true;
   if (g_pApp) g_pApp->InitInstance();
   g_bWindowSystem = false;
+  ReleaseSound();  // before app: its Qt objects must not outlive the application
   return 0;
 }
 

@@ -2,19 +2,23 @@
 #include "platform/ui/play_sound.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/base/files.h"
 
 namespace {
 
 // A file we can hand to the player: a readable RIFF/WAVE file.
 bool IsWaveFile(const char* file) {
-  std::FILE* f = std::fopen(file, "rb");
+  std::FILE* f = OpenRegularFile(file, "rb");
   if (!f) return false;
   char head[12] = {};
   const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
@@ -31,9 +35,21 @@ class CDeferredSoundBackend : public CSoundBackend {
   bool IsPlaying() override { return m_player ? m_player->IsPlaying() : !m_pending.empty(); }
   bool Play(const char* file) override {
     if (!IsWaveFile(file)) return false;
+    if (!m_ready) {
+      m_pending = file;
+      return true;
+    }
+    if (!m_player && m_make) {
+      m_player.reset(m_make());  // again after a release
+      // Whoever owns the application object, its end frees the player too.
+      static bool registered = false;
+      if (qApp && !registered) {
+        qAddPostRoutine(ReleaseSound);
+        registered = true;
+      }
+    }
     if (m_player) return m_player->Play(file);
-    if (!m_failed) m_pending = file;
-    return true;
+    return true;  // no player: silent, as without an audio device
   }
   void PlayDefault() override {
     if (qApp) QApplication::beep();
@@ -44,31 +60,23 @@ class CDeferredSoundBackend : public CSoundBackend {
   }
 
   void Load() {
-    if (m_player || m_failed) return;
-    using Make = CSoundBackend* (*)();
-    Make make = nullptr;
+    if (m_ready) return;
+    m_ready = true;
     for (const std::string& path : ModulePaths()) {
       if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        make = reinterpret_cast<Make>(dlsym(lib, "TessikMakeSoundBackend"));
-        if (make) break;
+        m_make = reinterpret_cast<Make>(dlsym(lib, "TessikMakeSoundBackend"));
+        if (m_make) break;
       }
     }
-    if (!make) {
-      // No player: the game runs silently, as without an audio device.
-      m_failed = true;
-      m_pending.clear();
-      return;
-    }
-    m_player.reset(make());
-    // The player holds Qt objects: it goes with the application object, not
-    // after it with the static objects.
-    if (qApp) qAddPostRoutine([] { Release(); });
-    if (!m_pending.empty()) m_player->Play(m_pending.c_str());
+    const std::string pending = std::move(m_pending);
     m_pending.clear();
+    if (!pending.empty()) Play(pending.c_str());
   }
+  // The player holds Qt objects: it goes before the application object does.
   static void Release();
 
  private:
+  using Make = CSoundBackend* (*)();
   // Next to the program first, then wherever the loader looks.
   static std::vector<std::string> ModulePaths() {
     std::vector<std::string> paths;
@@ -84,9 +92,10 @@ class CDeferredSoundBackend : public CSoundBackend {
   }
   static constexpr const char* kModule = "libtessik_sound.so";
 
+  Make m_make = nullptr;
   std::unique_ptr<CSoundBackend> m_player;
   std::string m_pending;
-  bool m_failed = false;
+  bool m_ready = false;
 };
 
 CSoundBackend* g_pBackend = nullptr;
@@ -96,16 +105,22 @@ CDeferredSoundBackend& RealBackend() {
   return real;
 }
 
-void CDeferredSoundBackend::Release() {
-  RealBackend().m_player.reset();
-  RealBackend().m_failed = true;  // no player after the application is gone
-}
+void CDeferredSoundBackend::Release() { RealBackend().m_player.reset(); }
 
 CSoundBackend* Backend() { return g_pBackend ? g_pBackend : &RealBackend(); }
 
+// A sound file that is not there or cannot be read is named on the console,
+// once per file.
 bool FileExists(const char* file) {
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return false;
+  std::FILE* f = OpenRegularFile(file, "rb");
+  if (!f) {
+    const int err = errno;
+    static std::set<std::string> reported;
+    char cwd[4096];
+    const std::string where = getcwd(cwd, sizeof cwd) ? cwd : "";
+    if (reported.insert(where + "/" + file).second) ReportGameFile(file, err);
+    return false;
+  }
   std::fclose(f);
   return true;
 }
@@ -113,6 +128,8 @@ bool FileExists(const char* file) {
 }  // namespace
 
 void LoadSoundBackend() { RealBackend().Load(); }
+
+void ReleaseSound() { CDeferredSoundBackend::Release(); }
 
 CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
   CSoundBackend* before = g_pBackend;

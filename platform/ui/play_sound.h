@@ -24,6 +24,10 @@ void LoadSoundBackend();
 // Installs a back end (null: the real one); returns the one before.
 CSoundBackend* SetSoundBackend(CSoundBackend* backend);
 
+// Stops and frees the real player. Runs before the application object goes,
+// since the player's Qt objects must not outlive it; a later sound makes a new one.
+void ReleaseSound();
+
 // Plays file with the flags of platform/base/sound_flags.h. SND_NOSTOP drops the sound while
 // another plays; a missing or unplayable file is silent with SND_NODEFAULT and
 // plays the default sound otherwise; without SND_NOSTOP a playing sound is cut

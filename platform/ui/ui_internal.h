@@ -28,16 +28,22 @@ struct CWnd::Impl {
   CBitmap surface;
   bool surfaceUsed = false;
   bool invalid = true;
-  // What InvalidateRect named since the last paint; all of it when invalidAll.
-  bool invalidAll = true;
+  // The rectangles named since the last paint, within updateRect.
   std::vector<CRect> invalidRects;
   bool erase = true;
   bool inPaint = false;
+  // What is invalid, in client pixels; empty with invalid set means all of it.
+  CRect updateRect;
+  // The owner-drawn list's event filter, a child of its widget.
+  QPointer<QObject> hook;
 
   // Timers by id; a tick is dispatched once at a time per id, as a queued call,
   // so that a modal loop opened from OnTimer still receives that timer.
   std::map<UINT, std::unique_ptr<QTimer>> timers;
-  std::set<UINT> pendingTicks;
+  // Each SetTimer and KillTimer starts a new run of the id: a tick queued in
+  // an earlier run is dropped, as the window system drops a stale WM_TIMER.
+  std::map<UINT, unsigned> timerRuns;
+  std::map<UINT, unsigned> pendingTicks;  // id -> run of the tick waiting
 
   // Controls of a dialog by id; GetDlgItem hands out one wrapper per id.
   std::map<UINT, QPointer<QWidget>> controls;
@@ -56,12 +62,17 @@ struct CWnd::Impl {
 
   void ResetWindowState();
   CBitmap* Surface();
+  // The whole client is invalid.
   void InvalidateAll();
   // Limits dc to what is invalid.
   void ClipToInvalid(CDC& dc) const;
   void Validate();
-  // Runs OnPaint when the window is invalid, then shows the surface in region.
-  void Paint(QWidget* w, const QRegion& region);
+  // Runs the erase and paint handlers while invalid, then shows the surface in
+  // region of w, whose (0, 0) is the surface's origin (client pixels).
+  void Paint(QWidget* w, const QRegion& region, QPoint origin = QPoint());
+  // The invalid area, the whole client when none was named.
+  CRect UpdateBox() const;
+  void AddUpdate(const CRect& r);
   void FireTimer(UINT id);
 };
 
@@ -95,6 +106,15 @@ int CopyOut(const std::string& s, char* buf, int cap);
 
 // The picture of an image resource (BMP bytes), or a null image.
 QImage ImageOfResource(const CImageResource* res);
+// The client area in the widget's own pixels: inside a list's frame and scroll
+// bars, starting at its header.
+QRect ClientGeometry(const QWidget* w);
+// The face dialogs and lists write with.
+QFont DialogFont();
+// The Qt face of a logical font; null: the dialog face.
+QFont QFontOf(const CFont* f);
+// The cursor position GetMessagePos reports while a notification is handled.
+void SetMessagePos(const CPoint* pt);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QHeaderView>
+#include <QScreen>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -88,6 +90,17 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods) {
   }
 }
 
+QRect ClientGeometry(const QWidget* w) {
+  if (!w) return QRect();
+  if (auto* sa = qobject_cast<const QAbstractScrollArea*>(w)) {
+    QRect r = sa->viewport()->geometry();
+    auto* tv = qobject_cast<const QTreeView*>(w);
+    if (tv && !tv->isHeaderHidden()) r.setTop(tv->header()->geometry().top());
+    return r;
+  }
+  return QRect(0, 0, w->width(), w->height());
+}
+
 QWidget* MainWindowWidget(const CWnd* except) {
   CWinApp* app = AfxGetApp();
   if (!app || !app->m_pMainWnd || app->m_pMainWnd == except) return nullptr;
@@ -99,6 +112,7 @@ QWidget* MainWindowWidget(const CWnd* except) {
 
 void CWnd::Impl::ResetWindowState() {
   timers.clear();
+  timerRuns.clear();
   pendingTicks.clear();
   controls.clear();
   wrappers.clear();
@@ -108,28 +122,48 @@ void CWnd::Impl::ResetWindowState() {
   surface.DeleteObject();
   surfaceUsed = false;
   InvalidateAll();
+  delete hook.data();
 }
 
 void CWnd::Impl::InvalidateAll() {
   invalid = true;
-  invalidAll = true;
-  invalidRects.clear();
   erase = true;
+  updateRect = CRect{};  // all of it
+  invalidRects.clear();
+}
+
+CRect CWnd::Impl::UpdateBox() const {
+  if (!updateRect.IsRectEmpty()) return updateRect;
+  const QRect c = ClientGeometry(widget.data());
+  return CRect{0, 0, c.width(), c.height()};
+}
+
+void CWnd::Impl::AddUpdate(const CRect& r) {
+  const QRect c = ClientGeometry(widget.data());
+  const CRect part = IntersectRects(r, CRect{0, 0, c.width(), c.height()});
+  updateRect = UnionRects(updateRect, part);
+  if (!part.IsRectEmpty()) invalidRects.push_back(part);
 }
 
 void CWnd::Impl::ClipToInvalid(CDC& dc) const {
-  if (!invalidAll) dc.SetClipRects(invalidRects.data(), int(invalidRects.size()));
+  CRgn clip;
+  const CRect box = UpdateBox();
+  clip.CreateRectRgnIndirect(&box);
+  dc.SelectClipRgn(&clip);
+  // Within the box, only the rectangles named: two far cells are not the board between.
+  if (!updateRect.IsRectEmpty()) dc.SetClipRects(invalidRects.data(), int(invalidRects.size()));
 }
 
 void CWnd::Impl::Validate() {
   invalid = false;
-  invalidAll = false;
+  updateRect = CRect{};
   invalidRects.clear();
 }
 
 CBitmap* CWnd::Impl::Surface() {
   if (!widget) return nullptr;
-  const int w = widget->width(), h = widget->height();
+  const QRect client = ClientGeometry(widget.data());
+  const int w = client.width(), h = client.height();
   if (surface.Width() != w || surface.Height() != h) {
     if (w <= 0 || h <= 0)
       surface.DeleteObject();
@@ -139,7 +173,7 @@ CBitmap* CWnd::Impl::Surface() {
   return surface.IsEmpty() ? nullptr : &surface;
 }
 
-void CWnd::Impl::Paint(QWidget* w, const QRegion& region) {
+void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
   if (invalid && !inPaint) {
     inPaint = true;
     if (erase) {
@@ -163,17 +197,23 @@ void CWnd::Impl::Paint(QWidget* w, const QRegion& region) {
   const QImage img(reinterpret_cast<const uchar*>(s->Pixels().data()), s->Width(), s->Height(),
                    qsizetype(s->Width()) * 4, QImage::Format_RGB32);
   QPainter p(w);
-  for (const QRect& r : region) p.drawImage(r.topLeft(), img, r);
+  // The surface's (0, 0) sits at -origin in w.
+  for (const QRect& r : region) p.drawImage(r.topLeft(), img, r.translated(origin));
 }
 
 void CWnd::Impl::FireTimer(UINT id) {
-  if (pendingTicks.count(id)) return;  // one tick waits at a time, like the window system
-  pendingTicks.insert(id);
+  const unsigned run = timerRuns[id];
+  auto pending = pendingTicks.find(id);
+  // One tick waits at a time, like the window system.
+  if (pending != pendingTicks.end() && pending->second == run) return;
+  pendingTicks[id] = run;
   QTimer* t = timers[id].get();
   QMetaObject::invokeMethod(
       t,
-      [this, id] {
-        pendingTicks.erase(id);
+      [this, id, run] {
+        auto p = pendingTicks.find(id);
+        if (p != pendingTicks.end() && p->second == run) pendingTicks.erase(p);
+        if (timerRuns[id] != run) return;  // restarted or killed since it was queued
         auto it = timers.find(id);
         if (it != timers.end() && it->second->isActive()) self->OnTimer(id);
       },
@@ -305,6 +345,11 @@ void CWnd::OnSysCommand(UINT nID, long) {
 }
 void CWnd::OnCommand(UINT) {}
 void CWnd::OnControlNotify(UINT, UINT) {}
+BOOL CWnd::OnNotify(WPARAM, NMHDR*, LRESULT*) { return FALSE; }
+BOOL CWnd::OnQueryNewPalette() { return FALSE; }
+void CWnd::OnPaletteChanged(CWnd*) {}
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+void CWnd::PreSubclassWindow() {}
 void CWnd::OnKillFocus(CWnd*) {}
 
 bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull(); }
@@ -312,11 +357,18 @@ QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
 
 void CWnd::Attach(QWidget* w) {
   if (m_pImpl->ownsWidget) DestroyWindow();
+  if (m_pImpl->widget != w) delete m_pImpl->hook.data();  // it served the old widget
   m_pImpl->widget = w;
   m_pImpl->ownsWidget = false;
 }
 
+void CWnd::SubclassWindow(QWidget* w) {
+  Attach(w);
+  PreSubclassWindow();
+}
+
 void CWnd::Detach() {
+  delete m_pImpl->hook.data();
   m_pImpl->widget = nullptr;
   m_pImpl->ownsWidget = false;
 }
@@ -369,10 +421,36 @@ void CWnd::GetWindowRect(CRect* pRect) const {
   *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
+void CWnd::GetWorkArea(CRect* pRect) const {
+  if (!pRect) return;
+  *pRect = CRect{};
+  QWidget* w = GetSafeWidget();
+  QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect r = screen->availableGeometry();
+  *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
 void CWnd::GetClientRect(CRect* pRect) const {
   if (!pRect) return;
+  const QRect c = ClientGeometry(GetSafeWidget());
+  *pRect = CRect{0, 0, c.width(), c.height()};
+}
+
+DWORD CWnd::GetStyle() const {
   QWidget* w = GetSafeWidget();
-  *pRect = w ? CRect{0, 0, w->width(), w->height()} : CRect{};
+  return w ? DWORD(w->property("style").toUInt()) : 0;
+}
+
+BOOL CWnd::HasFocus() const {
+  QWidget* w = GetSafeWidget();
+  return w && w->hasFocus();
+}
+
+BOOL CWnd::GetUpdateRect(CRect* pRect) const {
+  const bool any = GetSafeWidget() && m_pImpl->invalid;
+  if (pRect) *pRect = any ? m_pImpl->UpdateBox() : CRect{};
+  return any;
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
@@ -406,21 +484,23 @@ BOOL CWnd::IsIconic() const {
 void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
   QWidget* w = GetSafeWidget();
   if (!w) return;
-  Impl* d = m_pImpl.get();
-  if (bErase) d->erase = true;
-  if (!pRect) {
-    d->invalid = true;
-    d->invalidAll = true;
-    d->invalidRects.clear();
-    w->update();
-    return;
+  const QRect client = ClientGeometry(w);
+  const CRect all{0, 0, client.width(), client.height()};
+  // A window already invalid as a whole stays so.
+  const bool whole = m_pImpl->invalid && m_pImpl->updateRect.IsRectEmpty();
+  const CRect named = IntersectRects(pRect && !whole ? *pRect : all, all);
+  m_pImpl->AddUpdate(named);
+  m_pImpl->invalid = true;
+  if (bErase) m_pImpl->erase = true;
+  // Qt repaints, and shows, what was named only.
+  const QRect r(named.left, named.top, named.Width(), named.Height());
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
+    // Client to viewport pixels.
+    const QPoint shift = client.topLeft() - sa->viewport()->pos();
+    sa->viewport()->update(r.translated(shift));
+  } else {
+    w->update(r);
   }
-  const QRect r = QRect(pRect->left, pRect->top, pRect->Width(), pRect->Height()) & w->rect();
-  if (r.isEmpty()) return;
-  if (!d->invalid) d->invalidAll = false;
-  d->invalid = true;
-  if (!d->invalidAll) d->invalidRects.push_back(*pRect);
-  w->update(r);
 }
 
 UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
@@ -431,6 +511,7 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
     Impl* d = m_pImpl.get();
     QObject::connect(slot.get(), &QTimer::timeout, [d, nIDEvent] { d->FireTimer(nIDEvent); });
   }
+  ++m_pImpl->timerRuns[nIDEvent];
   slot->start(int(nElapse));  // a running timer starts over
   return nIDEvent;
 }
@@ -438,6 +519,7 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
 BOOL CWnd::KillTimer(UINT nIDEvent) {
   auto it = m_pImpl->timers.find(nIDEvent);
   if (it == m_pImpl->timers.end() || !it->second->isActive()) return FALSE;
+  ++m_pImpl->timerRuns[nIDEvent];
   it->second->stop();  // kept: KillTimer may run inside this timer's own tick
   return TRUE;
 }
@@ -445,8 +527,15 @@ BOOL CWnd::KillTimer(UINT nIDEvent) {
 void CWnd::ClientToScreen(CPoint* pPoint) const {
   QWidget* w = GetSafeWidget();
   if (!w || !pPoint) return;
-  QPoint g = w->mapToGlobal(QPoint(pPoint->x, pPoint->y));
+  QPoint g = w->mapToGlobal(ClientGeometry(w).topLeft() + QPoint(pPoint->x, pPoint->y));
   *pPoint = CPoint{g.x(), g.y()};
+}
+
+void CWnd::ScreenToClient(CPoint* pPoint) const {
+  QWidget* w = GetSafeWidget();
+  if (!w || !pPoint) return;
+  QPoint p = w->mapFromGlobal(QPoint(pPoint->x, pPoint->y)) - ClientGeometry(w).topLeft();
+  *pPoint = CPoint{p.x(), p.y()};
 }
 
 CWnd* CWnd::GetDlgItem(UINT nID) const {
@@ -561,11 +650,12 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
   CWnd::Impl* d = pWnd->GetImpl();
   if (CBitmap* s = d->Surface()) {
     AttachBitmap(s);
+    // Drawing reaches what was invalid only.
     d->ClipToInvalid(*this);
     d->surfaceUsed = true;
     m_bHasDC = true;
   }
-  d->invalid = false;
+  d->Validate();
 }
 
 CPaintDC::~CPaintDC() {
@@ -588,6 +678,10 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
 CClientDC::~CClientDC() {
   // Shows again what it drew; OnPaint runs only if the window is also invalid.
   const CRect b = GetBounds();
-  if (m_pWnd && GetCurrentBitmap() && b.Width() > 0 && b.Height() > 0)
-    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update(b.left, b.top, b.Width(), b.Height());
+  QWidget* w = m_pWnd ? m_pWnd->GetSafeWidget() : nullptr;
+  if (!w || !GetCurrentBitmap() || b.IsRectEmpty()) return;
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
+    sa->viewport()->update();
+  else
+    w->update(b.left, b.top, b.Width(), b.Height());
 }

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 
@@ -167,6 +170,31 @@ TEST(LevelFile, ReadsLongLinesInPiecesOf253) {
   EXPECT_EQ(std::strlen(split.m_szName), 253u);
   EXPECT_EQ(split.m_nTime, 7);
   EXPECT_EQ(split.m_nDifficulty[0], 5);
+}
+
+// A CR LF whose CR ends a read piece is one line end, not two: the later
+// lines keep their places.
+TEST(LevelFile, CrLfAcrossTwoReadPiecesEndsOneLine) {
+  ScratchDir dir;
+  CLevel level = ReadText(dir, std::string(252, 'N') + "\r\n77\r\n5\r\n2\r\n");
+  EXPECT_EQ(std::string(level.m_szName), std::string(252, 'N') + "\n");
+  EXPECT_EQ(level.m_nTime, 77);
+  EXPECT_EQ(level.m_nDifficulty[0], 5);
+  EXPECT_EQ(level.m_nDifficulty[1], 2);
+}
+
+// A FIFO in place of a level file would block the start: it counts as missing.
+TEST(LevelFile, AFifoCountsAsMissing) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.File("1.lvl").c_str(), 0644), 0);
+  alarm(20);  // a blocked open would hang here
+  CLevel level;
+  level.m_nTime = 9;
+  EXPECT_EQ(level.Load(dir.File("1.lvl").c_str()), -1);
+  level.SetDir(dir.Dir().c_str());
+  EXPECT_EQ(level.LoadNumber(1), -1);
+  alarm(0);
+  EXPECT_EQ(level.m_nTime, 9);
 }
 
 // The reader's answer for lines past the end of a file: empty lines.

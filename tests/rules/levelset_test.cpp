@@ -104,6 +104,14 @@ TEST_F(LevelSet, LoadLevelFileTakesTheNumberAfterTheLastSlash) {
     EXPECT_EQ(board.m_nLevelTime, c.time) << c.path;
   }
 
+  // Stepping on from the ends of the int range finds no level and keeps the number.
+  board.LoadLevelFile(other.File("99999999999.lvl").c_str());
+  EXPECT_EQ(board.NextLevelFile(), -1);
+  EXPECT_EQ(board.m_nLevel, INT_MAX);
+  board.LoadLevelFile(other.File("-99999999999.lvl").c_str());
+  EXPECT_EQ(board.PrevLevelFile(), -1);
+  EXPECT_EQ(board.m_nLevel, INT_MIN);
+
   // Without a slash the number stays; stepping goes on in the level directory.
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(other.path);
@@ -172,4 +180,29 @@ TEST_F(LevelSet, FailedSaveReportsAndKeepsTheOldFile) {
   EXPECT_EQ(dir.Read("9.lvl"), "old level\n");
   EXPECT_EQ(board.SaveLevelFile(dir.File("9.lvl").c_str()), 0);
   EXPECT_NE(dir.Read("9.lvl"), "old level\n");
+}
+
+// A missing first level, or a level that is there but unreadable, is a broken
+// install and gets a line on the console; the end of the level set does not.
+TEST_F(LevelSet, ABrokenLevelSetIsNamedOnTheConsole) {
+  const std::string folder = std::filesystem::canonical(dir.path).string() + "/";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(board.NextLevelFile(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tessik: cannot read the game file \"1.lvl\" in " + folder + ": No such file or directory\n");
+
+  Put(1, 30);
+  board.m_nLevel = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(board.NextLevelFile(), 0);
+  EXPECT_EQ(board.NextLevelFile(), -1);  // no 2.lvl: the end of the set
+  EXPECT_EQ(board.PrevLevelFile(), -1);  // no 0.lvl either
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  std::filesystem::create_directory(dir.path / "2.lvl");
+  testing::internal::CaptureStderr();
+  board.m_nLevel = 1;
+  EXPECT_EQ(board.NextLevelFile(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tessik: cannot read the game file \"2.lvl\" in " + folder + ": Is a directory\n");
 }

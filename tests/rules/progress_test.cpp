@@ -1,4 +1,7 @@
+#include <climits>
+
 #include "fakes.h"
+#include "rules/geometry.h"
 
 using ::testing::ElementsAre;
 
@@ -37,9 +40,15 @@ struct Progress : ::testing::Test {
     EXPECT_EQ(board.m_nLevelCount, 3);
     EXPECT_EQ(board.m_nPairs, 11);
     EXPECT_EQ(board.m_tLastMatch, 555);
-    EXPECT_EQ(board.m_nSelKind, 6);
-    EXPECT_EQ(board.m_ptSel.y, 3);
     EXPECT_EQ(board.m_nPathLen, 1);
+  }
+  // A new deal never keeps a selection: it would name an unrelated stone.
+  void ExpectNoSelection() {
+    EXPECT_EQ(board.m_nSelKind, -1);
+    EXPECT_EQ(board.m_ptSel.x, -1);
+    EXPECT_EQ(board.m_ptSel.y, -1);
+    EXPECT_EQ(board.m_ptMark.x, -1);
+    EXPECT_EQ(board.m_ptMark.y, -1);
   }
 };
 
@@ -59,6 +68,7 @@ TEST_F(Progress, NewGameStartsLevelOneWithItsFullTime) {
   EXPECT_EQ(board.m_nTimeUsed, 0);
   EXPECT_EQ(board.m_nIdle, 0);
   ExpectPresetKept();
+  ExpectNoSelection();
   EXPECT_TRUE(Seams::messages.empty());
 }
 
@@ -75,6 +85,7 @@ TEST_F(Progress, NextLevelAddsTheGivenTimeToTheUsedTime) {
   EXPECT_EQ(board.m_nTime, 90);
   EXPECT_EQ(board.m_nIdle, 0);
   ExpectPresetKept();
+  ExpectNoSelection();
 }
 
 TEST_F(Progress, NextLevelAtTheLastLevelOnlyShowsTheMessage) {
@@ -98,6 +109,8 @@ TEST_F(Progress, NextLevelAtTheLastLevelOnlyShowsTheMessage) {
   EXPECT_EQ(board.m_nIdle, 5);
   EXPECT_EQ(board.m_nLevelTime, 60);
   ExpectPresetKept();
+  EXPECT_EQ(board.m_nSelKind, 6) << "no deal, so the selection stays";
+  EXPECT_EQ(board.m_ptSel.y, 3);
 }
 
 TEST_F(Progress, PrevLevelGivesTheTimeButKeepsTheAllowance) {
@@ -106,7 +119,9 @@ TEST_F(Progress, PrevLevelGivesTheTimeButKeepsTheAllowance) {
   board.NextLevel();
   board.m_nIdle = 7;
   board.m_nTime = 20;
+  Preset();
   EXPECT_EQ(board.PrevLevel(), 0);
+  ExpectNoSelection();
   EXPECT_EQ(board.m_nLevel, 2);
   EXPECT_EQ(board.m_nToGo, 12);
   EXPECT_EQ(board.m_nTime, 90);
@@ -128,7 +143,9 @@ TEST_F(Progress, DealCurrentLevelDealsWhatWasLoaded) {
   dir.Write("20.lvl", SlotsLevel(45, 6));
   board.m_nTime = 9;
   board.LoadLevelFile(dir.File("20.lvl").c_str());
+  Preset();
   board.DealCurrentLevel();
+  ExpectNoSelection();
   EXPECT_EQ(board.m_nLevel, 20);
   EXPECT_EQ(board.m_nToGo, 6);
   EXPECT_EQ(Stones(), 6);
@@ -159,4 +176,61 @@ TEST_F(Progress, AMissingFirstLevelAtNewGameDealsTheUsedRecordSilently) {
   EXPECT_EQ(Stones(), 0);
   EXPECT_EQ(board.m_nTime, 90);
   EXPECT_EQ(board.m_nTimeGiven, 90);
+}
+
+TEST_F(Progress, CompletingALevelAddsTheSecondsLeftAndGoesOn) {
+  board.NewGame();
+  board.m_nScore = 7;
+  board.m_nTime = 30;
+  board.m_nLevelCount = 0;
+  board.CompleteLevel();
+  EXPECT_EQ(board.m_nScore, 37);
+  EXPECT_EQ(board.m_nLevelCount, 1);
+  EXPECT_EQ(board.m_nLevel, 2);
+  EXPECT_EQ(board.m_nTime, 90);
+  EXPECT_EQ(board.MatchTime(), 120 + 90);
+}
+
+TEST_F(Progress, TheClockCountsDownToZeroThenReportsTheEnd) {
+  board.m_nTime = 2;
+  board.m_nIdle = 0;
+  EXPECT_EQ(board.TickClock(), 1);
+  EXPECT_EQ(board.TickClock(), 1);
+  EXPECT_EQ(board.m_nTime, 0);
+  EXPECT_EQ(board.m_nIdle, 2);
+  EXPECT_EQ(board.TickClock(), 0);
+  EXPECT_EQ(board.m_nTime, 0);
+  EXPECT_EQ(board.m_nIdle, 2);
+  board.m_nTime = INT_MIN;  // a level time the file may give
+  EXPECT_EQ(board.TickClock(), 0);
+  EXPECT_EQ(board.m_nTime, INT_MIN);
+}
+
+// Level times at the ends of the int range, cleared twice: the level bonus, the
+// matches after it and the game's match time all stay at the range's end.
+TEST_F(Progress, LevelTimesAtTheIntLimitsHoldScoreAndMatchTimeInRange) {
+  for (const int time : {INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(time);
+    for (const char* name : {"1.lvl", "2.lvl", "3.lvl"}) dir.Write(name, SlotsLevel(time, 2));
+    board.NewGame();
+    board.m_nScore = 0;
+    board.m_tLastMatch = Seams::now;  // every match scores 2
+    // The pair sits in cells (0, 0) and (1, 0).
+    auto match = [&] {
+      ASSERT_EQ(board.ClickCell(geo::CellX(0) + 1, geo::CellY(0) + 1), 1);
+      ASSERT_EQ(board.ClickCell(geo::CellX(1) + 1, geo::CellY(0) + 1), 1);
+    };
+    for (int level = 1; level <= 2; ++level) {
+      ASSERT_EQ(board.m_nToGo, 2);
+      match();
+      ASSERT_EQ(board.m_nToGo, 0);
+      board.CompleteLevel();
+    }
+    EXPECT_EQ(board.m_nScore, time);
+    EXPECT_EQ(board.m_nTimeUsed, time);
+    EXPECT_EQ(board.MatchTime(), time);
+    // Matches on level 3 keep the score at the end of the range it reached.
+    match();
+    EXPECT_EQ(board.m_nScore, time == INT_MAX ? INT_MAX : INT_MIN + 2);
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scores/HighScoreTable.h"
+#include "tests/common/as_user.h"
 #include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
@@ -427,3 +428,161 @@ TEST_F(ScoreFileTest, SwitchToADirectoryWithoutAFile) {
 }
 
 }  // namespace
+
+// A game over as the main window runs it: the final score under the player's
+// name, then the save and the read-back in the same directory.
+static void FinishGame(CHighScoreTable& t, const std::string& dir, int score, const char* name) {
+  t.m_nLastEntered = -1;
+  t.EnterScore(score, name);
+  t.SwitchScoreDirectory(dir.c_str(), dir.c_str());
+}
+
+static bool Lists(const CHighScoreTable& t, const char* name, int score) {
+  for (int i = 1; i <= CHighScoreTable::kSlots && t.m_pEntry[i]; ++i)
+    if (std::strcmp(t.m_pEntry[i]->szName, name) == 0 && t.m_pEntry[i]->nScore == score) return true;
+  return false;
+}
+
+// As an ordinary user (root ignores permissions): a save that cannot replace
+// the file must not lose the new row, and must not replace what it may not.
+TEST_F(ScoreFileTest, UnwritableFoldersAndFilesLoseNoRowAndChangeNothingTheyMayNot) {
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    bool hasFile;
+    mode_t fileMode, dirMode;
+    std::string fileAfter;  // the file once the game is over
+  } cases[] = {
+      {"read-only folder, writable file: written in place", true, 0644, 0555,
+       "First\n194\n" + Sorted(2, 100, 50)},
+      {"read-only folder, no file", false, 0, 0555, ""},
+      {"read-only file in a writable folder: left as it is", true, 0444, 0755, Sorted(2, 100, 50)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = Dir("set" + std::to_string(++n));
+    if (c.hasFile) {
+      Write(dir, Sorted(2, 100, 50));
+      testcommon::GiveToOrdinaryUser(dir + "score.dat");
+      ASSERT_EQ(chmod((dir + "score.dat").c_str(), c.fileMode), 0);
+    }
+    testcommon::GiveToOrdinaryUser(dir);
+    ASSERT_EQ(chmod(dir.c_str(), c.dirMode), 0);
+    const int code = testcommon::RunAsOrdinaryUser([&] {
+      Table t;
+      t.LoadScores(dir.c_str());
+      FinishGame(t, dir, 194, "First");
+      // The row is in the table (and so in the window) whatever the file took.
+      if (!Lists(t, "First", 194)) return 1;
+      if (t.m_pEntry[1] == t.m_pCurrent || t.m_bCurrentListed) return 2;
+      return 0;
+    });
+    chmod(dir.c_str(), 0755);
+    SKIP_WITHOUT_ORDINARY_USER(code);
+    EXPECT_EQ(code, 0) << c.what << " (1: the row was lost, 2: it is still the running game's)";
+    EXPECT_EQ(c.hasFile ? Read(dir) : std::string(), c.fileAfter) << c.what;
+    EXPECT_EQ(fs::exists(dir + "score.dat"), c.hasFile) << c.what;
+    if (c.hasFile) {
+      struct stat st;
+      ASSERT_EQ(stat((dir + "score.dat").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.fileMode) << c.what;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), c.hasFile ? 1 : 0)
+        << c.what << ": nothing else in the folder";
+  }
+}
+
+// Two copies of the game in one folder: each save merges what the other saved
+// since its load, by the table's order, and both copies play on.
+TEST_F(ScoreFileTest, TwoCopiesInOneFolderLoseNoRow) {
+  std::string dir = Dir();
+  Write(dir, Sorted(2, 170, 2));  // n1 170, n2 168
+  Table a, b;
+  a.LoadScores(dir.c_str());
+  b.LoadScores(dir.c_str());
+  FinishGame(a, dir, 194, "First");
+  FinishGame(b, dir, 168, "Second");
+  EXPECT_EQ(Read(dir), "First\n194\nn1\n170\nn2\n168\nSecond\n168\n")
+      << "an equal newcomer goes below the row that was there first";
+  EXPECT_EQ(Names(b), (std::vector<std::string>{"First", "n1", "n2", "Second"}));
+  ExpectInvariants(b);
+  // A sees B's row at its next save, and B's later game merges A's again.
+  a.EnterScore(10, "Current Game");
+  FinishGame(a, dir, 200, "Third");
+  EXPECT_EQ(Read(dir), "Third\n200\nFirst\n194\nn1\n170\nn2\n168\nSecond\n168\n");
+  FinishGame(b, dir, 1, "Fourth");
+  EXPECT_EQ(Read(dir), "Third\n200\nFirst\n194\nn1\n170\nn2\n168\nSecond\n168\nFourth\n1\n");
+  EXPECT_EQ(Names(a).size(), 5u);
+  EXPECT_EQ(Names(b).size(), 6u);
+  ExpectInvariants(a);
+  EXPECT_EQ(b.m_pCurrent->szName[0], '\0');
+  EXPECT_EQ(b.EnterScore(5, "Current Game"), 1) << "B plays on";
+}
+
+TEST_F(ScoreFileTest, TwoCopiesOfAFullTableKeepTheBestFifteen) {
+  std::string dir = Dir();
+  Write(dir, Sorted(15, 1500, 100));  // 1500 down to 100
+  Table a, b;
+  a.LoadScores(dir.c_str());
+  b.LoadScores(dir.c_str());
+  FinishGame(a, dir, 1000, "A");
+  FinishGame(b, dir, 950, "B");
+  Table check;
+  check.LoadScores(dir.c_str());
+  EXPECT_TRUE(Lists(check, "A", 1000));
+  EXPECT_TRUE(Lists(check, "B", 950));
+  EXPECT_FALSE(Lists(check, "n15", 100));
+  EXPECT_FALSE(Lists(check, "n14", 200));
+  EXPECT_TRUE(Lists(check, "n13", 300));
+  ExpectInvariants(check);
+}
+
+// A 252-character name ends in CR LF: the pair falls across two read pieces
+// and is still one line end, so the score stays with its name.
+TEST_F(ScoreFileTest, CrLfAcrossTwoReadPiecesEndsOneLine) {
+  std::string dir = Dir();
+  const std::string longName(252, 'x');
+  Write(dir, longName + "\r\n300\r\nBo\r\n200\r\n");
+  Table t;
+  t.LoadScores(dir.c_str());
+  ASSERT_EQ(Names(t).size(), 2u);
+  EXPECT_EQ(t.m_pEntry[1]->nScore, 300);
+  EXPECT_EQ(std::string(t.m_pEntry[2]->szName), "Bo");
+  EXPECT_EQ(t.m_pEntry[2]->nScore, 200);
+}
+
+// Something that is not a regular file in place of the score file would block
+// the reader: it counts as missing, and a save leaves it alone.
+TEST_F(ScoreFileTest, AFifoInPlaceOfTheFileCountsAsMissing) {
+  std::string dir = Dir();
+  ASSERT_EQ(mkfifo((dir + "score.dat").c_str(), 0644), 0);
+  alarm(20);  // a blocked open would hang here
+  Table t;
+  t.LoadScores(dir.c_str());
+  EXPECT_EQ(t.m_nCount, 0);
+  FinishGame(t, dir, 50, "Al");
+  alarm(0);
+  EXPECT_TRUE(fs::is_fifo(dir + "score.dat"));
+  EXPECT_TRUE(Lists(t, "Al", 50)) << "the failed save keeps the row";
+}
+
+// A score file that is a link is saved through it, and keeps mode and owner.
+TEST_F(ScoreFileTest, ALinkedScoreFileIsSavedThroughTheLink) {
+  std::string dir = Dir(), store = Dir("store");
+  Write(store, Sorted(1, 100));
+  ASSERT_EQ(chmod((store + "score.dat").c_str(), 0600), 0);
+  testcommon::GiveToOrdinaryUser(store + "score.dat");
+  fs::create_symlink("../store/score.dat", dir + "score.dat");
+  struct stat before;
+  ASSERT_EQ(stat((store + "score.dat").c_str(), &before), 0);
+  Table t;
+  t.LoadScores(dir.c_str());
+  FinishGame(t, dir, 150, "Lin");
+  EXPECT_TRUE(fs::is_symlink(dir + "score.dat"));
+  EXPECT_EQ(Read(store), "Lin\n150\nn1\n100\n");
+  struct stat after;
+  ASSERT_EQ(stat((store + "score.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(std::distance(fs::directory_iterator(store), fs::directory_iterator()), 1);
+}

@@ -145,6 +145,7 @@ class GuiTest : public ::testing::Test {
                              "gong", "hey"})
       WriteFile(fs::path("Sounds") / (std::string(name) + ".wav"), std::string("RIFF\0\0\0\0WAVE", 12));
     WriteSheet("Stone2.bmp");
+    WriteSheet("Back1.bmp");
 
     InstallPlatformSeams();
     g_pfnPlaySound = RecordSound;

@@ -125,8 +125,15 @@ TEST_F(MenuTest, HighScoreWindowDocksAndFollowsUntilClosed) {
   EXPECT_TRUE(hs.IsWindowVisible());
   EXPECT_EQ(hs.m_bShown, 1);
   // Placed before it was ever shown, it still comes out at its outer size.
-  ExpectDocked(dlg, hs);
-  EXPECT_EQ(Rect(hs).left, -150);
+  // At the start-up place the left side is off the screen, and the offscreen
+  // screen (800 wide) has no room on the right either: it stays on the screen.
+  CRect work;
+  dlg.GetWorkArea(&work);
+  ASSERT_GT(work.Width(), 250);
+  EXPECT_EQ(Rect(hs).left, work.left);
+  EXPECT_EQ(Rect(hs).top, 100);
+  EXPECT_EQ(Rect(hs).Width(), 250);
+  EXPECT_EQ(Rect(hs).Height(), 250);
 
   auto moveMain = [&](int x, int y) {
     dlg.SetWindowPos(nullptr, x, y, 640, 400, 0);

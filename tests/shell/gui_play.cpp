@@ -3,8 +3,10 @@
 // clock, the "Game Over" dialog, the high-score window and the score file. The
 // rules' own cases (points, selection, lines, level counters) are in tests/rules/.
 #include <algorithm>
+#include <climits>
 
 #include "gui_fixture.h"
+#include "platform/ui/ui_internal.h"
 
 namespace gui {
 namespace {
@@ -259,6 +261,32 @@ TEST_F(PlayTest, LastLevelClearedEndsTheGameAtTheNextTick) {
   EXPECT_EQ(ReadFile("Default/score.dat"), "Alexandrina Victori\n60\n\n50\n");
 }
 
+// A level file's time at either end of the int range, cleared twice: the level
+// bonus, the matches and the match time stay at that end, on screen and on disk.
+TEST_F(PlayTest, LevelTimesAtTheIntLimitsKeepTheScoreInRange) {
+  for (const int time : {INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(time);
+    for (const char* name : {"Default/1.lvl", "Default/2.lvl"})
+      WriteFile(name, LevelText(time, {"oo"}));
+    fs::remove("Default/score.dat");
+    m_gameOvers.clear();
+    m_typedName = "Max";
+    CProbeMainDlg& dlg = Start();
+    dlg.OnStartNewGame();
+    for (int level = 1; level <= 2; ++level) {
+      PressCell(0, 0);
+      PressCell(1, 0);
+      EXPECT_EQ(dlg.m_board.m_nLevelCount, level);
+    }
+    Tick();
+    ASSERT_EQ(m_gameOvers.size(), 1u);
+    const std::string text = std::to_string(time);
+    EXPECT_EQ(m_gameOvers[0].score, text);
+    EXPECT_EQ(m_gameOvers[0].time, text);
+    EXPECT_EQ(ReadFile("Default/score.dat"), "Max\n" + text + "\n");
+  }
+}
+
 TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {
   WriteFile("Default/1.lvl", LevelText(50, kPockets));
   CProbeMainDlg& dlg = Start();
@@ -273,6 +301,54 @@ TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {
   EXPECT_EQ(dlg.m_board.m_nScore, 0);
   EXPECT_EQ(dlg.m_board.m_nTime, 50);
   EXPECT_EQ(dlg.m_board.m_nBest, 12) << "the old game is in the table now";
+}
+
+// A selection of the old board never carries over to a new deal: not through
+// "Start New Game" during a game, nor after the clock ran out.
+TEST_F(PlayTest, ANewDealStartsWithoutSelection) {
+  WriteFile("Default/1.lvl", LevelText(2, {"oooo", "", "oooo"}));
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  for (const char* how : {"new game during a game", "new game after the clock ran out"}) {
+    dlg.OnStartNewGame();
+    PressCell(3, 0);
+    ASSERT_EQ(b.m_ptMark.x, 3) << how;
+    if (std::string(how).find("clock") != std::string::npos) {
+      while (dlg.m_bPlaying) Tick();
+      dlg.OnStartNewGame();
+    } else {
+      dlg.OnCommand(ID_START_NEW_GAME);
+    }
+    EXPECT_EQ(b.m_nSelKind, -1) << how;
+    EXPECT_EQ(b.m_ptSel.x, -1) << how;
+    EXPECT_EQ(b.m_ptMark.x, -1) << how << ": no marker on the new board";
+    // Any stone is now a first pick: selected, nothing removed.
+    const int kind = int(b.GetCell(0, 2, 0));
+    PressCell(0, 2);
+    EXPECT_EQ(b.m_nSelKind, kind) << how;
+    EXPECT_EQ(b.m_nToGo, 8) << how;
+    EXPECT_EQ(b.TopLayer(0, 2), 0) << how;
+  }
+}
+
+// The path timer's tick that was already queued when a second match restarted
+// the timer must not take the new line off at once.
+TEST_F(PlayTest, StalePathTickLeavesTheNewPath) {
+  // One pair per layer, so each pair is of one kind, with free cells between.
+  WriteFile("Default/1.lvl", LevelText(50, {"o..o"}, {"", "", "o..o"}, {"", "", "", "", "o..o"}));
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  dlg.OnStartNewGame();
+  PressCell(0, 0);
+  PressCell(3, 0);
+  ASSERT_GT(b.m_nPathLen, 0);
+  dlg.GetImpl()->FireTimer(kPathTimer);  // went off; the tick waits in the queue
+  PressCell(0, 2);
+  PressCell(3, 2);
+  ASSERT_GT(b.m_nPathLen, 0);
+  Pump();
+  EXPECT_GT(b.m_nPathLen, 0) << "the new line stays for its half second";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return b.m_nPathLen == 0; }, 5000)) << "then it goes";
 }
 
 // Presses the board does not take drag the borderless window.

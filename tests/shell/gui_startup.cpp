@@ -1,6 +1,8 @@
 // Start-up, the blinking strip, the start-up sound and its policies, the
 // dialog keys that end the program.
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gui_fixture.h"
 #include "rules/ui/DebugDlg.h"
@@ -55,6 +57,73 @@ TEST_F(StartupTest, WithoutLevelOneTheWindowStillOpens) {
   EXPECT_EQ(dlg.m_board.m_nLevel, 0);
   EXPECT_EQ(dlg.m_bAttract, 1);
   EXPECT_EQ(ShownStrip(), 0);
+}
+
+// A broken install keeps its in-window behaviour and names each missing game
+// file on the console, with the folder the game looked in; a whole one is quiet.
+TEST_F(StartupTest, MissingGameFilesAreNamedOnTheConsole) {
+  const std::string folder = fs::canonical(".").string() + "/";
+  testing::internal::CaptureStderr();
+  Start();
+  m_dlg.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is wrong";
+
+  fs::remove("Stone2.bmp");
+  fs::remove("Default/1.lvl");
+  testing::internal::CaptureStderr();
+  CProbeMainDlg& dlg = Start();
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  dlg.OnStartNewGame();  // a new game without level 1 ends at once, and says why again
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string stone = "tessik: cannot read the game file \"Stone2.bmp\" in " + folder +
+                            ": No such file or directory\n";
+  const std::string level = "tessik: cannot read the game file \"1.lvl\" in " + folder +
+                            "Default/: No such file or directory\n";
+  EXPECT_EQ(err, stone + level + level);
+}
+
+// A sound file that is missing is named once, however often its cue comes.
+TEST_F(StartupTest, AMissingSoundIsNamedOnce) {
+  fs::remove("Sounds/gong.wav");
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  dlg.m_board.m_nTime = 21;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 12; ++i) Tick();  // the gong at 20, 15 and 10
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tessik: cannot read the game file \"gong.wav\" in " + fs::canonical("Sounds").string() +
+                "/: No such file or directory\n");
+}
+
+// Something that is not a regular file in place of a game file would block the
+// start: each counts as missing.
+TEST_F(StartupTest, FifosInPlaceOfGameFilesCountAsMissing) {
+  for (const char* name : {"Back1.bmp", "map.cfg", "Default/score.dat", "Default/1.lvl", "Sounds/hey.wav"}) {
+    fs::remove(name);
+    ASSERT_EQ(mkfifo(name, 0644), 0) << name;
+  }
+  alarm(30);  // a blocked open would hang the start
+  CProbeMainDlg& dlg = Start();
+  alarm(0);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  EXPECT_EQ(std::string(dlg.m_board.m_szLevelDir), "./Default/");
+  EXPECT_TRUE(dlg.m_board.m_bmBack.IsEmpty());
+  EXPECT_FALSE(dlg.m_board.m_bmStones.IsEmpty());
+}
+
+// Saves killed half-way leave temporary files; the start clears them from the
+// folders the game writes to, and leaves everything else.
+TEST_F(StartupTest, TheStartRemovesTemporaryFilesOfKilledSaves) {
+  WriteFile(".map.cfg.tessik-Ab12Cd", "./Else/\n");
+  WriteFile("Default/.score.dat.tessik-Q1w2E3", "Ann\n5\n");
+  WriteFile("Default/.7.lvl.tessik-zzzzzz", "Test\n");
+  WriteFile("Default/notes.txt", "mine");
+  Start();
+  EXPECT_FALSE(fs::exists(".map.cfg.tessik-Ab12Cd"));
+  EXPECT_FALSE(fs::exists("Default/.score.dat.tessik-Q1w2E3"));
+  EXPECT_FALSE(fs::exists("Default/.7.lvl.tessik-zzzzzz"));
+  EXPECT_TRUE(fs::exists("Default/notes.txt"));
 }
 
 TEST_F(StartupTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {

@@ -1,16 +1,26 @@
-# Without a display the program must say so and fail, without a window.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-          ${PROGRAM}
-  WORKING_DIRECTORY ${WORKDIR}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err
-  TIMEOUT 60)
-if(rc EQUAL 0)
-  message(FATAL_ERROR "exit status 0 without a display")
-endif()
-if(NOT err MATCHES "OLE Init Fail!")
-  message(FATAL_ERROR "no \"OLE Init Fail!\" on standard error: '${err}'")
-endif()
-message(STATUS "status ${rc}, message on standard error")
+# Without a display the program must say so and fail, without a window: the
+# message box text, then a line naming the display it tried.
+function(run_without_display display want)
+  if(display STREQUAL "")
+    set(env --unset=DISPLAY)
+  else()
+    set(env DISPLAY=${display})
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${env} --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM ${PROGRAM}
+    WORKING_DIRECTORY ${WORKDIR}
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    TIMEOUT 60)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "exit status 0 without a display")
+  endif()
+  if(NOT err STREQUAL "OLE Init Fail!\ntessik: no display could be opened (tried ${want})\n")
+    message(FATAL_ERROR "display '${display}': unexpected standard error: '${err}'")
+  endif()
+  message(STATUS "display '${display}': status ${rc}, ${err}")
+endfunction()
+
+run_without_display("" "no X display, DISPLAY is not set")
+run_without_display(":32101" "the X display \":32101\"")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "res/resource.h"
 
 namespace {
@@ -30,8 +31,10 @@ class CProbeWnd : public CDialog {
   void OnPaint() override {
     CPaintDC dc(this);
     ++paints;
+    dc.GetClipBox(&clip);
     dc.FillSolidRect(0, 0, 20, 20, fill);
   }
+  CRect clip;
   BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
   void OnKeyDown(UINT vk, UINT, UINT) override { downs.push_back(vk); }
   void OnKeyUp(UINT vk, UINT, UINT) override { ups.push_back(vk); }
@@ -74,6 +77,31 @@ TEST_F(WindowTest, OnPaintRunsOnlyWhileInvalid) {
   EXPECT_EQ(wnd.paints, 2);
   EXPECT_EQ(wnd.GetSurface()->RawPixel(5, 5), 0x0000FFu);
   EXPECT_EQ(ShownPixel(w, 5, 5), QColor(0, 0, 255));
+}
+
+// Invalid rectangles add up; the paint draws within their bounding box only.
+TEST_F(WindowTest, InvalidRectanglesAddUpAndClipThePaint) {
+  ASSERT_FALSE(wnd.GetUpdateRect(nullptr));
+  const CRect a{2, 3, 8, 9}, b{10, 1, 14, 5};
+  wnd.InvalidateRect(&a, FALSE);
+  wnd.InvalidateRect(&b, FALSE);
+  CRect u;
+  ASSERT_TRUE(wnd.GetUpdateRect(&u));
+  EXPECT_EQ(u, (CRect{2, 1, 14, 9}));
+  wnd.fill = RGB(0, 0, 255);
+  QTest::qWait(30);
+  EXPECT_EQ(wnd.paints, 2);
+  EXPECT_EQ(wnd.clip, u);
+  EXPECT_EQ(wnd.GetSurface()->RawPixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(wnd.GetSurface()->RawPixel(1, 1), 0xFF0000u) << "outside the box: the old picture";
+  EXPECT_FALSE(wnd.GetUpdateRect(nullptr));
+
+  wnd.InvalidateRect(nullptr, FALSE);
+  wnd.InvalidateRect(&a, FALSE);  // within an all-invalid window changes nothing
+  ASSERT_TRUE(wnd.GetUpdateRect(&u));
+  CRect client;
+  wnd.GetClientRect(&client);
+  EXPECT_EQ(u, client);
 }
 
 TEST_F(WindowTest, ClientContextShowsWithoutOnPaint) {
@@ -174,6 +202,43 @@ TEST_F(WindowTest, TimersByIdRestartAndStop) {
   QTest::qWait(100);
   EXPECT_EQ(wnd.ticks[8], seen);
   EXPECT_FALSE(wnd.KillTimer(8));
+}
+
+// A tick already queued when its timer is restarted or killed belongs to the
+// old run and is dropped; the new run still ticks on its own time.
+TEST_F(WindowTest, TickQueuedBeforeARestartIsDropped) {
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+    bool ticksLater;
+  } cases[] = {
+      {"restarted", [&] { wnd.SetTimer(7, 200); }, true},
+      {"killed and started again", [&] { wnd.KillTimer(7); wnd.SetTimer(7, 200); }, true},
+      {"killed", [&] { wnd.KillTimer(7); }, false},
+  };
+  for (const Case& c : cases) {
+    wnd.ticks.clear();
+    wnd.SetTimer(7, 10000);
+    wnd.GetImpl()->FireTimer(7);  // the timer went off; its tick waits in the queue
+    c.after();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(wnd.ticks[7], 0) << c.what;
+    if (c.ticksLater) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.ticks[7] >= 1; }, 5000)) << c.what;
+    } else {
+      QTest::qWait(300);
+      EXPECT_EQ(wnd.ticks[7], 0) << c.what;
+    }
+    wnd.KillTimer(7);
+  }
+  // Without a restart the queued tick arrives.
+  wnd.ticks.clear();
+  wnd.SetTimer(7, 10000);
+  wnd.GetImpl()->FireTimer(7);
+  QApplication::processEvents();
+  EXPECT_EQ(wnd.ticks[7], 1);
+  wnd.KillTimer(7);
 }
 
 TEST_F(WindowTest, TimerKeepsTickingInModalOpenedFromItsOwnTick) {

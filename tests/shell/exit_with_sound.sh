@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real program, with a display and a working sound server (a null sink),
+# quits on Escape with status 0, run after run. Machines without audio never
+# show faults of the sound player's lifetime, so this test brings its own.
+# Usage: exit_with_sound.sh PROGRAM GAME_DIR [RUNS]
+set -u
+program=$1
+game=$2
+runs=${3:-5}
+
+for tool in pulseaudio pactl Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-sound-XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/out.*; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+# A private sound server: its own runtime folder and socket, nothing shared
+# with a server the machine may already run.
+mkdir -p "$work/run" "$work/home"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run HOME=$work/home
+export PULSE_SERVER=unix:$work/pulse.sock
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-null-sink sink_name=tessik_null" \
+  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+  </dev/null >"$work/pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { cat "$work/pulse.log"; fail "the sound server did not start"; }
+
+# A display of our own; Xvfb picks a free number and tells it once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# A copy of the game directory, so that the runs leave the build as it was.
+cp -a "$game" "$work/game"
+
+# One run: start the game, wait for its window, press Escape, expect status 0.
+# $1 names the run; $2 is "sound" when the game must reach the sound server;
+# the rest are env(1) settings for the run.
+play_once() {
+  local name=$1 sound=$2
+  shift 2
+  local out="$work/out.$name"
+  (cd "$work/game" && exec env "$@" "$program") </dev/null >"$out" 2>&1 &
+  local game_pid=$!
+  local wid
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+  [ -n "$wid" ] || { kill "$game_pid"; fail "$name: no window"; }
+  if [ "$sound" = sound ]; then
+    # The point of the test: the game talks to a working sound server.
+    local connected=0
+    for _ in $(seq 50); do
+      pactl list short clients 2>/dev/null | grep -q tessik && { connected=1; break; }
+      sleep 0.1
+    done
+    [ $connected -eq 1 ] || { kill "$game_pid"; fail "$name: the game never connected to the sound server"; }
+  fi
+  sleep 0.3  # let the start-up sound get going
+  timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
+  xdotool key Escape
+  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null
+    fail "$name: Escape did not end the game"
+  fi
+  wait "$game_pid"
+  local rc=$?
+  [ $rc -eq 0 ] || fail "$name: exit status $rc"
+  echo "$name: exit status 0"
+}
+
+for i in $(seq "$runs"); do
+  play_once "run-$i" sound
+  # Nothing is wrong, so the console stays quiet.
+  [ -s "$work/out.run-$i" ] && fail "run-$i: the game printed on a good start"
+done
+
+# Without any audio device: silent, and still quiet on the console...
+play_once no-audio - -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
+[ -s "$work/out.no-audio" ] && fail "no-audio: the toolkit's warnings reached the console"
+# ...unless the debug switch asks for the toolkit's messages.
+play_once no-audio-debug - -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
+[ -s "$work/out.no-audio-debug" ] || fail "no-audio-debug: TESSIK_DEBUG=1 showed no toolkit message"
+
+echo "PASS: $runs runs with sound and two without, each ended with status 0"
