@@ -13,6 +13,11 @@ namespace {
 // Appends v in decimal; the search traces many cells, and this is what a
 // trace line costs most.
 char* PutInt(char* p, int v) {
+  if (v >= 0 && v < 100) {  // every cell of the board and its ring
+    if (v >= 10) *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+    return p;
+  }
   unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
   if (v < 0) *p++ = '-';
   char digits[10];

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
+#include <cstring>
 
 #include "platform/ui/ui_internal.h"
 
@@ -310,21 +311,55 @@ class CListBuffer : public QObject {
  public:
   explicit CListBuffer(QListWidget* list) : QObject(list), m_list(list) {
     list->installEventFilter(this);
+    m_hidden = !list->isVisible();
+    m_shown = list->count();
   }
-  std::vector<std::string> m_lines;
 
+  // While hidden: the lines back to back in one string, each ended by a NUL.
+  bool m_hidden;
+  int m_shown;  // items in the widget
+  std::string m_text;
+  int m_waiting = 0;
+
+  int Waiting() const { return m_waiting; }
+  int Append(const char* text) {
+    const char* t = text ? text : "";
+    m_text.append(t, std::strlen(t) + 1);
+    return m_shown + m_waiting++;
+  }
+  std::string Line(int i) const {
+    const char* p = m_text.data();
+    while (i-- > 0) p += std::strlen(p) + 1;
+    return p;
+  }
+  void Clear() {
+    m_text.clear();
+    m_waiting = 0;
+    if (m_list->count() > 0) m_list->clear();  // clearing an empty list still resets its model
+    m_shown = 0;
+  }
   void Flush() {
-    if (m_lines.empty()) return;
-    QStringList texts;
-    texts.reserve(qsizetype(m_lines.size()));
-    for (const std::string& line : m_lines) texts.push_back(QString::fromStdString(line));
-    m_lines.clear();
-    m_list->addItems(texts);
+    if (m_waiting > 0) {
+      QStringList texts;
+      texts.reserve(m_waiting);
+      for (const char* p = m_text.data(); m_waiting > 0; --m_waiting, p += std::strlen(p) + 1)
+        texts.push_back(QString::fromUtf8(p));
+      m_text.clear();
+      m_list->addItems(texts);
+    }
+    m_shown = m_list->count();
   }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == m_list && e->type() == QEvent::Show) Flush();
+    if (o != m_list) return false;
+    if (e->type() == QEvent::Show) {
+      m_hidden = false;
+      Flush();
+    } else if (e->type() == QEvent::Hide) {
+      m_hidden = true;
+      m_shown = m_list->count();
+    }
     return false;
   }
 
@@ -344,15 +379,25 @@ CListBuffer* BufferOf(const CWnd* box, QListWidget* l) {
   return found;
 }
 
+// The buffer of a hidden list already bound to this box, or null: the way a
+// trace line takes while its window is hidden, with no Qt call at all.
+CListBuffer* HiddenBuffer(const CWnd* box) {
+  QObject* known = box->GetImpl()->listBuffer.data();
+  auto* buf = static_cast<CListBuffer*>(known);
+  return buf && buf->m_hidden ? buf : nullptr;
+}
+
 }  // namespace
 
 int CListBox::AddString(const char* text) {
+  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Append(text);
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l) return -1;
   CListBuffer* buf = BufferOf(this, l);
   if (!l->isVisible()) {
-    buf->m_lines.emplace_back(text ? text : "");
-    return l->count() + int(buf->m_lines.size()) - 1;
+    buf->m_hidden = true;
+    buf->m_shown = l->count();
+    return buf->Append(text);
   }
   buf->Flush();
   auto* item = new QListWidgetItem(ToQ(text));
@@ -361,24 +406,22 @@ int CListBox::AddString(const char* text) {
 }
 
 void CListBox::ResetContent() {
-  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) {
-    BufferOf(this, l)->m_lines.clear();
-    if (l->count() > 0) l->clear();  // clearing an empty list still resets its model
-  }
+  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Clear();
+  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) BufferOf(this, l)->Clear();
 }
 
 int CListBox::GetCount() const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  return l ? l->count() + int(BufferOf(this, l)->m_lines.size()) : 0;
+  return l ? l->count() + BufferOf(this, l)->Waiting() : 0;
 }
 
 std::string CListBox::GetText(int index) const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l || index < 0) return {};
   if (index < l->count()) return FromQ(l->item(index)->text());
-  const std::vector<std::string>& waiting = BufferOf(this, l)->m_lines;
-  const std::size_t i = std::size_t(index - l->count());
-  return i < waiting.size() ? waiting[i] : std::string();
+  const CListBuffer* buf = BufferOf(this, l);
+  const int i = index - l->count();
+  return i < buf->Waiting() ? buf->Line(i) : std::string();
 }
 
 int CComboBox::AddString(const char* text) {

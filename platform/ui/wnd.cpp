@@ -358,6 +358,7 @@ QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
 void CWnd::Attach(QWidget* w) {
   if (m_pImpl->ownsWidget) DestroyWindow();
   if (m_pImpl->widget != w) delete m_pImpl->hook.data();  // it served the old widget
+  if (m_pImpl->widget != w) m_pImpl->listBuffer = nullptr;
   m_pImpl->widget = w;
   m_pImpl->ownsWidget = false;
 }
@@ -369,6 +370,7 @@ void CWnd::SubclassWindow(QWidget* w) {
 
 void CWnd::Detach() {
   delete m_pImpl->hook.data();
+  m_pImpl->listBuffer = nullptr;
   m_pImpl->widget = nullptr;
   m_pImpl->ownsWidget = false;
 }
