@@ -233,17 +233,19 @@ CWindowWidget::~CWindowWidget() {
 }
 
 void CWindowWidget::paintEvent(QPaintEvent* e) {
-  if (!m_pWnd) return QDialog::paintEvent(e);
-  CWnd::Impl* d = m_pWnd->GetImpl();
-  if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
-  d->Paint(this, e->region());
-  if (!d->surfaceUsed) QDialog::paintEvent(e);
-  // The window is on the screen: now the sound back end may load.
+  // A window is on the screen: now the sound back end may load.
   static bool soundQueued = false;
   if (!soundQueued) {
     soundQueued = true;
     QMetaObject::invokeMethod(qApp, [] { LoadSoundBackend(); }, Qt::QueuedConnection);
   }
+  if (!m_pWnd) return QDialog::paintEvent(e);
+  CWnd::Impl* d = m_pWnd->GetImpl();
+  if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
+  d->Paint(this, e->region());
+  if (!d->surfaceUsed) return QDialog::paintEvent(e);
+  // The surface covers the whole window: Qt need not paint a background first.
+  if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CWindowWidget::resizeEvent(QResizeEvent* e) {
