@@ -75,6 +75,14 @@ inline void Row(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, 
   for (std::size_t i = 0; i < w; ++i) d[i] = op(d[i], conv(s[i]));
 }
 
+template <class Op, int N, class Conv>
+void NarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
+                std::size_t sStride, int h, Conv conv) {
+  const Op op;
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+    for (int i = 0; i < N; ++i) d[i] = op(d[i], conv(s[i]));
+}
+
 template <class Op, class Conv>
 void Transfer(const Block& b, Conv conv, bool sameBitmap) {
   // Locals, so that the stores cannot be taken to change the sizes.
@@ -94,6 +102,15 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
     const Op op;
     for (int j = 0; j < h; ++j, d += dStride, s += sStride)
       for (std::size_t i = 0; i < w; ++i) d[i] = op(d[i], conv(s[i]));
+  } else if (w <= 4) {
+    // The shadow strips beside a stone are 3 pixels wide: rows of a known width
+    // unroll, where the vector loop would set up and fall back on every row.
+    switch (w) {
+      case 1: return NarrowRows<Op, 1>(d, s, dStride, sStride, h, conv);
+      case 2: return NarrowRows<Op, 2>(d, s, dStride, sStride, h, conv);
+      case 3: return NarrowRows<Op, 3>(d, s, dStride, sStride, h, conv);
+      default: return NarrowRows<Op, 4>(d, s, dStride, sStride, h, conv);
+    }
   } else {
     for (int j = 0; j < h; ++j, d += dStride, s += sStride) Row<Op>(d, s, w, conv);
   }
