@@ -77,9 +77,14 @@ play_once() {
     [ $connected -eq 1 ] || { kill "$game_pid"; fail "$name: the game never connected to the sound server"; }
   fi
   sleep 0.3  # let the start-up sound get going
-  timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
-  xdotool key Escape
-  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  # Without a window manager the focus is ours to give; on a loaded machine a
+  # key can get lost, so a player would press Escape again.
+  for _ in 1 2 3; do
+    timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
+    xdotool key Escape
+    for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null || break
+  done
   if kill -0 "$game_pid" 2>/dev/null; then
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null
