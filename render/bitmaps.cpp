@@ -36,27 +36,13 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   if (std::fread(buf.get(), 1, len, f.get()) != len) return 0;
   f.reset();
 
-  const int bitCount = int(Le16(buf.get() + 14));
-  const std::uint32_t compression = Le32(buf.get() + 16);
-  const std::uint32_t clrUsed = Le32(buf.get() + 32);
-
-  // 64-bit, so that absurd counts cannot wrap into a plausible offset.
-  const std::uint64_t colors =
-      clrUsed ? clrUsed : (bitCount < 64 ? std::uint64_t(1) << bitCount : ~std::uint64_t(0));
-  std::uint64_t bitsOffset;
-  if (bitCount <= 8)
-    bitsOffset = 40 + 4 * colors;
-  else
-    bitsOffset = 40 + 4 * std::uint64_t(clrUsed) + (compression == BI_BITFIELDS ? 12 : 0);
+  const DibLayout layout = ReadDibLayout(buf.get());
 
   // The palette comes from the colour table, which stays within what was read.
-  if (pal && colors <= 256 && 40 + 4 * colors <= len) {
+  if (pal && layout.colors <= 256) {
     PALETTEENTRY entries[256];
-    for (std::uint64_t i = 0; i < colors; ++i) {
-      const BYTE* q = buf.get() + 40 + 4 * i;
-      entries[i] = PALETTEENTRY{q[2], q[1], q[0], 0};
-    }
-    pal->CreatePalette(entries, int(colors));
+    if (ReadDibColors(buf.get(), len, layout.colors, entries) == int(layout.colors))
+      pal->CreatePalette(entries, int(layout.colors));
   }
 
   CDC* screen = CDC::GetScreenDC();
@@ -67,7 +53,7 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
     screen->RealizePalette();
   }
   if (bm) {
-    const std::size_t off = bitsOffset > len ? len + 1 : std::size_t(bitsOffset);
+    const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
     CreateDIBitmap(*bm, buf.get(), len, off);
   }
   if (realised) screen->SelectPalette(oldPal, false);

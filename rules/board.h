@@ -8,6 +8,9 @@
 #include "rules/geometry.h"
 #include "rules/level.h"
 
+// a + b held at the int range: numbers from a level file may be anything.
+int AddClamped(int a, int b);
+
 class CBoard {
  public:
   CBoard();
@@ -69,6 +72,13 @@ class CBoard {
   int NextLevel();
   int PrevLevel();
   void DealCurrentLevel();
+  // The game flow's own steps, shared by the main window and the headless players.
+  // The level-complete step: the seconds left go to the score, then the next level.
+  void CompleteLevel();
+  // One second of a running game: 0 when the time was already up, else 1.
+  int TickClock();
+  // The seconds given to every level the game started by NewGame and NextLevel.
+  int MatchTime() const;
 
   // Drawing (render/)
   int LoadBitmaps();

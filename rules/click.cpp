@@ -88,6 +88,6 @@ int CBoard::ClickCell(int px, int py) {
     PlayClearSound();
   else
     PlayMatchSound(points);
-  m_nScore += points;
+  m_nScore = AddClamped(m_nScore, points);
   return 1;
 }

@@ -1,5 +1,12 @@
+#include <climits>
+
 #include "rules/board.h"
 #include "rules/seams.h"
+
+int AddClamped(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
 
 void CBoard::NewGame() {
   FirstLevelFile();  // a missing level 1 deals what the last deal left
@@ -16,7 +23,7 @@ int CBoard::NextLevel() {
     return 0;
   }
   m_nToGo = Deal();
-  m_nTimeUsed += m_nTimeGiven;
+  m_nTimeUsed = AddClamped(m_nTimeUsed, m_nTimeGiven);
   m_nTime = m_nLevelTime;
   m_nTimeGiven = m_nLevelTime;
   m_nIdle = 0;
@@ -34,3 +41,19 @@ int CBoard::PrevLevel() {
 }
 
 void CBoard::DealCurrentLevel() { m_nToGo = Deal(); }
+
+void CBoard::CompleteLevel() {
+  m_nScore = AddClamped(m_nScore, m_nTime);
+  m_nTime = 0;
+  m_nLevelCount = AddClamped(m_nLevelCount, 1);
+  NextLevel();
+}
+
+int CBoard::TickClock() {
+  if (m_nTime <= 0) return 0;
+  m_nTime -= 1;
+  m_nIdle += 1;
+  return 1;
+}
+
+int CBoard::MatchTime() const { return AddClamped(m_nTimeUsed, m_nTimeGiven); }

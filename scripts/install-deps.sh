@@ -10,20 +10,20 @@ want=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
 )
-if [ "${1:-}" = "--play" ]; then
-  # A real window and sound output for the player.
-  want+=(qt6-wayland gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
-fi
-if [ "${1:-}" = "--fuzz" ]; then
-  want+=(clang-14 libclang-rt-14-dev)
-fi
-if [ "${1:-}" = "--tests" ]; then
-  # The exit test runs the real program on its own display with a null sound sink.
-  want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool)
-fi
-if [ "${1:-}" = "--desktop-tests" ]; then
-  want+=(xvfb xauth xdotool imagemagick)
-fi
+# Extras by flag; several may be given.
+for flag in "$@"; do
+  case "$flag" in
+    --play)  # a real window and sound output for the player
+      want+=(qt6-wayland gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
+    --fuzz)  # clang with libFuzzer and the sanitizer runtimes
+      want+=(clang-14 libclang-rt-14-dev) ;;
+    --tests)  # the exit test runs the real program on its own display with a null sound sink
+      want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool) ;;
+    --desktop-tests)
+      want+=(xvfb xauth xdotool imagemagick) ;;
+    *) echo "install-deps.sh: unknown option $flag" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${want[@]}"; do

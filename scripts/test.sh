@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (GUI tests offscreen).
+#   --sanitize   the same suite built with ASan and UBSan, in build-asan/ (BUILD_DIR-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
+options=()
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+if [ "${1:-}" = "--sanitize" ]; then
+  build=${BUILD_DIR:-build}-asan
+  options+=(-DTESSIK_SANITIZE=ON)
+  # Any report stops the test that caused it; leaks count as reports.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_TESTS=ON "${options[@]}" >/dev/null
+cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300

@@ -137,12 +137,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
       return;
     }
     // Painting never clears a level, whatever the counter says from before.
-    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) {
-      m_board.m_nScore += m_board.m_nTime;
-      m_board.m_nTime = 0;
-      m_board.m_nLevelCount += 1;
-      m_board.NextLevel();
-    }
+    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) m_board.CompleteLevel();
     SetTimer(kPathTimer, 500);
     RefreshBoard();
     return;
@@ -188,12 +183,10 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       m_nBlink = m_nBlink == 0 ? 1 : 0;
       return;
     }
-    if (m_board.m_nTime <= 0) {
+    if (!m_board.TickClock()) {
       GameOver();
       return;
     }
-    m_board.m_nTime -= 1;
-    m_board.m_nIdle += 1;
     if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
     if (m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
     if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
@@ -270,7 +263,7 @@ void CMainDlg::GameOver() {
   CGameOverDlg dlg;
   CHighScoreDlg& table = *m_pHighScoreDlg;
   const int q = table.Qualifies(m_board.m_nScore);
-  dlg.SetResults(m_board.m_nPairs, m_board.m_nTimeUsed + m_board.m_nTimeGiven, m_board.m_nScore,
+  dlg.SetResults(m_board.m_nPairs, m_board.MatchTime(), m_board.m_nScore,
                  q);
   dlg.DoModal();
   if (q == 1) {

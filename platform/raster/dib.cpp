@@ -120,3 +120,25 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
   }
   return true;
 }
+
+DibLayout ReadDibLayout(const BYTE* info) {
+  DibLayout d;
+  d.bitCount = int(Le16(info + 14));
+  d.compression = Le32(info + 16);
+  d.clrUsed = Le32(info + 32);
+  d.colors = d.clrUsed ? d.clrUsed : (d.bitCount < 64 ? std::uint64_t(1) << d.bitCount : ~std::uint64_t(0));
+  if (d.bitCount <= 8)
+    d.bitsOffset = 40 + 4 * d.colors;
+  else
+    d.bitsOffset = 40 + 4 * std::uint64_t(d.clrUsed) + (d.compression == BI_BITFIELDS ? 12 : 0);
+  return d;
+}
+
+int ReadDibColors(const BYTE* info, std::size_t len, std::uint64_t n, PALETTEENTRY* out) {
+  int read = 0;
+  for (std::uint64_t i = 0; i < n && i < 256 && 40 + 4 * i + 4 <= len; ++i, ++read) {
+    const BYTE* q = info + 40 + 4 * i;
+    out[i] = PALETTEENTRY{q[2], q[1], q[0], 0};
+  }
+  return read;
+}

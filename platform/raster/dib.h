@@ -27,5 +27,22 @@ constexpr DWORD BI_BITFIELDS = 3;
 // more than kMaxDibSide pixels a side or kMaxDibPixels in all.
 bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset);
 
+// The fields of a 40-byte info header and where they put the pixel rows: after
+// the colour table (2 to the bit count entries when biClrUsed is 0, for 8 bits
+// or fewer) and the three masks of BI_BITFIELDS. A file's own pixel offset is
+// never trusted. Counts are 64-bit so that absurd ones cannot wrap.
+struct DibLayout {
+  int bitCount = 0;
+  DWORD compression = 0;
+  DWORD clrUsed = 0;
+  std::uint64_t colors = 0;  // biClrUsed, else 2 to the bit count
+  std::uint64_t bitsOffset = 0;
+};
+// info holds at least 40 bytes.
+DibLayout ReadDibLayout(const BYTE* info);
+// Colour-table entries 0 to n - 1 (n at most 256) as palette entries, as far as
+// they lie within len bytes from info; returns how many were read.
+int ReadDibColors(const BYTE* info, std::size_t len, std::uint64_t n, PALETTEENTRY* out);
+
 constexpr int kMaxDibSide = 16384;
 constexpr std::size_t kMaxDibPixels = std::size_t(1) << 26;

@@ -1,6 +1,7 @@
 #include "platform/raster/raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +15,35 @@ COLORREF FromRaw(std::uint32_t v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF
 constexpr int BITSPIXEL = 12;
 
 }  // namespace
+
+CRect IntersectRects(const CRect& a, const CRect& b) {
+  const CRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+  return r.IsRectEmpty() ? CRect{} : r;
+}
+
+CRect UnionRects(const CRect& a, const CRect& b) {
+  if (a.IsRectEmpty()) return b.IsRectEmpty() ? CRect{} : b;
+  if (b.IsRectEmpty()) return a;
+  return CRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
+bool CRgn::CreateRectRgnIndirect(const CRect* r) {
+  if (!r) return false;
+  m_box = *r;
+  m_valid = true;
+  return true;
+}
+
+bool CFont::CreateFont(int nHeight, const char* face, int nWeight) {
+  if (nHeight <= 0 || !face) return false;
+  std::strncpy(m_face, face, sizeof m_face - 1);
+  m_face[sizeof m_face - 1] = '\0';
+  m_height = nHeight;
+  m_weight = nWeight;
+  return true;
+}
 
 bool CBitmap::CreateColor(int w, int h) {
   DeleteObject();
@@ -57,6 +87,20 @@ bool CPalette::CreatePalette(const PALETTEENTRY* entries, int count) {
   return true;
 }
 
+bool CPalette::CreateHalftonePalette(CDC*) {
+  // A 6 x 6 x 6 colour cube, then a grey ramp between its greys, 256 entries in all.
+  m_entries.clear();
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        m_entries.push_back(PALETTEENTRY{BYTE(r * 51), BYTE(g * 51), BYTE(b * 51), 0});
+  for (int i = 0; m_entries.size() < 256; ++i) {
+    const BYTE v = BYTE(8 + i * 12);
+    m_entries.push_back(PALETTEENTRY{v, v, v, 0});
+  }
+  return true;
+}
+
 CDC::CDC() = default;
 CDC::~CDC() { DeleteDC(); }
 
@@ -72,6 +116,9 @@ bool CDC::CreateCompatibleDC(CDC*) {
   m_valid = true;
   m_bk = 0xFFFFFF;
   m_text = 0;
+  m_pFont = nullptr;
+  m_bkMode = OPAQUE;
+  m_bClip = false;
   return true;
 }
 
@@ -85,6 +132,9 @@ bool CDC::DeleteDC() {
   m_valid = false;
   m_pSelected = nullptr;
   m_pPalette = nullptr;
+  m_pFont = nullptr;
+  m_bkMode = OPAQUE;
+  m_bClip = false;
   m_saved.clear();
   return was;
 }
@@ -99,6 +149,41 @@ CPalette* CDC::SelectPalette(CPalette* pal, bool) {
   CPalette* prev = m_pPalette;
   m_pPalette = pal;
   return prev;
+}
+
+CFont* CDC::SelectObject(CFont* font) {
+  CFont* prev = m_pFont;
+  m_pFont = font;
+  return prev;
+}
+
+int CDC::SetBkMode(int mode) {
+  const int prev = m_bkMode;
+  if (mode == TRANSPARENT || mode == OPAQUE) m_bkMode = mode;
+  return prev;
+}
+
+int CDC::SelectClipRgn(CRgn* rgn) {
+  if (!rgn) {
+    m_bClip = false;
+    return SIMPLEREGION;
+  }
+  if (rgn->IsEmpty()) return RGN_ERROR;
+  m_bClip = true;
+  m_clip = rgn->Box();
+  return m_clip.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+CRect CDC::DrawableArea() const {
+  const CBitmap* b = m_pSelected;
+  const CRect all = b ? CRect{0, 0, b->Width(), b->Height()} : CRect{};
+  return m_bClip ? IntersectRects(all, m_clip) : all;
+}
+
+int CDC::GetClipBox(CRect* r) const {
+  const CRect box = DrawableArea();
+  if (r) *r = box;
+  return box.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
 // True-colour displays: realising a palette maps no entry.
@@ -134,11 +219,12 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
   CBitmap* sb = (src && src->m_valid) ? src->m_pSelected : nullptr;
   if (!sb || sb->IsEmpty()) return false;
 
-  // Clip to both bitmaps.
-  int i0 = std::max({0, -x, -sx});
-  int j0 = std::max({0, -y, -sy});
-  int i1 = std::min({w, dst->Width() - x, sb->Width() - sx});
-  int j1 = std::min({h, dst->Height() - y, sb->Height() - sy});
+  // Clip to both bitmaps and to the clip rectangle.
+  const CRect area = DrawableArea();
+  int i0 = std::max({0, area.left - x, -sx});
+  int j0 = std::max({0, area.top - y, -sy});
+  int i1 = std::min({w, area.right - x, sb->Width() - sx});
+  int j1 = std::min({h, area.bottom - y, sb->Height() - sy});
   if (i0 >= i1 || j0 >= j1) return true;
 
   const bool srcMono = sb->IsMonochrome();
@@ -170,18 +256,28 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
 
 void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {
   SetBkColor(c);
+  CBrush brush(c);
+  const CRect r{x, y, x + std::max(0, w), y + std::max(0, h)};
+  FillRect(&r, &brush);
+}
+
+void CDC::FillRect(const CRect* r, CBrush* brush) {
   CBitmap* dst = m_pSelected;
-  if (!m_valid || !dst || dst->IsEmpty()) return;
+  if (!r || !brush || brush->IsEmpty() || !m_valid || !dst || dst->IsEmpty()) return;
+  const COLORREF c = brush->Color();
   std::uint32_t v = ToRaw(c);
   if (dst->IsMonochrome()) {
-    int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
+    const int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
     v = lum >= 12750 ? 1u : 0u;
   }
-  int x0 = std::max(0, x), y0 = std::max(0, y);
-  int x1 = std::min(dst->Width(), x + std::max(0, w));
-  int y1 = std::min(dst->Height(), y + std::max(0, h));
-  for (int j = y0; j < y1; ++j)
-    for (int i = x0; i < x1; ++i) dst->Pixels()[std::size_t(j) * dst->Width() + i] = v;
+  Fill(*r, v);
+}
+
+void CDC::Fill(const CRect& r, std::uint32_t v) {
+  CBitmap* dst = m_pSelected;
+  const CRect a = IntersectRects(r, DrawableArea());
+  for (int j = a.top; j < a.bottom; ++j)
+    for (int i = a.left; i < a.right; ++i) dst->Pixels()[std::size_t(j) * dst->Width() + i] = v;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
@@ -193,7 +289,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
 }
 
 int CDC::SaveDC() {
-  m_saved.push_back({m_bk, m_text, m_mapMode, m_pSelected});
+  m_saved.push_back({m_bk, m_text, m_mapMode, m_pSelected, m_pPalette, m_pFont, m_bkMode, m_bClip, m_clip});
   return int(m_saved.size());
 }
 
@@ -205,6 +301,11 @@ bool CDC::RestoreDC(int saved) {
   m_text = s.text;
   m_mapMode = s.mapMode;
   m_pSelected = s.bitmap;
+  m_pPalette = s.palette;
+  m_pFont = s.font;
+  m_bkMode = s.bkMode;
+  m_bClip = s.clip;
+  m_clip = s.clipRect;
   m_saved.resize(std::size_t(n - 1));
   return true;
 }

@@ -29,23 +29,90 @@ constexpr DWORD SRCPAINT = 0x00EE0086;
 constexpr int RASTERCAPS = 38;
 constexpr int RC_PALETTE = 0x0100;
 constexpr int MM_TEXT = 1;
+// Background modes of text drawing.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+// Region kinds SelectClipRgn and GetClipBox report.
+constexpr int RGN_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
 
 struct CPoint {
   int x = 0;
   int y = 0;
 };
 
+struct CSize {
+  int cx = 0;
+  int cy = 0;
+};
+
 struct CRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
+  bool IsRectEmpty() const { return right <= left || bottom <= top; }
+  bool operator==(const CRect&) const = default;
 };
+
+// The overlap of a and b; empty (all zero) when they do not meet.
+CRect IntersectRects(const CRect& a, const CRect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+CRect UnionRects(const CRect& a, const CRect& b);
 
 struct PALETTEENTRY {
   BYTE peRed, peGreen, peBlue, peFlags;
 };
 
 class CDC;
+
+// A rectangular region, enough for clipping a drawing context.
+class CRgn {
+ public:
+  bool CreateRectRgnIndirect(const CRect* r);
+  void DeleteObject() { m_valid = false; }
+  bool IsEmpty() const { return !m_valid; }
+  const CRect& Box() const { return m_box; }
+
+ private:
+  CRect m_box;
+  bool m_valid = false;
+};
+
+// A solid brush.
+class CBrush {
+ public:
+  CBrush() = default;
+  explicit CBrush(COLORREF c) { CreateSolidBrush(c); }
+  bool CreateSolidBrush(COLORREF c) {
+    m_color = c & 0xFFFFFF;
+    m_valid = true;
+    return true;
+  }
+  bool IsEmpty() const { return !m_valid; }
+  COLORREF Color() const { return m_color; }
+
+ private:
+  COLORREF m_color = 0;
+  bool m_valid = false;
+};
+
+// A logical font: what to draw text with. The windows layer realises it;
+// a context only carries it.
+class CFont {
+ public:
+  // Face name and cell height in pixels; weight 400 is normal, 700 bold.
+  bool CreateFont(int nHeight, const char* face, int nWeight = 400);
+  bool IsEmpty() const { return m_height <= 0; }
+  int Height() const { return m_height; }
+  int Weight() const { return m_weight; }
+  const char* Face() const { return m_face; }
+
+ private:
+  char m_face[32] = {};
+  int m_height = 0;
+  int m_weight = 400;
+};
 
 // A colour bitmap (32-bit, 0x00RRGGBB in memory, rows top-down), a monochrome
 // one (one value 0/1 per pixel), or empty.
@@ -89,6 +156,8 @@ class CPalette {
   bool CreatePalette(const PALETTEENTRY* entries, int count);
   void DeleteObject() { m_entries.clear(); }
   int GetEntryCount() const { return int(m_entries.size()); }
+  // The 256-colour halftone table for pictures of more colours than a palette holds.
+  bool CreateHalftonePalette(CDC* ref);
   const std::vector<PALETTEENTRY>& Entries() const { return m_entries; }
 
  private:
@@ -117,6 +186,17 @@ class CDC {
   CBitmap* SelectObject(CBitmap* bm);
   CBitmap* GetCurrentBitmap() const { return m_pSelected; }
   CPalette* SelectPalette(CPalette* pal, bool forceBackground);
+  // Selects a font for text drawing; returns the one selected before (null: none).
+  CFont* SelectObject(CFont* font);
+  CFont* GetCurrentFont() const { return m_pFont; }
+  // TRANSPARENT or OPAQUE (text cells filled with the background colour).
+  int SetBkMode(int mode);
+  int GetBkMode() const { return m_bkMode; }
+  // Limits all drawing to the region's rectangle (null: no limit); replaces the
+  // previous clip. Returns SIMPLEREGION, NULLREGION or RGN_ERROR.
+  int SelectClipRgn(CRgn* rgn);
+  // The area drawing may reach: the clip rectangle within the selected bitmap.
+  int GetClipBox(CRect* r) const;
   UINT RealizePalette();
 
   COLORREF SetBkColor(COLORREF c);
@@ -127,12 +207,14 @@ class CDC {
   int SetMapMode(int mode);
   int GetDeviceCaps(int index) const;
 
-  // Block transfer with SRCCOPY, SRCAND or SRCPAINT, clipped to both bitmaps.
+  // Block transfer with SRCCOPY, SRCAND or SRCPAINT, clipped to both bitmaps and the clip.
   // Colour to monochrome: source background colour becomes 1, others 0.
   // Monochrome to colour: 1 becomes this context's background colour, 0 its text colour.
   bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
   // Fills the rectangle and leaves the background colour set to the fill colour.
   void FillSolidRect(int x, int y, int w, int h, COLORREF c);
+  // Fills the rectangle with the brush; the colours of the context stay.
+  void FillRect(const CRect* r, CBrush* brush);
   // Pixel as a COLORREF; CLR_INVALID off the bitmap.
   COLORREF GetPixel(int x, int y) const;
   int SaveDC();
@@ -146,11 +228,23 @@ class CDC {
   COLORREF m_text = 0;
   int m_mapMode = MM_TEXT;
   CPalette* m_pPalette = nullptr;
+  CFont* m_pFont = nullptr;
+  int m_bkMode = OPAQUE;
+  bool m_bClip = false;
+  CRect m_clip;
   struct Saved {
     COLORREF bk, text;
     int mapMode;
     CBitmap* bitmap;
+    CPalette* palette;
+    CFont* font;
+    int bkMode;
+    bool clip;
+    CRect clipRect;
   };
+  // The destination area a drawing may touch, in bitmap pixels.
+  CRect DrawableArea() const;
+  void Fill(const CRect& r, std::uint32_t v);
   std::vector<Saved> m_saved;
 };
 

@@ -1,5 +1,6 @@
 // Dialogs built from the resource templates, and their controls.
 #include <QComboBox>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -7,14 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
 #include "platform/ui/ui_internal.h"
-
-namespace {
 
 QFont DialogFont() {
   // Stands in for the templates' 8-point sans face; its cell is about 6 x 13.
@@ -23,6 +25,27 @@ QFont DialogFont() {
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(10);
   return f;
+}
+
+namespace {
+
+QTreeWidget* MakeListView(DWORD style, const QString& text, QWidget* parent) {
+  auto* t = new QTreeWidget(parent);
+  t->setColumnCount(0);
+  t->setRootIsDecorated(false);
+  t->setItemsExpandable(false);
+  t->setUniformRowHeights(true);
+  t->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // rows scroll whole, as in a list view
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                              : QAbstractItemView::ExtendedSelection);
+  t->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
+  t->header()->setStretchLastSection(false);
+  t->header()->setMinimumSectionSize(0);  // the first column is only 10 pixels
+  t->setProperty("windowText", text);
+  t->setProperty("showSelAlways", bool(style & LVS_SHOWSELALWAYS));
+  if (!(style & WS_BORDER)) t->setFrameShape(QFrame::NoFrame);
+  return t;
 }
 
 QRect PixelRect(const ControlTemplate& c) {
@@ -98,25 +121,11 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, CDialog* dlg) {
       w = cb;
       break;
     }
-    case CtlKind::ListView: {
-      auto* t = new QTreeWidget(parent);
-      t->setColumnCount(0);
-      t->setRootIsDecorated(false);
-      t->setItemsExpandable(false);
-      t->setUniformRowHeights(true);
-      t->setSelectionBehavior(QAbstractItemView::SelectRows);
-      t->setSelectionMode((c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                    : QAbstractItemView::ExtendedSelection);
-      t->header()->setSectionsClickable(!(c.style & LVS_NOSORTHEADER));
-      t->header()->setStretchLastSection(false);
-      t->header()->setMinimumSectionSize(0);  // the first column is only 10 pixels
-      t->setProperty("windowText", text);
-      t->setProperty("showSelAlways", bool(c.style & LVS_SHOWSELALWAYS));
-      if (!(c.style & WS_BORDER)) t->setFrameShape(QFrame::NoFrame);
-      w = t;
+    case CtlKind::ListView:
+      w = MakeListView(c.style, text, parent);
       break;
-    }
   }
+  w->setProperty("style", uint(WS_CHILD | c.style));
   QRect r = PixelRect(c);
   if (c.kind == CtlKind::ComboBox) r.setHeight(std::min(r.height(), w->sizeHint().height()));
   w->setGeometry(r);
@@ -281,7 +290,7 @@ void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl) {
   if (!pDX || !pDX->m_pDlgWnd) return;
   auto& controls = pDX->m_pDlgWnd->GetImpl()->controls;
   auto it = controls.find(nID);
-  if (it != controls.end() && it->second) ctrl.Attach(it->second.data());
+  if (it != controls.end() && it->second) ctrl.SubclassWindow(it->second.data());
 }
 
 // ---------------------------------------------------------------------------
@@ -354,13 +363,162 @@ namespace {
 QTreeWidget* Tree(const CWnd* w) { return qobject_cast<QTreeWidget*>(w->GetSafeWidget()); }
 
 Qt::Alignment AlignOf(int fmt) {
-  switch (fmt & 3) {
+  switch (fmt & LVCFMT_JUSTIFYMASK) {
     case LVCFMT_RIGHT: return Qt::AlignRight | Qt::AlignVCenter;
     case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
+
+// Row state beyond selection and focus: drop highlight, overlay, state image.
+constexpr int kExtraStateRole = Qt::UserRole + 1;
+constexpr UINT kExtraStateBits = LVIS_DROPHILITED | LVIS_OVERLAYMASK | LVIS_STATEIMAGEMASK;
+
+// Routes an owner-drawn list's painting through its handlers, and its header's
+// changes to OnNotify.
+class CListHook : public QObject {
+ public:
+  CListHook(CListCtrl* list, QTreeWidget* t) : QObject(t), m_pList(list), m_tree(t) {
+    t->viewport()->installEventFilter(this);
+    t->installEventFilter(this);
+    t->header()->viewport()->installEventFilter(this);
+    if (t->window() != t) t->window()->installEventFilter(this);
+    connect(t->header(), &QHeaderView::sectionResized, this, [this] { Notify(HDN_ITEMCHANGINGW); });
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (o == m_tree->viewport() && type == QEvent::Paint) {
+      Paint(static_cast<QPaintEvent*>(e)->rect());
+      return true;
+    }
+    if (o == m_tree && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+      m_tree->viewport()->update();  // highlight and focus frame follow the focus
+    } else if (o == m_tree->header()->viewport()) {
+      if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove) {
+        m_mouse = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        m_bMouse = true;
+      } else if (type == QEvent::MouseButtonRelease) {
+        m_bMouse = false;
+      }
+    } else if (o == m_tree->window() && type == QEvent::WindowActivate) {
+      m_pList->OnQueryNewPalette();
+    }
+    return false;
+  }
+
+ private:
+  void Paint(const QRect& viewportRect) {
+    CWnd::Impl* d = m_pList->GetImpl();
+    // Viewport pixels to client pixels: the client area starts at the header.
+    const QPoint shift = m_tree->viewport()->pos() - ClientGeometry(m_tree).topLeft();
+    const QRect r = viewportRect.translated(shift);
+    // Qt repaints what changed; to the handlers that is an invalid area.
+    const bool whole = d->invalid && d->updateRect.IsRectEmpty();
+    if (!d->invalid) d->updateRect = CRect{};
+    if (!whole) d->AddUpdate(CRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    d->invalid = true;
+    d->erase = true;
+    d->Paint(m_tree->viewport(), shift);
+  }
+
+  void Notify(int code) {
+    NMHDR nm;
+    nm.hwndFrom = m_pList->GetHeaderCtrl();
+    nm.code = code;
+    const QPoint q = m_bMouse ? m_mouse : QCursor::pos();
+    const CPoint pos{q.x(), q.y()};
+    SetMessagePos(&pos);
+    LRESULT result = 0;
+    m_pList->OnNotify(0, &nm, &result);
+    SetMessagePos(nullptr);
+  }
+
+  CListCtrl* m_pList;
+  QTreeWidget* m_tree;
+  QPoint m_mouse;
+  bool m_bMouse = false;
+};
 }  // namespace
+
+CListCtrl::CListCtrl() : m_pHeader(std::make_unique<CWnd>()) {}
+CListCtrl::~CListCtrl() { DestroyWindow(); }
+
+BOOL CListCtrl::Create(DWORD dwStyle, const CRect& rect, CWnd* pParentWnd, UINT nID) {
+  CREATESTRUCT cs;
+  cs.style = dwStyle | WS_CHILD;
+  cs.x = rect.left;
+  cs.y = rect.top;
+  cs.cx = rect.Width();
+  cs.cy = rect.Height();
+  cs.pParent = pParentWnd;
+  cs.nID = nID;
+  if (!PreCreateWindow(cs)) return FALSE;
+  QWidget* parent = pParentWnd ? pParentWnd->GetSafeWidget() : nullptr;
+  if (!parent) return FALSE;
+  QTreeWidget* t = MakeListView(cs.style, QString(), parent);
+  t->setProperty("style", uint(cs.style));
+  t->setObjectName(QString::number(nID));
+  t->setFont(DialogFont());
+  t->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
+  t->setVisible(cs.style & WS_VISIBLE);
+  pParentWnd->GetImpl()->controls[nID] = t;
+  Attach(t);
+  GetImpl()->ownsWidget = true;
+  if (cs.style & LVS_OWNERDRAWFIXED) HookOwnerDraw();
+  return TRUE;
+}
+
+void CListCtrl::PreSubclassWindow() {
+  if (Tree(this) && (GetStyle() & LVS_OWNERDRAWFIXED)) HookOwnerDraw();
+}
+
+void CListCtrl::HookOwnerDraw() {
+  QTreeWidget* t = Tree(this);
+  if (!t || GetImpl()->hook) return;
+  GetImpl()->hook = new CListHook(this, t);
+  t->viewport()->update();
+}
+
+void CListCtrl::OnPaint() {
+  CPaintDC dc(this);
+  if (!dc.HasDC()) return;
+  dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
+  CRect client;
+  GetClientRect(&client);
+  for (int i = GetTopIndex(); i < GetItemCount(); ++i) {
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = ODT_LISTVIEW;
+    dis.itemID = UINT(i);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hwndItem = this;
+    dis.hDC = &dc;
+    GetItemRect(i, &dis.rcItem, LVIR_BOUNDS);
+    if (dis.rcItem.top >= client.bottom) break;
+    DrawItem(&dis);
+  }
+}
+
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+CWnd* CListCtrl::GetHeaderCtrl() const {
+  QTreeWidget* t = Tree(this);
+  if (!t) return nullptr;
+  if (m_pHeader->GetSafeWidget() != t->header()) m_pHeader->Attach(t->header());
+  return m_pHeader.get();
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+  if (nImageListType < 0 || nImageListType > 2) return nullptr;
+  CImageList* old = m_pImageList[nImageListType];
+  m_pImageList[nImageListType] = pImageList;
+  if (QTreeWidget* t = Tree(this)) t->viewport()->update();
+  return old;
+}
+
+CImageList* CListCtrl::GetImageList(int nImageListType) const {
+  return nImageListType >= 0 && nImageListType <= 2 ? m_pImageList[nImageListType] : nullptr;
+}
 
 int CListCtrl::InsertColumn(int nCol, const char* heading, int nFormat, int nWidth) {
   QTreeWidget* t = Tree(this);
@@ -390,6 +548,21 @@ int CListCtrl::InsertColumn(int nCol, const char* heading, int nFormat, int nWid
   }
   if (nWidth >= 0) t->setColumnWidth(nCol, nWidth);
   return nCol;
+}
+
+BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || !pColumn || nCol < 0 || nCol >= t->columnCount()) return FALSE;
+  if (pColumn->mask & LVCF_FMT) pColumn->fmt = GetColumnFormat(nCol);
+  if (pColumn->mask & LVCF_WIDTH) pColumn->cx = GetColumnWidth(nCol);
+  return TRUE;
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
+  QTreeWidget* t = Tree(this);
+  if (!t || nCol < 0 || nCol >= t->columnCount() || cx < 0) return FALSE;
+  t->setColumnWidth(nCol, cx);
+  return TRUE;
 }
 
 int CListCtrl::InsertItem(int nItem, const char* text, int nImage) {
@@ -438,6 +611,10 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     else if (t->currentItem() == it)
       t->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   }
+  if (const UINT m = nMask & kExtraStateBits) {
+    const UINT extra = it->data(0, kExtraStateRole).toUInt();
+    it->setData(0, kExtraStateRole, (extra & ~m) | (nState & m));
+  }
   return TRUE;
 }
 
@@ -445,10 +622,18 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const {
   QTreeWidget* t = Tree(this);
   if (!t || nItem < 0 || nItem >= t->topLevelItemCount()) return 0;
   QTreeWidgetItem* it = t->topLevelItem(nItem);
-  UINT s = 0;
+  UINT s = it->data(0, kExtraStateRole).toUInt() & kExtraStateBits;
   if (it->isSelected()) s |= LVIS_SELECTED;
   if (t->currentItem() == it) s |= LVIS_FOCUSED;
   return s & nMask;
+}
+
+BOOL CListCtrl::GetItem(LVITEM* pItem) const {
+  QTreeWidget* t = Tree(this);
+  if (!t || !pItem || pItem->iItem < 0 || pItem->iItem >= t->topLevelItemCount()) return FALSE;
+  if (pItem->mask & LVIF_IMAGE) pItem->iImage = t->topLevelItem(pItem->iItem)->data(0, Qt::UserRole).toInt();
+  if (pItem->mask & LVIF_STATE) pItem->state = GetItemState(pItem->iItem, pItem->stateMask);
+  return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {
@@ -488,25 +673,50 @@ int CListCtrl::GetColumnFormat(int nCol) const {
 
 int CListCtrl::GetTopIndex() const {
   QTreeWidget* t = Tree(this);
-  if (!t) return 0;
-  QTreeWidgetItem* it = t->itemAt(0, 0);
-  return it ? t->indexOfTopLevelItem(it) : 0;
+  if (!t || t->topLevelItemCount() == 0) return 0;
+  // Rows scroll whole, so the scroll bar counts rows.
+  return std::clamp(t->verticalScrollBar()->value(), 0, t->topLevelItemCount() - 1);
+}
+
+BOOL CListCtrl::Scroll(CSize size) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return FALSE;
+  if (size.cy && t->topLevelItemCount() > 0) {
+    const int rowHeight = std::max(1, t->visualItemRect(t->topLevelItem(0)).height());
+    int rows = size.cy / rowHeight;
+    if (rows == 0) rows = size.cy > 0 ? 1 : -1;
+    t->verticalScrollBar()->setValue(t->verticalScrollBar()->value() + rows);
+  }
+  if (size.cx) t->horizontalScrollBar()->setValue(t->horizontalScrollBar()->value() + size.cx);
+  return TRUE;
 }
 
 BOOL CListCtrl::GetItemRect(int nItem, CRect* pRect, int nCode) const {
   QTreeWidget* t = Tree(this);
   if (!t || !pRect || nItem < 0 || nItem >= t->topLevelItemCount()) return FALSE;
-  QTreeWidgetItem* it = t->topLevelItem(nItem);
-  QRect r = t->visualItemRect(it);
-  if (nCode == LVIR_LABEL || nCode == LVIR_ICON) {
-    r.setWidth(nCode == LVIR_ICON ? 0 : t->columnWidth(0));
+  const QRect row = t->visualItemRect(t->topLevelItem(nItem));
+  // Column 0's place, wherever the view is scrolled.
+  const int left = t->header()->sectionViewportPosition(0);
+  int x0 = left, x1 = left;
+  if (nCode == LVIR_BOUNDS) {
+    for (int c = 0; c < t->columnCount(); ++c) x1 += t->columnWidth(c);
   } else {
-    int w = 0;
-    for (int c = 0; c < t->columnCount(); ++c) w += t->columnWidth(c);
-    r.setWidth(w);
+    auto width = [this](int type) {
+      const CImageList* l = GetImageList(type);
+      return l ? l->GetImageSize().cx : 0;
+    };
+    const int icon = left + width(LVSIL_STATE);
+    const int label = icon + width(LVSIL_SMALL);
+    if (nCode == LVIR_ICON) {
+      x0 = icon;
+      x1 = label;
+    } else {
+      x0 = label;
+      x1 = std::max(label, left + t->columnWidth(0));
+    }
   }
-  // From viewport to list coordinates: below the header.
-  r.translate(t->viewport()->mapTo(t, QPoint(0, 0)));
-  *pRect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+  // Viewport to client pixels: below the header.
+  const int dy = t->viewport()->pos().y() - ClientGeometry(t).top();
+  *pRect = CRect{x0, row.top() + dy, x1, row.top() + row.height() + dy};
   return TRUE;
 }

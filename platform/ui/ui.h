@@ -18,6 +18,8 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 using INT_PTR = long;
 using LPCTSTR = const char*;
+using WPARAM = unsigned long;
+using LRESULT = long;
 
 // ShowWindow.
 constexpr int SW_HIDE = 0;
@@ -57,11 +59,45 @@ constexpr UINT CBN_SELCHANGE = 1;
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
+constexpr int LVCFMT_JUSTIFYMASK = 0x0003;
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVIS_DROPHILITED = 0x0008;
+constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(int i) { return UINT(i) << 12; }
 constexpr int LVIR_BOUNDS = 0;
 constexpr int LVIR_ICON = 1;
 constexpr int LVIR_LABEL = 2;
+constexpr UINT LVIF_IMAGE = 0x0002;
+constexpr UINT LVIF_STATE = 0x0008;
+constexpr UINT LVCF_FMT = 0x0001;
+constexpr UINT LVCF_WIDTH = 0x0002;
+constexpr int LVSIL_SMALL = 1;
+constexpr int LVSIL_STATE = 2;
+// Header notifications: a column is about to change (its divider is dragged).
+constexpr int HDN_ITEMCHANGINGA = -300;
+constexpr int HDN_ITEMCHANGINGW = -320;
+// Owner drawing.
+constexpr UINT ODT_LISTVIEW = 102;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+// Image list drawing.
+constexpr UINT ILC_COLOR32 = 0x0020;
+constexpr UINT ILC_MASK = 0x0001;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_BLEND50 = 0x0004;
+constexpr UINT ILD_OVERLAYMASK = 0x0F00;
+// DrawText formats.
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_NOPREFIX = 0x0800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+// Stock objects.
+constexpr int DEFAULT_GUI_FONT = 17;
 // File dialog flags.
 constexpr DWORD OFN_HIDEREADONLY = 0x0004;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;
@@ -84,6 +120,52 @@ using HICON = const CImageResource*;
 class CWnd;
 class CDialog;
 class CMenu;
+
+// What a window is to be created with; PreCreateWindow may change it.
+struct CREATESTRUCT {
+  DWORD style = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  CWnd* pParent = nullptr;
+  UINT nID = 0;
+};
+
+// The head of every notification a control sends its owner.
+struct NMHDR {
+  CWnd* hwndFrom = nullptr;
+  UINT idFrom = 0;
+  int code = 0;
+};
+
+// One row to draw, as an owner-drawn list hands it to DrawItem.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = 0;
+  UINT itemState = 0;
+  CWnd* hwndItem = nullptr;
+  CDC* hDC = nullptr;
+  CRect rcItem;
+  unsigned long itemData = 0;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
+// A row's image and state bits (mask: LVIF_IMAGE, LVIF_STATE).
+struct LVITEM {
+  UINT mask = 0;
+  int iItem = 0;
+  int iSubItem = 0;
+  UINT state = 0;
+  UINT stateMask = 0;
+  int iImage = 0;
+};
+
+// A column's format and width (mask: LVCF_FMT, LVCF_WIDTH).
+struct LVCOLUMN {
+  UINT mask = 0;
+  int fmt = 0;
+  int cx = 0;
+};
 
 // ---------------------------------------------------------------------------
 // Windows
@@ -108,6 +190,16 @@ class CWnd {
   virtual void OnSysCommand(UINT nID, long lParam);  // default: SC_CLOSE runs OnClose
   virtual void OnCommand(UINT nID);             // menu commands and other buttons
   virtual void OnControlNotify(UINT nID, UINT nCode);  // e.g. CBN_SELCHANGE from a combo box
+  // A notification of a child (a list's header): TRUE when handled, with *pResult the answer.
+  virtual BOOL OnNotify(WPARAM wParam, NMHDR* pNMHDR, LRESULT* pResult);
+  // The window may realise its palette; returns how many colours changed.
+  virtual BOOL OnQueryNewPalette();
+  // pFocusWnd realised a palette that changed the system's.
+  virtual void OnPaletteChanged(CWnd* pFocusWnd);
+  // Before a window of this object is created; FALSE stops the creation.
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+  // A control of a dialog has just been bound to this object.
+  virtual void PreSubclassWindow();
   // The window lost the keyboard (another window became active); pNewWnd is null
   // when the new one is not ours.
   virtual void OnKillFocus(CWnd* pNewWnd);
@@ -121,18 +213,26 @@ class CWnd {
   void GetWindowRect(CRect* pRect) const;
   // The usable area (without panels and docks) of the screen the window is on.
   void GetWorkArea(CRect* pRect) const;
-  // Client area, origin (0, 0).
+  // Client area, origin (0, 0). A list's client area is inside its frame and
+  // scroll bars and starts with the header.
   void GetClientRect(CRect* pRect) const;
+  // The window style: template style of a control (WS_*, LVS_*).
+  DWORD GetStyle() const;
+  // Whether this window has the keyboard focus.
+  BOOL HasFocus() const;
+  // Bounding box of what is invalid; FALSE when nothing is.
+  BOOL GetUpdateRect(CRect* pRect) const;
   BOOL ShowWindow(int nCmdShow);
   BOOL IsWindowVisible() const;
   BOOL IsIconic() const;
-  // Marks the whole window invalid (pRect is ignored) and asks for a repaint.
+  // Marks pRect (null: the whole client area) invalid and asks for a repaint.
   void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
   void Invalidate(BOOL bErase = TRUE) { InvalidateRect(nullptr, bErase); }
   // Starts or restarts timer nID; OnTimer(nID) then arrives every nElapse ms.
   UINT SetTimer(UINT nIDEvent, UINT nElapse, void* unused = nullptr);
   BOOL KillTimer(UINT nIDEvent);
   void ClientToScreen(CPoint* pPoint) const;
+  void ScreenToClient(CPoint* pPoint) const;
   // The control nID of this dialog, or null.
   CWnd* GetDlgItem(UINT nID) const;
   void SetWindowText(const char* text);
@@ -163,6 +263,8 @@ class CWnd {
   QWidget* GetSafeWidget() const;
   // Binds this object to an existing widget (control binding).
   void Attach(QWidget* w);
+  // Attach, then PreSubclassWindow: how a dialog binds its controls.
+  void SubclassWindow(QWidget* w);
   void Detach();
 
   struct Impl;
@@ -227,26 +329,86 @@ class CComboBox : public CWnd {
   std::string GetLBText(int index) const;
 };
 
-// A list view in report mode.
+// Pictures of one size in a strip, drawn with their transparent pixels left out.
+class CImageList {
+ public:
+  CImageList();
+  ~CImageList();
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+
+  BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
+  // Cuts the bitmap into cx-wide pictures; pixels of crMask are transparent.
+  // Returns the index of the first one, or -1.
+  int Add(CBitmap* pbmImage, COLORREF crMask);
+  int GetImageCount() const;
+  CSize GetImageSize() const { return CSize{m_cx, m_cy}; }
+  // Picture nImage serves as overlay nOverlay (1 to 15).
+  BOOL SetOverlayImage(int nImage, int nOverlay);
+  // ILD_TRANSPARENT is how every picture draws here; ILD_BLEND50 mixes it half
+  // with the highlight colour; the overlay bits draw an overlay over it.
+  BOOL Draw(CDC* pDC, int nImage, CPoint pt, UINT nStyle);
+
+ private:
+  void DrawOne(CDC* pDC, int nImage, CPoint pt, bool blend);
+  int m_cx = 0, m_cy = 0;
+  struct Picture;
+  std::vector<std::unique_ptr<Picture>> m_images;
+  int m_overlay[16] = {};
+};
+
+// A list view in report mode. Owner-drawn (LVS_OWNERDRAWFIXED): the platform
+// erases with OnEraseBkgnd and paints with OnPaint, whose default hands every
+// visible row to DrawItem.
 class CListCtrl : public CWnd {
  public:
+  CListCtrl();
+  ~CListCtrl() override;
+
+  // Makes a list of its own inside pParent (style: WS_*, LVS_*), after PreCreateWindow.
+  BOOL Create(DWORD dwStyle, const CRect& rect, CWnd* pParentWnd, UINT nID);
+  void PreSubclassWindow() override;
+  void OnPaint() override;
+  // Draws one row of an owner-drawn list; the default draws nothing.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
   int InsertColumn(int nCol, const char* heading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
+  // Format and width of column nCol; FALSE past the last column.
+  BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const;
+  BOOL SetColumnWidth(int nCol, int cx);
   // Inserts a row before nItem (appends past the end); returns its index.
   int InsertItem(int nItem, const char* text, int nImage = 0);
   BOOL SetItemText(int nItem, int nSubItem, const char* text);
   std::string GetItemText(int nItem, int nSubItem) const;
-  // Sets the state bits of mask to those of state (LVIS_SELECTED, LVIS_FOCUSED).
+  // Sets the state bits of mask to those of state: LVIS_SELECTED, LVIS_FOCUSED,
+  // LVIS_DROPHILITED, the overlay and the state-image fields.
   BOOL SetItemState(int nItem, UINT nState, UINT nMask);
   UINT GetItemState(int nItem, UINT nMask) const;
+  // The row's image and state as pItem->mask asks (iItem names the row).
+  BOOL GetItem(LVITEM* pItem) const;
   BOOL DeleteAllItems();
   int GetItemCount() const;
   int GetColumnCount() const;
   std::string GetColumnText(int nCol) const;
   int GetColumnWidth(int nCol) const;
   int GetColumnFormat(int nCol) const;
+  // First row shown at the top.
   int GetTopIndex() const;
-  // Row rectangle in client pixels of the list's viewport.
+  // Scrolls by pixels; vertically in whole rows.
+  BOOL Scroll(CSize size);
+  // Row rectangle in client pixels; it moves with scrolling. LVIR_ICON is the
+  // small image's place after the state image, LVIR_LABEL the rest of column 0.
   BOOL GetItemRect(int nItem, CRect* pRect, int nCode) const;
+  // The header control; its window rectangle gives the header's height.
+  CWnd* GetHeaderCtrl() const;
+  // Sets the image list of a kind (LVSIL_SMALL, LVSIL_STATE); returns the old one.
+  CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+  CImageList* GetImageList(int nImageListType) const;
+
+ private:
+  void HookOwnerDraw();
+  CImageList* m_pImageList[3] = {};
+  std::unique_ptr<CWnd> m_pHeader;
 };
 
 // ---------------------------------------------------------------------------
@@ -496,5 +658,31 @@ const CImageResource* AfxFindImage(UINT nID);
 
 int GetSystemMetrics(int nIndex);
 COLORREF GetSysColor(int nIndex);
+// Cursor position in screen pixels when the message being handled was sent.
+CPoint GetMessagePos();
+
+// The header fields and colour table of a loaded section bitmap.
+struct DIBSECTIONINFO {
+  int biBitCount = 0;
+  DWORD biCompression = 0;
+  DWORD biClrUsed = 0;
+  std::vector<PALETTEENTRY> colors;  // the colour table as far as it is present
+};
+// Loads image resource nID as a device-independent section bitmap at its own
+// size. FALSE when there is no such resource or it does not decode; pBitmap is
+// then empty.
+BOOL LoadBitmapResource(UINT nID, CBitmap* pBitmap, DIBSECTIONINFO* pInfo);
+
+// Text drawing into a context's bitmap with its font (none: the GUI font), text
+// colour and background mode. DT_LEFT/CENTER/RIGHT, DT_VCENTER with
+// DT_SINGLELINE, DT_END_ELLIPSIS ("..." at the end when the text is too wide);
+// without DT_NOCLIP nothing is drawn outside pRect. Returns the text height.
+int DrawText(CDC* pDC, const char* text, int nCount, CRect* pRect, UINT nFormat);
+// Width and height of the text in the context's font.
+CSize GetTextExtent(CDC* pDC, const char* text, int nCount);
+// A dotted frame drawn by inverting pixels; drawn twice it is gone.
+void DrawFocusRect(CDC* pDC, const CRect* pRect);
+// A stock font (DEFAULT_GUI_FONT), or null.
+CFont* GetStockFont(int nIndex);
 // Draws an icon into the context's bitmap, its transparent pixels left alone.
 BOOL DrawIcon(CDC* pDC, int x, int y, HICON hIcon);

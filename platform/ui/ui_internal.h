@@ -28,6 +28,10 @@ struct CWnd::Impl {
   bool invalid = true;
   bool erase = true;
   bool inPaint = false;
+  // What is invalid, in client pixels; empty with invalid set means all of it.
+  CRect updateRect;
+  // The owner-drawn list's event filter, a child of its widget.
+  QPointer<QObject> hook;
 
   // Timers by id; a tick is dispatched once at a time per id, as a queued call,
   // so that a modal loop opened from OnTimer still receives that timer.
@@ -52,7 +56,12 @@ struct CWnd::Impl {
 
   void ResetWindowState();
   CBitmap* Surface();
-  void Paint(QWidget* w);
+  // Runs the erase and paint handlers while invalid, then shows the surface on
+  // w, whose (0, 0) is the surface's origin (client pixels).
+  void Paint(QWidget* w, QPoint origin = QPoint());
+  // The invalid area, the whole client when none was named.
+  CRect UpdateBox() const;
+  void AddUpdate(const CRect& r);
   void FireTimer(UINT id);
 };
 
@@ -83,6 +92,16 @@ QString ToQ(const char* text);
 std::string FromQ(const QString& s);
 // Copies s into buf with a NUL, never splitting a UTF-8 sequence; returns the length.
 int CopyOut(const std::string& s, char* buf, int cap);
+
+// The client area in the widget's own pixels: inside a list's frame and scroll
+// bars, starting at its header.
+QRect ClientGeometry(const QWidget* w);
+// The face dialogs and lists write with.
+QFont DialogFont();
+// The Qt face of a logical font; null: the dialog face.
+QFont QFontOf(const CFont* f);
+// The cursor position GetMessagePos reports while a notification is handled.
+void SetMessagePos(const CPoint* pt);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHeaderView>
 #include <QScreen>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -87,6 +88,17 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods) {
   }
 }
 
+QRect ClientGeometry(const QWidget* w) {
+  if (!w) return QRect();
+  if (auto* sa = qobject_cast<const QAbstractScrollArea*>(w)) {
+    QRect r = sa->viewport()->geometry();
+    auto* tv = qobject_cast<const QTreeView*>(w);
+    if (tv && !tv->isHeaderHidden()) r.setTop(tv->header()->geometry().top());
+    return r;
+  }
+  return QRect(0, 0, w->width(), w->height());
+}
+
 QWidget* MainWindowWidget(const CWnd* except) {
   CWinApp* app = AfxGetApp();
   if (!app || !app->m_pMainWnd || app->m_pMainWnd == except) return nullptr;
@@ -109,11 +121,25 @@ void CWnd::Impl::ResetWindowState() {
   surfaceUsed = false;
   invalid = true;
   erase = true;
+  updateRect = CRect{};
+  delete hook.data();
+}
+
+CRect CWnd::Impl::UpdateBox() const {
+  if (!updateRect.IsRectEmpty()) return updateRect;
+  const QRect c = ClientGeometry(widget.data());
+  return CRect{0, 0, c.width(), c.height()};
+}
+
+void CWnd::Impl::AddUpdate(const CRect& r) {
+  const QRect c = ClientGeometry(widget.data());
+  updateRect = UnionRects(updateRect, IntersectRects(r, CRect{0, 0, c.width(), c.height()}));
 }
 
 CBitmap* CWnd::Impl::Surface() {
   if (!widget) return nullptr;
-  const int w = widget->width(), h = widget->height();
+  const QRect client = ClientGeometry(widget.data());
+  const int w = client.width(), h = client.height();
   if (surface.Width() != w || surface.Height() != h) {
     if (w <= 0 || h <= 0)
       surface.DeleteObject();
@@ -123,19 +149,24 @@ CBitmap* CWnd::Impl::Surface() {
   return surface.IsEmpty() ? nullptr : &surface;
 }
 
-void CWnd::Impl::Paint(QWidget* w) {
+void CWnd::Impl::Paint(QWidget* w, QPoint origin) {
   if (invalid && !inPaint) {
     inPaint = true;
     if (erase) {
       if (CBitmap* s = Surface()) {
         CDC dc;
         dc.AttachBitmap(s);
+        CRgn clip;
+        const CRect box = UpdateBox();
+        clip.CreateRectRgnIndirect(&box);
+        dc.SelectClipRgn(&clip);
         self->OnEraseBkgnd(&dc);
       }
       erase = false;
     }
     self->OnPaint();
     invalid = false;  // whatever OnPaint did, the window is valid now
+    updateRect = CRect{};
     inPaint = false;
   }
   if (!surfaceUsed || !w) return;
@@ -150,7 +181,7 @@ void CWnd::Impl::Paint(QWidget* w) {
     for (int x = 0; x < s->Width(); ++x) line[x] = src[x] | 0xFF000000u;
   }
   QPainter p(w);
-  p.drawImage(0, 0, img);
+  p.drawImage(-origin.x(), -origin.y(), img);
 }
 
 void CWnd::Impl::FireTimer(UINT id) {
@@ -197,6 +228,7 @@ void CWindowWidget::resizeEvent(QResizeEvent* e) {
   if (m_pWnd) {
     m_pWnd->GetImpl()->invalid = true;
     m_pWnd->GetImpl()->erase = true;
+    m_pWnd->GetImpl()->updateRect = CRect{};  // all of it
   }
 }
 
@@ -294,6 +326,11 @@ void CWnd::OnSysCommand(UINT nID, long) {
 }
 void CWnd::OnCommand(UINT) {}
 void CWnd::OnControlNotify(UINT, UINT) {}
+BOOL CWnd::OnNotify(WPARAM, NMHDR*, LRESULT*) { return FALSE; }
+BOOL CWnd::OnQueryNewPalette() { return FALSE; }
+void CWnd::OnPaletteChanged(CWnd*) {}
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+void CWnd::PreSubclassWindow() {}
 void CWnd::OnKillFocus(CWnd*) {}
 
 bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull(); }
@@ -301,11 +338,18 @@ QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
 
 void CWnd::Attach(QWidget* w) {
   if (m_pImpl->ownsWidget) DestroyWindow();
+  if (m_pImpl->widget != w) delete m_pImpl->hook.data();  // it served the old widget
   m_pImpl->widget = w;
   m_pImpl->ownsWidget = false;
 }
 
+void CWnd::SubclassWindow(QWidget* w) {
+  Attach(w);
+  PreSubclassWindow();
+}
+
 void CWnd::Detach() {
+  delete m_pImpl->hook.data();
   m_pImpl->widget = nullptr;
   m_pImpl->ownsWidget = false;
 }
@@ -370,8 +414,24 @@ void CWnd::GetWorkArea(CRect* pRect) const {
 
 void CWnd::GetClientRect(CRect* pRect) const {
   if (!pRect) return;
+  const QRect c = ClientGeometry(GetSafeWidget());
+  *pRect = CRect{0, 0, c.width(), c.height()};
+}
+
+DWORD CWnd::GetStyle() const {
   QWidget* w = GetSafeWidget();
-  *pRect = w ? CRect{0, 0, w->width(), w->height()} : CRect{};
+  return w ? DWORD(w->property("style").toUInt()) : 0;
+}
+
+BOOL CWnd::HasFocus() const {
+  QWidget* w = GetSafeWidget();
+  return w && w->hasFocus();
+}
+
+BOOL CWnd::GetUpdateRect(CRect* pRect) const {
+  const bool any = GetSafeWidget() && m_pImpl->invalid;
+  if (pRect) *pRect = any ? m_pImpl->UpdateBox() : CRect{};
+  return any;
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
@@ -402,12 +462,24 @@ BOOL CWnd::IsIconic() const {
   return w && w->isMinimized();
 }
 
-void CWnd::InvalidateRect(const CRect*, BOOL bErase) {
+void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
   QWidget* w = GetSafeWidget();
   if (!w) return;
+  const QRect client = ClientGeometry(w);
+  const CRect all{0, 0, client.width(), client.height()};
+  // A window already invalid as a whole stays so.
+  const bool whole = m_pImpl->invalid && m_pImpl->updateRect.IsRectEmpty();
+  m_pImpl->AddUpdate(pRect && !whole ? *pRect : all);
   m_pImpl->invalid = true;
   if (bErase) m_pImpl->erase = true;
-  w->update();
+  const CRect& r = m_pImpl->updateRect;
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
+    // Client to viewport pixels.
+    const QPoint shift = client.topLeft() - sa->viewport()->pos();
+    sa->viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()).translated(shift));
+  } else {
+    w->update();
+  }
 }
 
 UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*) {
@@ -434,8 +506,15 @@ BOOL CWnd::KillTimer(UINT nIDEvent) {
 void CWnd::ClientToScreen(CPoint* pPoint) const {
   QWidget* w = GetSafeWidget();
   if (!w || !pPoint) return;
-  QPoint g = w->mapToGlobal(QPoint(pPoint->x, pPoint->y));
+  QPoint g = w->mapToGlobal(ClientGeometry(w).topLeft() + QPoint(pPoint->x, pPoint->y));
   *pPoint = CPoint{g.x(), g.y()};
+}
+
+void CWnd::ScreenToClient(CPoint* pPoint) const {
+  QWidget* w = GetSafeWidget();
+  if (!w || !pPoint) return;
+  QPoint p = w->mapFromGlobal(QPoint(pPoint->x, pPoint->y)) - ClientGeometry(w).topLeft();
+  *pPoint = CPoint{p.x(), p.y()};
 }
 
 CWnd* CWnd::GetDlgItem(UINT nID) const {
@@ -548,9 +627,15 @@ void CWnd::ReleaseDC(CDC* pDC) {
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
   if (!pWnd) return;
   CWnd::Impl* d = pWnd->GetImpl();
+  // Drawing reaches what was invalid only.
+  CRgn clip;
+  const CRect box = d->UpdateBox();
+  clip.CreateRectRgnIndirect(&box);
   d->invalid = false;
+  d->updateRect = CRect{};
   if (CBitmap* s = d->Surface()) {
     AttachBitmap(s);
+    SelectClipRgn(&clip);
     d->surfaceUsed = true;
     m_bHasDC = true;
   }

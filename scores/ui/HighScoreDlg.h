@@ -1,6 +1,7 @@
 // The "High Score" tool window: the table's rows beside the main window.
 #pragma once
 #include "platform/ui/ui.h"
+#include "render/ui/BackdropListCtrl.h"
 #include "res/resource.h"
 #include "scores/HighScoreTable.h"
 
@@ -13,7 +14,7 @@ class CHighScoreDlg : public CDialog, public CHighScoreTable {
   // The close box hides the window and stops it following the main window.
   void OnClose() override;
 
-  CListCtrl m_list;
+  CBackdropListCtrl m_list;
   int m_bShown = 0;
 
  protected:

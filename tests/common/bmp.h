@@ -1,6 +1,7 @@
 // Builds device-independent bitmaps and BMP files byte by byte for the tests.
 // (A shape names only the fields that matter; build with -Wno-missing-field-initializers.)
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -106,12 +107,12 @@ inline std::vector<std::uint8_t> MakeDib(const DibShape& s,
 inline std::vector<std::uint8_t> MakeBmpFile(const std::vector<std::uint8_t>& dib,
                                              std::uint32_t offBits = 54,
                                              const char* magic = "BM") {
-  std::vector<std::uint8_t> f(14, 0);
+  std::vector<std::uint8_t> f(14 + dib.size(), 0);  // sized once: g++ 12 misreads a growing insert
+  std::copy(dib.begin(), dib.end(), f.begin() + 14);
   f[0] = std::uint8_t(magic[0]);
   f[1] = std::uint8_t(magic[1]);
   Put32(f, 2, std::uint32_t(14 + dib.size()));
   Put32(f, 10, offBits);
-  f.insert(f.end(), dib.begin(), dib.end());
   return f;
 }
 

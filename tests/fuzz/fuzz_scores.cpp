@@ -6,31 +6,14 @@
 
 #include "fuzz_util.h"
 #include "scores/HighScoreTable.h"
+#include "tests/common/invariants.h"
 
 namespace {
 
 using Table = CHighScoreTable;
 
 void CheckTable(const Table& t) {
-  int filled = 0;
-  bool gap = false;
-  for (int i = 1; i <= Table::kSlots; ++i) {
-    const HighScoreEntry* e = t.m_pEntry[i];
-    if (!e) {
-      gap = true;
-      continue;
-    }
-    FuzzCheck(!gap, "the filled slots run unbroken from slot 1");
-    FuzzCheck(std::memchr(e->szName, '\0', sizeof e->szName), "names stay within the field");
-    if (i > 1) FuzzCheck(t.m_pEntry[i - 1]->nScore >= e->nScore, "scores descend");
-    for (int j = 1; j < i; ++j) FuzzCheck(t.m_pEntry[j] != e, "an entry stands in one slot");
-    ++filled;
-  }
-  FuzzCheck(t.m_nCount == (filled < 14 ? filled : 14), "the count describes slots 1 to 14");
-  FuzzCheck(t.m_pCurrent != nullptr, "there is always a current entry");
-  bool listed = false;
-  for (int i = 1; i <= Table::kSlots; ++i) listed = listed || t.m_pEntry[i] == t.m_pCurrent;
-  FuzzCheck(listed == (t.m_bCurrentListed == 1), "the current entry is listed as the flag says");
+  if (const char* broken = invariants::BrokenTable(t)) FuzzCheck(false, broken);
 }
 
 // A name cut to 19 bytes may end in a CR from inside the line; the next load

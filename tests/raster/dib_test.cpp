@@ -117,7 +117,7 @@ TEST(Dib, RefusesWhatItCannotReadSafely) {
   using dibtest::Put16;
   using dibtest::Put32;
   const std::vector<Bad> bad = {
-      {"rows cut short", [](auto& b) { b.resize(b.size() - 4); }, start},
+      {"rows cut short", [](auto& b) { b.erase(b.end() - 4, b.end()); }, start},
       {"colour table cut short", [](auto& b) { b.resize(40 + 100); }, 40},
       {"header cut short", [](auto& b) { b.resize(39); }, 0},
       {"pixel start past the end", [](auto&) {}, good.size() + 1},

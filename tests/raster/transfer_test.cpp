@@ -85,3 +85,44 @@ TEST(Transfer, OffscreenContextStartsFilledWithWhiteBackgroundAndBlackText) {
   EXPECT_EQ(back.m_pBitmap, nullptr);
   EXPECT_NE(back.GetCurrentBitmap(), own.get());
 }
+
+// Every drawing stays inside the clip rectangle; RestoreDC brings the old clip back.
+TEST(Transfer, DrawingKeepsToTheClipAndRestoreDCBringsTheOldOneBack) {
+  Surface src(6, 6), dst(6, 6);
+  src.dc.FillSolidRect(0, 0, 6, 6, kRed);
+  auto count = [&](COLORREF c) {
+    int n = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) n += dst.dc.GetPixel(x, y) == c;
+    return n;
+  };
+  const int saved = dst.dc.SaveDC();
+  CRgn clip;
+  const CRect box{1, 2, 4, 8};  // runs off the bitmap's bottom
+  clip.CreateRectRgnIndirect(&box);
+  EXPECT_EQ(dst.dc.SelectClipRgn(&clip), SIMPLEREGION);
+  CRect got;
+  dst.dc.GetClipBox(&got);
+  EXPECT_EQ(got, (CRect{1, 2, 4, 6}));
+
+  dst.dc.BitBlt(0, 0, 6, 6, &src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(count(kRed), 3 * 4);
+  EXPECT_EQ(dst.dc.GetPixel(1, 2), kRed);
+  EXPECT_EQ(dst.dc.GetPixel(0, 2), 0u);
+  dst.dc.FillSolidRect(0, 0, 6, 6, kGreen);
+  EXPECT_EQ(count(kGreen), 3 * 4);
+  dst.dc.SetBkColor(kBlue);
+  CBrush brush(kRed);
+  const CRect all{0, 0, 6, 6};
+  dst.dc.FillRect(&all, &brush);
+  EXPECT_EQ(count(kRed), 3 * 4);
+  EXPECT_EQ(dst.dc.GetBkColor(), kBlue) << "a brush fill keeps the context's colours";
+
+  dst.dc.SetBkMode(TRANSPARENT);
+  ASSERT_TRUE(dst.dc.RestoreDC(saved));
+  EXPECT_EQ(dst.dc.GetBkMode(), OPAQUE);
+  dst.dc.GetClipBox(&got);
+  EXPECT_EQ(got, all) << "no clip after RestoreDC";
+  dst.dc.FillRect(&all, &brush);
+  EXPECT_EQ(count(kRed), 36);
+}

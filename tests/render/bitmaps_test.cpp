@@ -148,7 +148,7 @@ TEST_F(BitmapFiles, TruncatedAndGarbageFilesAreReadButGiveNoPicture) {
   };
   const std::vector<Case> cases = {
       // The colour table is whole, so the palette still comes from it.
-      {"rows cut short", [](auto& b) { b.resize(b.size() - 5); }, 256},
+      {"rows cut short", [](auto& b) { b.erase(b.end() - 5, b.end()); }, 256},
       {"colour table cut short", [](auto& b) { b.resize(14 + 40 + 512); }, 0},
       {"colour count beyond 256", [](auto& b) { Put32(b, 14 + 32, 257); }, 0},
       {"absurd colour count", [](auto& b) { Put32(b, 14 + 32, 0xFFFFFFFF); }, 0},

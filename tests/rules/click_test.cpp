@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "fakes.h"
 
 using ::testing::ElementsAre;
@@ -161,6 +163,17 @@ TEST_F(Click, BestTrailsTheScoreByOneMatch) {
   MatchAt(1010);
   EXPECT_EQ(board.m_nBest, 12);
   EXPECT_EQ(board.m_nScore, 12);
+}
+
+TEST_F(Click, AMatchHoldsTheScoreAtTheIntRange) {
+  board.m_nScore = INT_MAX - 1;
+  board.m_nToGo = 10;
+  board.m_tLastMatch = 999;
+  MatchAt(1000);
+  EXPECT_EQ(board.m_nScore, INT_MAX);
+  MatchAt(1001);
+  EXPECT_EQ(board.m_nScore, INT_MAX);
+  EXPECT_EQ(board.m_nBest, INT_MAX);
 }
 
 TEST_F(Click, TheLastPairPlaysTheClearCueAndStillScores) {

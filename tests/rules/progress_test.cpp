@@ -1,4 +1,7 @@
+#include <climits>
+
 #include "fakes.h"
+#include "rules/geometry.h"
 
 using ::testing::ElementsAre;
 
@@ -173,4 +176,61 @@ TEST_F(Progress, AMissingFirstLevelAtNewGameDealsTheUsedRecordSilently) {
   EXPECT_EQ(Stones(), 0);
   EXPECT_EQ(board.m_nTime, 90);
   EXPECT_EQ(board.m_nTimeGiven, 90);
+}
+
+TEST_F(Progress, CompletingALevelAddsTheSecondsLeftAndGoesOn) {
+  board.NewGame();
+  board.m_nScore = 7;
+  board.m_nTime = 30;
+  board.m_nLevelCount = 0;
+  board.CompleteLevel();
+  EXPECT_EQ(board.m_nScore, 37);
+  EXPECT_EQ(board.m_nLevelCount, 1);
+  EXPECT_EQ(board.m_nLevel, 2);
+  EXPECT_EQ(board.m_nTime, 90);
+  EXPECT_EQ(board.MatchTime(), 120 + 90);
+}
+
+TEST_F(Progress, TheClockCountsDownToZeroThenReportsTheEnd) {
+  board.m_nTime = 2;
+  board.m_nIdle = 0;
+  EXPECT_EQ(board.TickClock(), 1);
+  EXPECT_EQ(board.TickClock(), 1);
+  EXPECT_EQ(board.m_nTime, 0);
+  EXPECT_EQ(board.m_nIdle, 2);
+  EXPECT_EQ(board.TickClock(), 0);
+  EXPECT_EQ(board.m_nTime, 0);
+  EXPECT_EQ(board.m_nIdle, 2);
+  board.m_nTime = INT_MIN;  // a level time the file may give
+  EXPECT_EQ(board.TickClock(), 0);
+  EXPECT_EQ(board.m_nTime, INT_MIN);
+}
+
+// Level times at the ends of the int range, cleared twice: the level bonus, the
+// matches after it and the game's match time all stay at the range's end.
+TEST_F(Progress, LevelTimesAtTheIntLimitsHoldScoreAndMatchTimeInRange) {
+  for (const int time : {INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(time);
+    for (const char* name : {"1.lvl", "2.lvl", "3.lvl"}) dir.Write(name, SlotsLevel(time, 2));
+    board.NewGame();
+    board.m_nScore = 0;
+    board.m_tLastMatch = Seams::now;  // every match scores 2
+    // The pair sits in cells (0, 0) and (1, 0).
+    auto match = [&] {
+      ASSERT_EQ(board.ClickCell(geo::CellX(0) + 1, geo::CellY(0) + 1), 1);
+      ASSERT_EQ(board.ClickCell(geo::CellX(1) + 1, geo::CellY(0) + 1), 1);
+    };
+    for (int level = 1; level <= 2; ++level) {
+      ASSERT_EQ(board.m_nToGo, 2);
+      match();
+      ASSERT_EQ(board.m_nToGo, 0);
+      board.CompleteLevel();
+    }
+    EXPECT_EQ(board.m_nScore, time);
+    EXPECT_EQ(board.m_nTimeUsed, time);
+    EXPECT_EQ(board.MatchTime(), time);
+    // Matches on level 3 keep the score at the end of the range it reached.
+    match();
+    EXPECT_EQ(board.m_nScore, time == INT_MAX ? INT_MAX : INT_MIN + 2);
+  }
 }

@@ -1,4 +1,7 @@
 // The "High Score" window: its columns and the rows it shows of the table.
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "res/images.h"
 #include "scores/ui/HighScoreDlg.h"
 #include "tests/common/scratch.h"
 
 namespace {
+
+// The program's tile, registered before any window object is made, as at start-up.
+const bool g_bTileRegistered = (AfxRegisterImage(IDB_BACKDROP, kBitmap138, kBitmap138Size), true);
 
 namespace fs = std::filesystem;
 
@@ -108,6 +115,45 @@ TEST_F(HighScoreWindowTest, CloseBoxHidesAndStopsFollowing) {
   EXPECT_FALSE(dlg.IsWindowVisible());
   EXPECT_EQ(dlg.m_bShown, 0);
   EXPECT_TRUE(dlg.HasWindow()) << "hidden, never destroyed";
+}
+
+// The rows over the tiled picture, the running game's row in the highlight
+// colour to the list's edge.
+TEST_F(HighScoreWindowTest, RowsOverTheTileWithTheRunningGameHighlighted) {
+  ASSERT_TRUE(g_bTileRegistered);
+  CBackdropListCtrl& l = dlg.m_list;
+  ASSERT_EQ(l.m_cxBackdrop, 250);
+  WriteScores("Ada\n1200\nBob\n40\n");
+  dlg.LoadScores("./");
+  ASSERT_EQ(dlg.EnterScore(500, "Current Game"), 1);
+  dlg.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeWidget()));
+  QApplication::processEvents();
+  auto* tree = qobject_cast<QTreeWidget*>(l.GetSafeWidget());
+  const QImage img = tree->grab().toImage();
+  auto at = [&](int x, int y) {
+    CPoint p{x, y};
+    l.ClientToScreen(&p);
+    const QColor c = img.pixelColor(tree->mapFromGlobal(QPoint(p.x, p.y)));
+    return RGB(c.red(), c.green(), c.blue());
+  };
+  CRect r0, r1, r2, client;
+  l.GetItemRect(0, &r0, LVIR_BOUNDS);
+  l.GetItemRect(1, &r1, LVIR_BOUNDS);
+  l.GetItemRect(2, &r2, LVIR_BOUNDS);
+  l.GetClientRect(&client);
+  ASSERT_EQ(l.GetItemText(1, 2), "Current Game");
+  auto tile = [&](int x, int y) {
+    const std::uint32_t v = l.m_bmBackdrop.RawPixel((x - r0.left) % 250, (y - r0.top) % 250);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  // Inside the band: its border may carry the focus frame.
+  const int mid = (r1.top + r1.bottom) / 2;
+  EXPECT_EQ(at(client.right - 2, mid), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(at(2, mid), GetSysColor(COLOR_HIGHLIGHT)) << "from the label's left edge";
+  EXPECT_EQ(at(client.right - 1, r0.top + 1), tile(client.right - 1, r0.top + 1));
+  for (int y = r2.bottom; y < client.bottom; y += 17)
+    for (int x = 0; x < client.right; x += 13) ASSERT_EQ(at(x, y), tile(x, y)) << x << "," << y;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // clock, the "Game Over" dialog, the high-score window and the score file. The
 // rules' own cases (points, selection, lines, level counters) are in tests/rules/.
 #include <algorithm>
+#include <climits>
 
 #include "gui_fixture.h"
 #include "platform/ui/ui_internal.h"
@@ -258,6 +259,32 @@ TEST_F(PlayTest, LastLevelClearedEndsTheGameAtTheNextTick) {
   Tick();
   ASSERT_EQ(m_gameOvers.size(), 2u);
   EXPECT_EQ(ReadFile("Default/score.dat"), "Alexandrina Victori\n60\n\n50\n");
+}
+
+// A level file's time at either end of the int range, cleared twice: the level
+// bonus, the matches and the match time stay at that end, on screen and on disk.
+TEST_F(PlayTest, LevelTimesAtTheIntLimitsKeepTheScoreInRange) {
+  for (const int time : {INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(time);
+    for (const char* name : {"Default/1.lvl", "Default/2.lvl"})
+      WriteFile(name, LevelText(time, {"oo"}));
+    fs::remove("Default/score.dat");
+    m_gameOvers.clear();
+    m_typedName = "Max";
+    CProbeMainDlg& dlg = Start();
+    dlg.OnStartNewGame();
+    for (int level = 1; level <= 2; ++level) {
+      PressCell(0, 0);
+      PressCell(1, 0);
+      EXPECT_EQ(dlg.m_board.m_nLevelCount, level);
+    }
+    Tick();
+    ASSERT_EQ(m_gameOvers.size(), 1u);
+    const std::string text = std::to_string(time);
+    EXPECT_EQ(m_gameOvers[0].score, text);
+    EXPECT_EQ(m_gameOvers[0].time, text);
+    EXPECT_EQ(ReadFile("Default/score.dat"), "Max\n" + text + "\n");
+  }
 }
 
 TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {

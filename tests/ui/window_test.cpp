@@ -31,8 +31,10 @@ class CProbeWnd : public CDialog {
   void OnPaint() override {
     CPaintDC dc(this);
     ++paints;
+    dc.GetClipBox(&clip);
     dc.FillSolidRect(0, 0, 20, 20, fill);
   }
+  CRect clip;
   BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
   void OnKeyDown(UINT vk, UINT, UINT) override { downs.push_back(vk); }
   void OnKeyUp(UINT vk, UINT, UINT) override { ups.push_back(vk); }
@@ -75,6 +77,31 @@ TEST_F(WindowTest, OnPaintRunsOnlyWhileInvalid) {
   EXPECT_EQ(wnd.paints, 2);
   EXPECT_EQ(wnd.GetSurface()->RawPixel(5, 5), 0x0000FFu);
   EXPECT_EQ(ShownPixel(w, 5, 5), QColor(0, 0, 255));
+}
+
+// Invalid rectangles add up; the paint draws within their bounding box only.
+TEST_F(WindowTest, InvalidRectanglesAddUpAndClipThePaint) {
+  ASSERT_FALSE(wnd.GetUpdateRect(nullptr));
+  const CRect a{2, 3, 8, 9}, b{10, 1, 14, 5};
+  wnd.InvalidateRect(&a, FALSE);
+  wnd.InvalidateRect(&b, FALSE);
+  CRect u;
+  ASSERT_TRUE(wnd.GetUpdateRect(&u));
+  EXPECT_EQ(u, (CRect{2, 1, 14, 9}));
+  wnd.fill = RGB(0, 0, 255);
+  QTest::qWait(30);
+  EXPECT_EQ(wnd.paints, 2);
+  EXPECT_EQ(wnd.clip, u);
+  EXPECT_EQ(wnd.GetSurface()->RawPixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(wnd.GetSurface()->RawPixel(1, 1), 0xFF0000u) << "outside the box: the old picture";
+  EXPECT_FALSE(wnd.GetUpdateRect(nullptr));
+
+  wnd.InvalidateRect(nullptr, FALSE);
+  wnd.InvalidateRect(&a, FALSE);  // within an all-invalid window changes nothing
+  ASSERT_TRUE(wnd.GetUpdateRect(&u));
+  CRect client;
+  wnd.GetClientRect(&client);
+  EXPECT_EQ(u, client);
 }
 
 TEST_F(WindowTest, ClientContextShowsWithoutOnPaint) {
