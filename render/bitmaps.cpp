@@ -112,19 +112,12 @@ int CBoard::LoadBitmaps() {
   LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack);
   LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
+  m_shown.valid = false;  // new pictures: the back buffer shows the old ones
   return 0;
 }
 
-void CBoard::DrawTransparent(CDC* dc, int x, int y, int w, int h, int sx, int sy) {
+void CBoard::DrawTransparent(CDC*, int x, int y, int w, int h, int sx, int sy) {
   if (!m_pBackBuffer || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
-  CDC maskDC, sheetDC;
-  maskDC.CreateCompatibleDC(CDC::GetScreenDC());
-  CBitmap* old = maskDC.SelectObject(&m_bmMask);
-  m_pBackBuffer->BitBlt(x, y, w, h, &maskDC, sx, sy, SRCAND);
-  sheetDC.CreateCompatibleDC(dc);
-  sheetDC.SelectObject(&m_bmStones);
-  m_pBackBuffer->BitBlt(x, y, w, h, &sheetDC, sx, sy, SRCPAINT);
-  maskDC.SelectObject(old);
-  maskDC.DeleteDC();
-  sheetDC.DeleteDC();
+  m_pBackBuffer->BitBlt(x, y, w, h, Lend(&m_bmMask), sx, sy, SRCAND);
+  m_pBackBuffer->BitBlt(x, y, w, h, Lend(&m_bmStones), sx, sy, SRCPAINT);
 }

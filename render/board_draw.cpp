@@ -1,3 +1,4 @@
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -7,21 +8,13 @@ namespace {
 
 using namespace geo;
 
-// Copies a block of src into dst, realising pal on the window first where the
-// device works with palettes.
-void CopyInto(CDC* window, CDC* dst, CBitmap* src, CPalette* pal, int x, int y, int w, int h,
-              int sx, int sy) {
-  CDC mem;
-  mem.CreateCompatibleDC(window);
-  CBitmap* old = mem.SelectObject(src);
-  if (pal && !pal->IsEmpty() && window && (window->GetDeviceCaps(RASTERCAPS) & RC_PALETTE)) {
-    window->SelectPalette(pal, false);
-    window->RealizePalette();
-  }
-  dst->BitBlt(x, y, w, h, &mem, sx, sy, SRCCOPY);
-  mem.SelectObject(old);
-  mem.DeleteDC();
-}
+// The window pixels a cell's stones, shadows and marks can touch.
+constexpr Rect kCellReach{0, 0, kCellW + kRightShadow.w, kCellH + kBottomShadow.h};
+static_assert(kMarkDX + kMarker.w <= kCellReach.w && kMarkDY + kMarker.h <= kCellReach.h);
+static_assert(kMarkDX + kPathMark.w <= kCellReach.w && kMarkDY + kPathMark.h <= kCellReach.h);
+
+// Path marks can lie on the ring of cells around the board.
+bool InRing(CPoint p) { return p.x >= -1 && p.x <= kCols && p.y >= -1 && p.y <= kRows; }
 
 // Creates the back buffer on first use; false when there is none to draw into.
 bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
@@ -43,6 +36,67 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
   DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
   DrawLayers(dc);
+  // The back buffer now shows the board as it stands, without path marks.
+  m_shown.valid = true;
+  for (int layer = 0; layer < kLayers; ++layer)
+    for (int row = 0; row < kRows; ++row)
+      for (int col = 0; col < kCols; ++col)
+        m_shown.cells[layer][row][col] = static_cast<unsigned char>(GetCell(col, row, layer));
+  m_shown.mark = m_ptMark;
+  for (auto& r : m_shown.marked)
+    for (bool& m : r) m = false;
+}
+
+int CBoard::ChangedRects(CRect* out, int cap) const {
+  if (!m_pBackBuffer || !m_shown.valid) return -1;
+  // Which cells of the ring-extended grid differ, then one rectangle per run of
+  // them along a row.
+  bool dirty[kRows + 2][kCols + 2] = {};
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      for (int layer = 0; layer < kLayers; ++layer)
+        if (m_shown.cells[layer][row][col] != GetCell(col, row, layer)) dirty[row + 1][col + 1] = true;
+  const CPoint marks[] = {m_shown.mark, m_ptMark};
+  if (marks[0].x != marks[1].x || marks[0].y != marks[1].y) {
+    for (CPoint p : marks) {
+      if (p.x == -1 || p.y == -1) continue;  // no marker
+      if (!InRing(p)) return -1;
+      dirty[p.y + 1][p.x + 1] = true;
+    }
+  }
+  for (int row = 0; row < kRows + 2; ++row)
+    for (int col = 0; col < kCols + 2; ++col)
+      if (m_shown.marked[row][col]) dirty[row][col] = true;
+  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
+    if (!InRing(m_path[i])) return -1;
+    dirty[m_path[i].y + 1][m_path[i].x + 1] = true;
+  }
+
+  int n = 0;
+  for (int row = 0; row < kRows + 2; ++row) {
+    for (int col = 0; col < kCols + 2; ++col) {
+      if (!dirty[row][col]) continue;
+      int end = col;
+      while (end + 1 < kCols + 2 && dirty[row][end + 1]) ++end;
+      if (n == cap) return -1;
+      const int x = CellX(col - 1), y = CellY(row - 1);
+      out[n++] = CRect{x, y, CellX(end - 1) + kCellReach.w, y + kCellReach.h};
+      col = end;
+    }
+  }
+  return n;
+}
+
+void CBoard::UpdateBackBuffer(CDC* dc) {
+  CRect rects[2 * (kRows + 2) * (kCols + 2)];
+  const int n = ChangedRects(rects, int(std::size(rects)));
+  if (n < 0) return RebuildBackBuffer(dc);
+  if (n == 0) return;
+  // The same drawing as a rebuild, limited to what changed: every pixel inside
+  // gets the operations a rebuild gives it, in the same order.
+  m_pBackBuffer->SetClipRects(rects, n);
+  RebuildBackBuffer(dc);
+  m_pBackBuffer->SetClipRects(nullptr, 0);
 }
 
 void CBoard::DrawLayers(CDC* dc) {
@@ -82,16 +136,32 @@ void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy)
 void CBoard::DrawSprite(CDC* dc, CBitmap* src, CPalette* pal, int x, int y, int w, int h, int sx,
                         int sy) {
   if (!m_pBackBuffer || !src || src->IsEmpty()) return;
-  CopyInto(dc, m_pBackBuffer.get(), src, pal, x, y, w, h, sx, sy);
+  if (pal && !pal->IsEmpty() && dc && (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE)) {
+    dc->SelectPalette(pal, false);
+    dc->RealizePalette();
+  }
+  m_pBackBuffer->BitBlt(x, y, w, h, Lend(src), sx, sy, SRCCOPY);
 }
 
 void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y) {
-  if (!m_pBackBuffer || !src || src->IsEmpty()) return;
-  CopyInto(dc, m_pBackBuffer.get(), src, pal, x, y, src->Width(), src->Height(), 0, 0);
+  if (!src) return;
+  DrawSprite(dc, src, pal, x, y, src->Width(), src->Height(), 0, 0);
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {
-  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
+  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
     DrawTransparent(dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w,
                     kPathMark.h, kPathMark.x, kPathMark.y);
+    if (!m_pBackBuffer) continue;
+    if (InRing(m_path[i]))
+      m_shown.marked[m_path[i].y + 1][m_path[i].x + 1] = true;
+    else
+      m_shown.valid = false;  // a mark no cell stands for: redraw all next time
+  }
+}
+
+CDC* CBoard::Lend(CBitmap* bm) {
+  if (!m_dcSource.IsValid()) m_dcSource.CreateCompatibleDC(nullptr);
+  m_dcSource.SelectObject(bm);
+  return &m_dcSource;
 }

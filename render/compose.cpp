@@ -24,7 +24,7 @@ void DrawStatus(CBoard& board, CDC* dc, StatusBand band) {
 }
 
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {
-  if (rebuild) board.RebuildBackBuffer(dc);
+  if (rebuild) board.UpdateBackBuffer(dc);
   board.DrawPathMarks(dc);
   const bool drawn = board.m_pBackBuffer != nullptr;
   if (drawn) dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);

@@ -4,20 +4,13 @@ using namespace geo;
 
 void CBoard::DrawStrip(CDC* dc, int phase) {
   if (!dc || m_bmStones.IsEmpty()) return;
-  CDC mem;
-  mem.CreateCompatibleDC(dc);
-  CBitmap* old = mem.SelectObject(&m_bmStones);
   const Rect& strip = phase == 1 ? kStripLit : kStripDim;
-  dc->BitBlt(0, kStripY, strip.w, strip.h, &mem, strip.x, strip.y, SRCCOPY);
-  mem.SelectObject(old);
-  mem.DeleteDC();
+  dc->BitBlt(0, kStripY, strip.w, strip.h, Lend(&m_bmStones), strip.x, strip.y, SRCCOPY);
 }
 
 void CBoard::DrawNumber(CDC* dc, int x, int y, int value, int digits) {
   if (!dc || digits <= 0 || m_bmStones.IsEmpty()) return;
-  CDC mem;
-  mem.CreateCompatibleDC(dc);
-  CBitmap* old = mem.SelectObject(&m_bmStones);
+  CDC* sheet = Lend(&m_bmStones);
   const CBitmap* target = dc->GetCurrentBitmap();
   const int right = target ? target->Width() : 0;
   long long shown = 0;
@@ -35,8 +28,6 @@ void CBoard::DrawNumber(CDC* dc, int x, int y, int value, int digits) {
     // the nearest picture of the digit row.
     const int pic = d < 0 ? 0 : d > 9 ? 9 : int(d);
     const Rect digit = DigitRect(pic);
-    dc->BitBlt(x, y, digit.w, digit.h, &mem, digit.x, digit.y, SRCCOPY);
+    dc->BitBlt(x, y, digit.w, digit.h, sheet, digit.x, digit.y, SRCCOPY);
   }
-  mem.SelectObject(old);
-  mem.DeleteDC();
 }

@@ -92,6 +92,13 @@ class CBoard {
   void DrawPathMarks(CDC* dc);
   void DrawStrip(CDC* dc, int phase);
   void DrawNumber(CDC* dc, int x, int y, int value, int digits);
+  // Window rectangles where the back buffer (with the path marks) differs from
+  // what a rebuild would draw now: at most cap of them, or -1 when the whole
+  // picture has to be drawn again.
+  int ChangedRects(CRect* out, int cap) const;
+  // Brings the back buffer up to date as RebuildBackBuffer would, drawing only
+  // ChangedRects.
+  void UpdateBackBuffer(CDC* dc);
 
   // Fields, in their documented order.
   int m_nPathLen;
@@ -127,4 +134,18 @@ class CBoard {
   CPoint m_ptSel;
   int m_nSelKind;
   std::time_t m_tLastMatch;
+
+  // What the back buffer shows, kept by render/ so that a redraw can be limited
+  // to the cells that changed. Path marks may sit one cell around the board.
+  struct CShown {
+    bool valid = false;
+    unsigned char cells[3][kRows][kCols] = {};
+    CPoint mark{-1, -1};
+    bool marked[kRows + 2][kCols + 2] = {};
+  };
+  CShown m_shown;
+  // Lends the sheet, the mask and the background to block transfers, so that
+  // drawing a stone needs no context of its own.
+  CDC m_dcSource;
+  CDC* Lend(CBitmap* bm);
 };

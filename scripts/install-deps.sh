@@ -6,7 +6,7 @@ set -euo pipefail
 want=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
-  qt6-qpa-plugins libgl-dev
+  qt6-qpa-plugins libgl-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
 )
@@ -21,6 +21,8 @@ for flag in "$@"; do
       want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool) ;;
     --desktop-tests)
       want+=(xvfb xauth xdotool imagemagick) ;;
+    --bench)  # the start-up measure: a private X server, a click, the report
+      want+=(xvfb xauth xdotool python3) ;;
     *) echo "install-deps.sh: unknown option $flag" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/base/safe_file.h"
 #include "render/compose.h"
@@ -109,7 +110,13 @@ void CMainDlg::ShowStatus(CDC* pDC) {
 
 void CMainDlg::RefreshBoard() {
   m_bRebuild = 1;
-  InvalidateRect(nullptr, TRUE);
+  // Only the cells that changed and the band (score, level) need drawing again.
+  CRect changed[2 * (CBoard::kRows + 2) * (CBoard::kCols + 2)];
+  const int n = m_board.ChangedRects(changed, int(std::size(changed)));
+  if (n < 0) return InvalidateRect(nullptr, TRUE);
+  for (int i = 0; i < n; ++i) InvalidateRect(&changed[i], TRUE);
+  const CRect band{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
+  InvalidateRect(&band, TRUE);
 }
 
 void CMainDlg::MoveByCaption(CPoint) { StartWindowMove(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -13,6 +14,130 @@ std::uint32_t ToRaw(COLORREF c) {
 COLORREF FromRaw(std::uint32_t v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
 
 constexpr int BITSPIXEL = 12;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// A 0x00RRGGBB colour (or a 0/1 mono value) as a bitmap of format f keeps it.
+std::uint32_t StoredValue(PixelFormat f, std::uint32_t v) {
+  switch (f) {
+    case PixelFormat::Mono: return v ? 1u : 0u;
+    case PixelFormat::Screen: return (v & 0xFFFFFF) | kOpaque;
+    default: return v & 0xFFFFFF;
+  }
+}
+
+// Block transfers: one loop per source format, destination format and operation,
+// chosen once per transfer; nothing is decided per pixel.
+struct Same {
+  std::uint32_t operator()(std::uint32_t s) const { return s; }
+};
+struct AddAlpha {
+  std::uint32_t operator()(std::uint32_t s) const { return s | kOpaque; }
+};
+struct DropAlpha {
+  std::uint32_t operator()(std::uint32_t s) const { return s & 0xFFFFFF; }
+};
+// Monochrome to colour: 1 becomes `one`, 0 becomes `zero` (without a branch).
+struct FromMono {
+  std::uint32_t one, zero;
+  std::uint32_t operator()(std::uint32_t s) const {
+    return zero ^ ((one ^ zero) & (0u - std::uint32_t(s != 0)));
+  }
+};
+// Colour to monochrome: the key colour becomes 1, every other 0.
+struct ToMono {
+  std::uint32_t key;
+  std::uint32_t operator()(std::uint32_t s) const { return (s & 0xFFFFFF) == key ? 1u : 0u; }
+};
+
+struct Copy {
+  std::uint32_t operator()(std::uint32_t, std::uint32_t s) const { return s; }
+};
+struct And {
+  std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return d & s; }
+};
+struct Or {
+  std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return d | s; }
+};
+
+// A block of w x h pixels at the given row starts and strides.
+struct Block {
+  std::uint32_t* d;
+  const std::uint32_t* s;
+  std::size_t dStride, sStride;
+  int w, h;
+};
+
+// One row; the rows of two different bitmaps never overlap.
+template <class Op, class Conv>
+inline void Row(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t w,
+                Conv conv) {
+  const Op op;
+  for (std::size_t i = 0; i < w; ++i) d[i] = op(d[i], conv(s[i]));
+}
+
+template <class Op, int N, class Conv>
+void NarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
+                std::size_t sStride, int h, Conv conv) {
+  const Op op;
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+    for (int i = 0; i < N; ++i) d[i] = op(d[i], conv(s[i]));
+}
+
+template <class Op, class Conv>
+void Transfer(const Block& b, Conv conv, bool sameBitmap) {
+  // Locals, so that the stores cannot be taken to change the sizes.
+  std::uint32_t* d = b.d;
+  const std::uint32_t* s = b.s;
+  const std::size_t w = std::size_t(b.w), dStride = b.dStride, sStride = b.sStride;
+  const int h = b.h;
+  if constexpr (std::is_same_v<Op, Copy> && std::is_same_v<Conv, Same>) {
+    if (sameBitmap) {
+      for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memmove(d, s, w * sizeof *d);
+    } else if (w == dStride && w == sStride) {
+      std::memcpy(d, s, w * std::size_t(h) * sizeof *d);  // whole rows: one block
+    } else {
+      for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memcpy(d, s, w * sizeof *d);
+    }
+  } else if (sameBitmap) {
+    const Op op;
+    for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+      for (std::size_t i = 0; i < w; ++i) d[i] = op(d[i], conv(s[i]));
+  } else if (w <= 4) {
+    // The shadow strips beside a stone are 3 pixels wide: rows of a known width
+    // unroll, where the vector loop would set up and fall back on every row.
+    switch (w) {
+      case 1: return NarrowRows<Op, 1>(d, s, dStride, sStride, h, conv);
+      case 2: return NarrowRows<Op, 2>(d, s, dStride, sStride, h, conv);
+      case 3: return NarrowRows<Op, 3>(d, s, dStride, sStride, h, conv);
+      default: return NarrowRows<Op, 4>(d, s, dStride, sStride, h, conv);
+    }
+  } else {
+    for (int j = 0; j < h; ++j, d += dStride, s += sStride) Row<Op>(d, s, w, conv);
+  }
+}
+
+template <class Conv>
+void TransferRop(DWORD rop, const Block& b, Conv conv, bool same) {
+  if (rop == SRCCOPY)
+    Transfer<Copy>(b, conv, same);
+  else if (rop == SRCAND)
+    Transfer<And>(b, conv, same);
+  else
+    Transfer<Or>(b, conv, same);
+}
+
+// one, zero: the monochrome-to-colour colours; key: the colour-to-monochrome key
+// (all 0x00RRGGBB).
+void TransferBlock(PixelFormat sf, PixelFormat df, DWORD rop, const Block& b, std::uint32_t one,
+                   std::uint32_t zero, std::uint32_t key, bool same) {
+  using F = PixelFormat;
+  if (sf == df) return TransferRop(rop, b, Same{}, same);
+  if (df == F::Mono) return TransferRop(rop, b, ToMono{key}, same);
+  if (sf == F::Mono)
+    return TransferRop(rop, b, FromMono{StoredValue(df, one), StoredValue(df, zero)}, same);
+  if (df == F::Screen) return TransferRop(rop, b, AddAlpha{}, same);
+  return TransferRop(rop, b, DropAlpha{}, same);
+}
 
 }  // namespace
 
@@ -45,39 +170,38 @@ bool CFont::CreateFont(int nHeight, const char* face, int nWeight) {
   return true;
 }
 
-bool CBitmap::CreateColor(int w, int h) {
+bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
   DeleteObject();
   if (w <= 0 || h <= 0) return false;
   m_w = w;
   m_h = h;
-  m_mono = false;
-  m_px.assign(std::size_t(w) * std::size_t(h), 0);
+  m_format = f;
+  m_px.assign(std::size_t(w) * std::size_t(h), fill);
   return true;
 }
 
-bool CBitmap::CreateMonochrome(int w, int h) {
-  if (!CreateColor(w, h)) return false;
-  m_mono = true;
-  return true;
-}
+bool CBitmap::CreateColor(int w, int h) { return Create(w, h, PixelFormat::Color, 0); }
+bool CBitmap::CreateMonochrome(int w, int h) { return Create(w, h, PixelFormat::Mono, 0); }
+bool CBitmap::CreateScreen(int w, int h) { return Create(w, h, PixelFormat::Screen, kOpaque); }
 
 bool CBitmap::CreateCompatibleBitmap(CDC*, int w, int h) { return CreateColor(w, h); }
 
 void CBitmap::DeleteObject() {
   m_w = m_h = 0;
-  m_mono = false;
+  m_format = PixelFormat::Color;
   m_px.clear();
   m_px.shrink_to_fit();
 }
 
 std::uint32_t CBitmap::RawPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return 0;
-  return m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];
+  const std::uint32_t v = m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];
+  return m_format == PixelFormat::Screen ? v & 0xFFFFFF : v;
 }
 
 void CBitmap::SetRawPixel(int x, int y, std::uint32_t v) {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-  m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)] = m_mono ? (v ? 1u : 0u) : (v & 0xFFFFFF);
+  m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)] = StoredValue(m_format, v);
 }
 
 bool CPalette::CreatePalette(const PALETTEENTRY* entries, int count) {
@@ -111,7 +235,6 @@ CDC* CDC::GetScreenDC() {
 }
 
 bool CDC::CreateCompatibleDC(CDC*) {
-  m_default.CreateMonochrome(1, 1);
   m_pSelected = &m_default;
   m_valid = true;
   m_bk = 0xFFFFFF;
@@ -136,6 +259,7 @@ bool CDC::DeleteDC() {
   m_bkMode = OPAQUE;
   m_bClip = false;
   m_saved.clear();
+  m_clipRects.clear();
   return was;
 }
 
@@ -175,7 +299,7 @@ int CDC::SelectClipRgn(CRgn* rgn) {
 }
 
 CRect CDC::DrawableArea() const {
-  const CBitmap* b = m_pSelected;
+  const CBitmap* b = Selected();
   const CRect all = b ? CRect{0, 0, b->Width(), b->Height()} : CRect{};
   return m_bClip ? IntersectRects(all, m_clip) : all;
 }
@@ -212,45 +336,54 @@ int CDC::GetDeviceCaps(int index) const {
   return 0;  // RASTERCAPS: no RC_PALETTE on true-colour displays
 }
 
+CBitmap* CDC::Selected() const {
+  if (m_pSelected == &m_default && m_default.IsEmpty()) m_default.CreateMonochrome(1, 1);
+  return m_pSelected;
+}
+
+void CDC::SetClipRects(const CRect* rects, int count) {
+  m_clipRects.clear();
+  if (!rects || count <= 0) return;
+  m_clipRects.assign(rects, rects + count);
+}
+
+void CDC::AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
+
+template <class Draw>
+void CDC::ForEachClipped(const CRect& r, Draw draw) {
+  const CRect a = IntersectRects(r, DrawableArea());
+  if (a.IsRectEmpty()) return;
+  auto one = [&](const CRect& c) {
+    const CRect part = IntersectRects(a, c);
+    if (part.IsRectEmpty()) return;
+    draw(part);
+    AddBounds(part);
+  };
+  if (m_clipRects.empty()) {
+    one(a);
+  } else {
+    for (const CRect& c : m_clipRects) one(c);
+  }
+}
+
 bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
-  CBitmap* dst = m_pSelected;
-  if (!m_valid || !dst || dst->IsEmpty() || w <= 0 || h <= 0) return false;
+  CBitmap* dst = m_valid ? Selected() : nullptr;
+  if (!dst || dst->IsEmpty() || w <= 0 || h <= 0) return false;
   if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT) return false;
-  CBitmap* sb = (src && src->m_valid) ? src->m_pSelected : nullptr;
+  CBitmap* sb = (src && src->m_valid) ? src->Selected() : nullptr;
   if (!sb || sb->IsEmpty()) return false;
 
-  // Clip to both bitmaps and to the clip rectangle.
-  const CRect area = DrawableArea();
-  int i0 = std::max({0, area.left - x, -sx});
-  int j0 = std::max({0, area.top - y, -sy});
-  int i1 = std::min({w, area.right - x, sb->Width() - sx});
-  int j1 = std::min({h, area.bottom - y, sb->Height() - sy});
-  if (i0 >= i1 || j0 >= j1) return true;
-
-  const bool srcMono = sb->IsMonochrome();
-  const bool dstMono = dst->IsMonochrome();
-  const std::uint32_t srcKey = ToRaw(src->m_bk);
-  const std::uint32_t one = ToRaw(m_bk), zero = ToRaw(m_text);
-  const int sw = sb->Width(), dw = dst->Width();
-  const auto& sp = sb->Pixels();
-  auto& dp = dst->Pixels();
-
-  for (int j = j0; j < j1; ++j) {
-    for (int i = i0; i < i1; ++i) {
-      std::uint32_t s = sp[std::size_t(sy + j) * sw + std::size_t(sx + i)];
-      if (srcMono && !dstMono)
-        s = s ? one : zero;
-      else if (!srcMono && dstMono)
-        s = (s == srcKey) ? 1u : 0u;
-      std::uint32_t& d = dp[std::size_t(y + j) * dw + std::size_t(x + i)];
-      if (rop == SRCCOPY)
-        d = s;
-      else if (rop == SRCAND)
-        d &= s;
-      else
-        d |= s;
-    }
-  }
+  // The destination block the source covers, then the clip.
+  const CRect covered = IntersectRects(CRect{x, y, x + w, y + h},
+                                       CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
+  const std::uint32_t key = ToRaw(src->m_bk), one = ToRaw(m_bk), zero = ToRaw(m_text);
+  const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+  ForEachClipped(covered, [&](const CRect& c) {
+    const Block b{dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),
+                  sb->Pixels().data() + std::size_t(sy + c.top - y) * sw + std::size_t(sx + c.left - x),
+                  dw, sw, c.Width(), c.Height()};
+    TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key, sb == dst);
+  });
   return true;
 }
 
@@ -262,7 +395,7 @@ void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {
 }
 
 void CDC::FillRect(const CRect* r, CBrush* brush) {
-  CBitmap* dst = m_pSelected;
+  CBitmap* dst = m_valid ? Selected() : nullptr;
   if (!r || !brush || brush->IsEmpty() || !m_valid || !dst || dst->IsEmpty()) return;
   const COLORREF c = brush->Color();
   std::uint32_t v = ToRaw(c);
@@ -274,14 +407,17 @@ void CDC::FillRect(const CRect* r, CBrush* brush) {
 }
 
 void CDC::Fill(const CRect& r, std::uint32_t v) {
-  CBitmap* dst = m_pSelected;
-  const CRect a = IntersectRects(r, DrawableArea());
-  for (int j = a.top; j < a.bottom; ++j)
-    for (int i = a.left; i < a.right; ++i) dst->Pixels()[std::size_t(j) * dst->Width() + i] = v;
+  CBitmap* dst = Selected();
+  v = StoredValue(dst->Format(), v);
+  const std::size_t dw = std::size_t(dst->Width());
+  ForEachClipped(r, [&](const CRect& c) {
+    std::uint32_t* row = dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left);
+    for (int j = c.top; j < c.bottom; ++j, row += dw) std::fill_n(row, c.Width(), v);
+  });
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
-  const CBitmap* b = m_pSelected;
+  const CBitmap* b = m_valid ? Selected() : nullptr;
   if (!m_valid || !b || x < 0 || y < 0 || x >= b->Width() || y >= b->Height()) return CLR_INVALID;
   std::uint32_t v = b->RawPixel(x, y);
   if (b->IsMonochrome()) return v ? 0xFFFFFF : 0;

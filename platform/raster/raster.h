@@ -114,8 +114,14 @@ class CFont {
   int m_weight = 400;
 };
 
-// A colour bitmap (32-bit, 0x00RRGGBB in memory, rows top-down), a monochrome
-// one (one value 0/1 per pixel), or empty.
+// How a bitmap keeps its pixels.
+enum class PixelFormat {
+  Mono,    // one value 0/1 per pixel
+  Color,   // 0x00RRGGBB
+  Screen,  // 0xFFRRGGBB: what the window system paints from, so a window surface needs no conversion
+};
+
+// A colour bitmap (32-bit, rows top-down), a monochrome one, or empty.
 class CBitmap {
  public:
   CBitmap() = default;
@@ -124,28 +130,32 @@ class CBitmap {
   bool IsEmpty() const { return m_w <= 0 || m_h <= 0; }
   int Width() const { return m_w; }
   int Height() const { return m_h; }
-  bool IsMonochrome() const { return m_mono; }
+  bool IsMonochrome() const { return m_format == PixelFormat::Mono; }
+  PixelFormat Format() const { return m_format; }
 
   // A colour bitmap of w x h, all black. False (and empty) for sizes <= 0.
   bool CreateColor(int w, int h);
   // A monochrome bitmap of w x h, all 0 (black).
   bool CreateMonochrome(int w, int h);
+  // A colour bitmap in the screen's format, all black (a window surface).
+  bool CreateScreen(int w, int h);
   // A colour bitmap in the reference context's format (always colour here).
   bool CreateCompatibleBitmap(CDC* ref, int w, int h);
   // Back to empty.
   void DeleteObject();
 
-  // Raw pixel of a colour bitmap as 0x00RRGGBB, or 0/1 of a monochrome one.
-  // Off the bitmap: 0 on read, ignored on write.
+  // Raw pixel of a colour bitmap as 0x00RRGGBB (whatever its format), or 0/1 of
+  // a monochrome one. Off the bitmap: 0 on read, ignored on write.
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t v);
-  // Row-major pixels, Width() * Height() values.
+  // Row-major pixels as stored, Width() * Height() values.
   const std::vector<std::uint32_t>& Pixels() const { return m_px; }
   std::vector<std::uint32_t>& Pixels() { return m_px; }
 
  private:
+  bool Create(int w, int h, PixelFormat f, std::uint32_t fill);
   int m_w = 0, m_h = 0;
-  bool m_mono = false;
+  PixelFormat m_format = PixelFormat::Color;
   std::vector<std::uint32_t> m_px;
 };
 
@@ -184,7 +194,7 @@ class CDC {
 
   // Selects a bitmap; returns the one selected before.
   CBitmap* SelectObject(CBitmap* bm);
-  CBitmap* GetCurrentBitmap() const { return m_pSelected; }
+  CBitmap* GetCurrentBitmap() const { return Selected(); }
   CPalette* SelectPalette(CPalette* pal, bool forceBackground);
   // Selects a font for text drawing; returns the one selected before (null: none).
   CFont* SelectObject(CFont* font);
@@ -217,13 +227,33 @@ class CDC {
   void FillRect(const CRect* r, CBrush* brush);
   // Pixel as a COLORREF; CLR_INVALID off the bitmap.
   COLORREF GetPixel(int x, int y) const;
+
+  // Limits BitBlt and the fills further, to the union of these rectangles
+  // (count 0: no further limit), as a paint is limited to what was invalidated.
+  // Every operation the game uses gives the same pixels when repeated, so the
+  // rectangles may overlap.
+  void SetClipRects(const CRect* rects, int count);
+  bool HasClipRects() const { return !m_clipRects.empty(); }
+  // The smallest rectangle holding every pixel drawn since the last ResetBounds.
+  CRect GetBounds() const { return m_bounds; }
+  void ResetBounds() { m_bounds = CRect{}; }
   int SaveDC();
   bool RestoreDC(int saved);
 
  private:
+  CBitmap* Selected() const;
+  void AddBounds(const CRect& r);
+  // Runs draw on each part of r the context may draw to.
+  template <class Draw>
+  void ForEachClipped(const CRect& r, Draw draw);
+
   bool m_valid = false;
   CBitmap* m_pSelected = nullptr;
-  CBitmap m_default;  // the 1 x 1 monochrome bitmap of a new memory context
+  // The 1 x 1 monochrome bitmap of a new memory context, made only when it is
+  // used: a context that only lends a bitmap to a transfer costs no allocation.
+  mutable CBitmap m_default;
+  std::vector<CRect> m_clipRects;
+  CRect m_bounds;
   COLORREF m_bk = 0xFFFFFF;
   COLORREF m_text = 0;
   int m_mapMode = MM_TEXT;

@@ -1,14 +1,20 @@
 // The application object, start-up without a display, image resources.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPalette>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#ifdef TESSIK_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
@@ -70,25 +76,53 @@ CWinApp* AfxGetApp() { return g_pApp; }
 
 BOOL AfxOleInit() { return (g_bWindowSystem || qApp) ? TRUE : FALSE; }
 
+namespace {
+
+// Whether the X server of DISPLAY takes a connection.
+bool CanOpenX11() {
+#ifdef TESSIK_HAVE_XCB
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool ok = c && xcb_connection_has_error(c) == 0;
+  if (c) xcb_disconnect(c);
+  return ok;
+#else
+  return std::getenv("DISPLAY") != nullptr;
+#endif
+}
+
+// Whether the Wayland compositor's socket takes a connection.
+bool CanOpenWayland() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (!name || !*name) name = "wayland-0";
+  std::string path = name;
+  if (path[0] != '/') {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (!run) return false;
+    path = std::string(run) + "/" + path;
+  }
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
 bool PlatformCanStart() {
   const char* env = std::getenv("QT_QPA_PLATFORM");
   const std::string platform = env ? env : "";
   if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return true;
-  // Qt aborts the process when it cannot open its platform, so try in a child.
-  const pid_t pid = fork();
-  if (pid < 0) return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 2);
-    int argc = 1;
-    char name[] = "tessik";
-    char* argv[] = {name, nullptr};
-    QGuiApplication probe(argc, argv);
-    _exit(0);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Qt aborts the process when it cannot open its platform, so open the display
+  // connection it would use first, and only that.
+  if (platform.rfind("xcb", 0) == 0) return CanOpenX11();
+  if (platform.rfind("wayland", 0) == 0) return CanOpenWayland();
+  if (std::getenv("DISPLAY") && CanOpenX11()) return true;
+  return std::getenv("WAYLAND_DISPLAY") && CanOpenWayland();
 }
 
 int AfxWinMain(int argc, char** argv) {
@@ -119,6 +153,16 @@ void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {
     }
   }
   Images().push_back(CImageResource{nID, data, size});
+}
+
+QImage ImageOfResource(const CImageResource* res) {
+  if (!res || !res->data) return QImage();
+  QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(res->data), qsizetype(res->size));
+  QBuffer buf(&bytes);
+  // The format is known: without guessing, Qt loads none of its image plugins.
+  QImageReader reader(&buf, "BMP");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
 }
 
 const CImageResource* AfxFindImage(UINT nID) {
@@ -158,7 +202,7 @@ COLORREF GetSysColor(int nIndex) {
 
 BOOL DrawIcon(CDC* pDC, int x, int y, HICON hIcon) {
   if (!pDC || !hIcon || !pDC->GetCurrentBitmap()) return FALSE;
-  QImage img = QImage::fromData(static_cast<const uchar*>(hIcon->data), int(hIcon->size));
+  QImage img = ImageOfResource(hIcon);
   if (img.isNull()) return FALSE;
   img = img.convertToFormat(QImage::Format_ARGB32);
   CBitmap* bm = pDC->GetCurrentBitmap();

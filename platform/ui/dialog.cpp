@@ -1,6 +1,7 @@
 // Dialogs built from the resource templates, and their controls.
 #include <QComboBox>
 #include <QCursor>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
+#include <cstring>
 
 #include "platform/ui/ui_internal.h"
 
@@ -83,7 +85,7 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, CDialog* dlg) {
       l->setWordWrap(true);
       if ((c.style & 0xF) == SS_ICON) {
         if (const CImageResource* img = AfxFindImage(c.image)) {
-          QImage im = QImage::fromData(static_cast<const uchar*>(img->data), int(img->size));
+                  QImage im = ImageOfResource(img);
           if (!im.isNull()) l->setPixmap(QPixmap::fromImage(im));
         }
       } else {
@@ -300,27 +302,126 @@ void CEdit::SetLimitText(UINT nMax) {
   if (auto* e = qobject_cast<QLineEdit*>(GetSafeWidget())) e->setMaxLength(nMax ? int(nMax) : 32767);
 }
 
+namespace {
+
+// Lines added to a hidden list wait here as plain strings and go into the widget
+// in one batch when it shows: a hidden list costs a string per line, not an item,
+// a model row and a layout each. Lives as a child of its list widget.
+class CListBuffer : public QObject {
+ public:
+  explicit CListBuffer(QListWidget* list) : QObject(list), m_list(list) {
+    list->installEventFilter(this);
+    m_hidden = !list->isVisible();
+    m_shown = list->count();
+  }
+
+  // While hidden: the lines back to back in one string, each ended by a NUL.
+  bool m_hidden;
+  int m_shown;  // items in the widget
+  std::string m_text;
+  int m_waiting = 0;
+
+  int Waiting() const { return m_waiting; }
+  int Append(const char* text) {
+    const char* t = text ? text : "";
+    m_text.append(t, std::strlen(t) + 1);
+    return m_shown + m_waiting++;
+  }
+  std::string Line(int i) const {
+    const char* p = m_text.data();
+    while (i-- > 0) p += std::strlen(p) + 1;
+    return p;
+  }
+  void Clear() {
+    m_text.clear();
+    m_waiting = 0;
+    if (m_list->count() > 0) m_list->clear();  // clearing an empty list still resets its model
+    m_shown = 0;
+  }
+  void Flush() {
+    if (m_waiting > 0) {
+      QStringList texts;
+      texts.reserve(m_waiting);
+      for (const char* p = m_text.data(); m_waiting > 0; --m_waiting, p += std::strlen(p) + 1)
+        texts.push_back(QString::fromUtf8(p));
+      m_text.clear();
+      m_list->addItems(texts);
+    }
+    m_shown = m_list->count();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != m_list) return false;
+    if (e->type() == QEvent::Show) {
+      m_hidden = false;
+      Flush();
+    } else if (e->type() == QEvent::Hide) {
+      m_hidden = true;
+      m_shown = m_list->count();
+    }
+    return false;
+  }
+
+ private:
+  QListWidget* m_list;
+};
+
+CListBuffer* BufferOf(const CWnd* box, QListWidget* l) {
+  QPointer<QObject>& known = box->GetImpl()->listBuffer;
+  if (known && known->parent() == l) return static_cast<CListBuffer*>(known.data());
+  // No meta-object of its own, so found by its C++ type.
+  CListBuffer* found = nullptr;
+  for (QObject* c : l->children())
+    if ((found = dynamic_cast<CListBuffer*>(c))) break;
+  if (!found) found = new CListBuffer(l);
+  known = found;
+  return found;
+}
+
+// The buffer of a hidden list already bound to this box, or null: the way a
+// trace line takes while its window is hidden, with no Qt call at all.
+CListBuffer* HiddenBuffer(const CWnd* box) {
+  QObject* known = box->GetImpl()->listBuffer.data();
+  auto* buf = static_cast<CListBuffer*>(known);
+  return buf && buf->m_hidden ? buf : nullptr;
+}
+
+}  // namespace
+
 int CListBox::AddString(const char* text) {
+  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Append(text);
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l) return -1;
+  CListBuffer* buf = BufferOf(this, l);
+  if (!l->isVisible()) {
+    buf->m_hidden = true;
+    buf->m_shown = l->count();
+    return buf->Append(text);
+  }
+  buf->Flush();
   auto* item = new QListWidgetItem(ToQ(text));
   l->addItem(item);
   return l->row(item);
 }
 
 void CListBox::ResetContent() {
-  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) l->clear();
+  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Clear();
+  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) BufferOf(this, l)->Clear();
 }
 
 int CListBox::GetCount() const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  return l ? l->count() : 0;
+  return l ? l->count() + BufferOf(this, l)->Waiting() : 0;
 }
 
 std::string CListBox::GetText(int index) const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  if (!l || index < 0 || index >= l->count()) return {};
-  return FromQ(l->item(index)->text());
+  if (!l || index < 0) return {};
+  if (index < l->count()) return FromQ(l->item(index)->text());
+  const CListBuffer* buf = BufferOf(this, l);
+  const int i = index - l->count();
+  return i < buf->Waiting() ? buf->Line(i) : std::string();
 }
 
 int CComboBox::AddString(const char* text) {
@@ -419,7 +520,7 @@ class CListHook : public QObject {
     if (!whole) d->AddUpdate(CRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     d->invalid = true;
     d->erase = true;
-    d->Paint(m_tree->viewport(), shift);
+    d->Paint(m_tree->viewport(), QRegion(viewportRect), shift);
   }
 
   void Notify(int code) {

@@ -2,19 +2,15 @@
 #include "platform/ui/play_sound.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/base/files.h"
 
@@ -31,56 +27,87 @@ bool IsWaveFile(const char* file) {
   return ok;
 }
 
-class CQtSoundBackend : public CSoundBackend {
+// The real player, loaded from its module once the first window shows, so that
+// the start needs none of it. A sound asked for before then waits and starts
+// when the player is there; until then it counts as playing.
+class CDeferredSoundBackend : public CSoundBackend {
  public:
-  bool IsPlaying() override {
-    if (!m_effect) return false;
-    return m_effect->isPlaying() || m_effect->status() == QSoundEffect::Loading;
-  }
+  bool IsPlaying() override { return m_player ? m_player->IsPlaying() : !m_pending.empty(); }
   bool Play(const char* file) override {
     if (!IsWaveFile(file)) return false;
-    // Without an audio device the game runs silently.
-    if (!qApp || QMediaDevices::audioOutputs().isEmpty()) return true;
-    m_effect = std::make_unique<QSoundEffect>();
-    m_effect->setSource(QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(file)).absoluteFilePath()));
-    m_effect->play();
-    return true;
+    if (!m_ready) {
+      m_pending = file;
+      return true;
+    }
+    if (!m_player && m_make) {
+      m_player.reset(m_make());  // again after a release
+      // Whoever owns the application object, its end frees the player too.
+      static bool registered = false;
+      if (qApp && !registered) {
+        qAddPostRoutine(ReleaseSound);
+        registered = true;
+      }
+    }
+    if (m_player) return m_player->Play(file);
+    return true;  // no player: silent, as without an audio device
   }
   void PlayDefault() override {
     if (qApp) QApplication::beep();
   }
   void Stop() override {
-    if (m_effect) m_effect->stop();
-    m_effect.reset();
+    m_pending.clear();
+    if (m_player) m_player->Stop();
   }
 
+  void Load() {
+    if (m_ready) return;
+    m_ready = true;
+    for (const std::string& path : ModulePaths()) {
+      if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        m_make = reinterpret_cast<Make>(dlsym(lib, "TessikMakeSoundBackend"));
+        if (m_make) break;
+      }
+    }
+    const std::string pending = std::move(m_pending);
+    m_pending.clear();
+    if (!pending.empty()) Play(pending.c_str());
+  }
+  // The player holds Qt objects: it goes before the application object does.
+  static void Release();
+
  private:
-  std::unique_ptr<QSoundEffect> m_effect;
+  using Make = CSoundBackend* (*)();
+  // Next to the program first, then wherever the loader looks.
+  static std::vector<std::string> ModulePaths() {
+    std::vector<std::string> paths;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+      std::string dir(exe, std::size_t(n));
+      dir.erase(dir.rfind('/') + 1);
+      paths.push_back(dir + kModule);
+    }
+    paths.push_back(kModule);
+    return paths;
+  }
+  static constexpr const char* kModule = "libtessik_sound.so";
+
+  Make m_make = nullptr;
+  std::unique_ptr<CSoundBackend> m_player;
+  std::string m_pending;
+  bool m_ready = false;
 };
 
 CSoundBackend* g_pBackend = nullptr;
 
-// The real player holds Qt objects, so it must go before the application
-// object does: never a function-static, whose destructor runs after main.
-std::unique_ptr<CQtSoundBackend>& RealBackend() {
-  static std::unique_ptr<CQtSoundBackend> real;
+CDeferredSoundBackend& RealBackend() {
+  static CDeferredSoundBackend real;
   return real;
 }
 
-CSoundBackend* Backend() {
-  if (g_pBackend) return g_pBackend;
-  std::unique_ptr<CQtSoundBackend>& real = RealBackend();
-  if (!real) {
-    real = std::make_unique<CQtSoundBackend>();
-    // Whoever owns the application object, its end frees the player too.
-    static bool registered = false;
-    if (qApp && !registered) {
-      qAddPostRoutine(ReleaseSound);
-      registered = true;
-    }
-  }
-  return real.get();
-}
+void CDeferredSoundBackend::Release() { RealBackend().m_player.reset(); }
+
+CSoundBackend* Backend() { return g_pBackend ? g_pBackend : &RealBackend(); }
 
 // A sound file that is not there or cannot be read is named on the console,
 // once per file.
@@ -100,8 +127,10 @@ bool FileExists(const char* file) {
 
 }  // namespace
 
+void LoadSoundBackend() { RealBackend().Load(); }
+
 void ReleaseSound() {
-  RealBackend().reset();
+  CDeferredSoundBackend::Release();
   // The effect hands its audio sink to deleteLater, and no event loop runs
   // any more: delete it now, or its live stream meets the audio back end's
   // teardown at exit.

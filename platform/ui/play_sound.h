@@ -17,6 +17,10 @@ class CSoundBackend {
   virtual void Stop() = 0;
 };
 
+// Loads the real back end; the windows layer calls it once the first window has
+// been shown. Sounds asked for before then start now.
+void LoadSoundBackend();
+
 // Installs a back end (null: the real one); returns the one before.
 CSoundBackend* SetSoundBackend(CSoundBackend* backend);
 

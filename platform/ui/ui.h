@@ -225,7 +225,8 @@ class CWnd {
   BOOL ShowWindow(int nCmdShow);
   BOOL IsWindowVisible() const;
   BOOL IsIconic() const;
-  // Marks pRect (null: the whole client area) invalid and asks for a repaint.
+  // Adds pRect (null: the whole client area) to what the next OnPaint redraws;
+  // its paint context is limited to that, and only that reaches the screen.
   void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
   void Invalidate(BOOL bErase = TRUE) { InvalidateRect(nullptr, bErase); }
   // Starts or restarts timer nID; OnTimer(nID) then arrives every nElapse ms.
@@ -287,7 +288,7 @@ class CPaintDC : public CDC {
   bool m_bHasDC = false;
 };
 
-// A context of the client area outside OnPaint; shows its drawing when it goes.
+// A context of the client area outside OnPaint; shows what it drew when it goes.
 class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* pWnd);

@@ -1,8 +1,10 @@
 // What the windows layer keeps behind each window; Qt lives here only.
 #pragma once
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <map>
@@ -26,6 +28,8 @@ struct CWnd::Impl {
   CBitmap surface;
   bool surfaceUsed = false;
   bool invalid = true;
+  // The rectangles named since the last paint, within updateRect.
+  std::vector<CRect> invalidRects;
   bool erase = true;
   bool inPaint = false;
   // What is invalid, in client pixels; empty with invalid set means all of it.
@@ -52,13 +56,20 @@ struct CWnd::Impl {
   bool placeOnShow = false;
   QRect outerOnShow;
   std::vector<std::unique_ptr<CDC>> clientDCs;
+  // A list box's waiting lines (see CListBox), found once.
+  QPointer<QObject> listBuffer;
   bool modalRunning = false;
 
   void ResetWindowState();
   CBitmap* Surface();
-  // Runs the erase and paint handlers while invalid, then shows the surface on
-  // w, whose (0, 0) is the surface's origin (client pixels).
-  void Paint(QWidget* w, QPoint origin = QPoint());
+  // The whole client is invalid.
+  void InvalidateAll();
+  // Limits dc to what is invalid.
+  void ClipToInvalid(CDC& dc) const;
+  void Validate();
+  // Runs the erase and paint handlers while invalid, then shows the surface in
+  // region of w, whose (0, 0) is the surface's origin (client pixels).
+  void Paint(QWidget* w, const QRegion& region, QPoint origin = QPoint());
   // The invalid area, the whole client when none was named.
   CRect UpdateBox() const;
   void AddUpdate(const CRect& r);
@@ -93,6 +104,8 @@ std::string FromQ(const QString& s);
 // Copies s into buf with a NUL, never splitting a UTF-8 sequence; returns the length.
 int CopyOut(const std::string& s, char* buf, int cap);
 
+// The picture of an image resource (BMP bytes), or a null image.
+QImage ImageOfResource(const CImageResource* res);
 // The client area in the widget's own pixels: inside a list's frame and scroll
 // bars, starting at its header.
 QRect ClientGeometry(const QWidget* w);

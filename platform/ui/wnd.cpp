@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QHeaderView>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <cstring>
 
+#include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
 
 // ---------------------------------------------------------------------------
@@ -119,10 +121,15 @@ void CWnd::Impl::ResetWindowState() {
   hasSysMenu = false;
   surface.DeleteObject();
   surfaceUsed = false;
+  InvalidateAll();
+  delete hook.data();
+}
+
+void CWnd::Impl::InvalidateAll() {
   invalid = true;
   erase = true;
-  updateRect = CRect{};
-  delete hook.data();
+  updateRect = CRect{};  // all of it
+  invalidRects.clear();
 }
 
 CRect CWnd::Impl::UpdateBox() const {
@@ -133,7 +140,24 @@ CRect CWnd::Impl::UpdateBox() const {
 
 void CWnd::Impl::AddUpdate(const CRect& r) {
   const QRect c = ClientGeometry(widget.data());
-  updateRect = UnionRects(updateRect, IntersectRects(r, CRect{0, 0, c.width(), c.height()}));
+  const CRect part = IntersectRects(r, CRect{0, 0, c.width(), c.height()});
+  updateRect = UnionRects(updateRect, part);
+  if (!part.IsRectEmpty()) invalidRects.push_back(part);
+}
+
+void CWnd::Impl::ClipToInvalid(CDC& dc) const {
+  CRgn clip;
+  const CRect box = UpdateBox();
+  clip.CreateRectRgnIndirect(&box);
+  dc.SelectClipRgn(&clip);
+  // Within the box, only the rectangles named: two far cells are not the board between.
+  if (!updateRect.IsRectEmpty()) dc.SetClipRects(invalidRects.data(), int(invalidRects.size()));
+}
+
+void CWnd::Impl::Validate() {
+  invalid = false;
+  updateRect = CRect{};
+  invalidRects.clear();
 }
 
 CBitmap* CWnd::Impl::Surface() {
@@ -144,44 +168,37 @@ CBitmap* CWnd::Impl::Surface() {
     if (w <= 0 || h <= 0)
       surface.DeleteObject();
     else
-      surface.CreateColor(w, h);
+      surface.CreateScreen(w, h);
   }
   return surface.IsEmpty() ? nullptr : &surface;
 }
 
-void CWnd::Impl::Paint(QWidget* w, QPoint origin) {
+void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
   if (invalid && !inPaint) {
     inPaint = true;
     if (erase) {
       if (CBitmap* s = Surface()) {
         CDC dc;
         dc.AttachBitmap(s);
-        CRgn clip;
-        const CRect box = UpdateBox();
-        clip.CreateRectRgnIndirect(&box);
-        dc.SelectClipRgn(&clip);
+        ClipToInvalid(dc);
         self->OnEraseBkgnd(&dc);
       }
       erase = false;
     }
     self->OnPaint();
-    invalid = false;  // whatever OnPaint did, the window is valid now
-    updateRect = CRect{};
+    Validate();  // whatever OnPaint did, the window is valid now
     inPaint = false;
   }
   if (!surfaceUsed || !w) return;
   CBitmap* s = Surface();
   if (!s) return;
-  // The surface keeps 0x00RRGGBB; the screen wants opaque pixels.
-  QImage img(s->Width(), s->Height(), QImage::Format_RGB32);
-  const std::vector<std::uint32_t>& px = s->Pixels();
-  for (int y = 0; y < s->Height(); ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-    const std::uint32_t* src = px.data() + std::size_t(y) * std::size_t(s->Width());
-    for (int x = 0; x < s->Width(); ++x) line[x] = src[x] | 0xFF000000u;
-  }
+  // The surface is kept in the format Qt paints from: shown as it is, and only
+  // where the paint event asks.
+  const QImage img(reinterpret_cast<const uchar*>(s->Pixels().data()), s->Width(), s->Height(),
+                   qsizetype(s->Width()) * 4, QImage::Format_RGB32);
   QPainter p(w);
-  p.drawImage(-origin.x(), -origin.y(), img);
+  // The surface's (0, 0) sits at -origin in w.
+  for (const QRect& r : region) p.drawImage(r.topLeft(), img, r.translated(origin));
 }
 
 void CWnd::Impl::FireTimer(UINT id) {
@@ -216,20 +233,24 @@ CWindowWidget::~CWindowWidget() {
 }
 
 void CWindowWidget::paintEvent(QPaintEvent* e) {
+  // A window is on the screen: now the sound back end may load.
+  static bool soundQueued = false;
+  if (!soundQueued) {
+    soundQueued = true;
+    QMetaObject::invokeMethod(qApp, [] { LoadSoundBackend(); }, Qt::QueuedConnection);
+  }
   if (!m_pWnd) return QDialog::paintEvent(e);
   CWnd::Impl* d = m_pWnd->GetImpl();
   if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
-  d->Paint(this);
-  if (!d->surfaceUsed) QDialog::paintEvent(e);
+  d->Paint(this, e->region());
+  if (!d->surfaceUsed) return QDialog::paintEvent(e);
+  // The surface covers the whole window: Qt need not paint a background first.
+  if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CWindowWidget::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (m_pWnd) {
-    m_pWnd->GetImpl()->invalid = true;
-    m_pWnd->GetImpl()->erase = true;
-    m_pWnd->GetImpl()->updateRect = CRect{};  // all of it
-  }
+  if (m_pWnd) m_pWnd->GetImpl()->InvalidateAll();
 }
 
 void CWindowWidget::mousePressEvent(QMouseEvent* e) {
@@ -339,6 +360,7 @@ QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
 void CWnd::Attach(QWidget* w) {
   if (m_pImpl->ownsWidget) DestroyWindow();
   if (m_pImpl->widget != w) delete m_pImpl->hook.data();  // it served the old widget
+  if (m_pImpl->widget != w) m_pImpl->listBuffer = nullptr;
   m_pImpl->widget = w;
   m_pImpl->ownsWidget = false;
 }
@@ -350,6 +372,7 @@ void CWnd::SubclassWindow(QWidget* w) {
 
 void CWnd::Detach() {
   delete m_pImpl->hook.data();
+  m_pImpl->listBuffer = nullptr;
   m_pImpl->widget = nullptr;
   m_pImpl->ownsWidget = false;
 }
@@ -469,16 +492,18 @@ void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
   const CRect all{0, 0, client.width(), client.height()};
   // A window already invalid as a whole stays so.
   const bool whole = m_pImpl->invalid && m_pImpl->updateRect.IsRectEmpty();
-  m_pImpl->AddUpdate(pRect && !whole ? *pRect : all);
+  const CRect named = IntersectRects(pRect && !whole ? *pRect : all, all);
+  m_pImpl->AddUpdate(named);
   m_pImpl->invalid = true;
   if (bErase) m_pImpl->erase = true;
-  const CRect& r = m_pImpl->updateRect;
+  // Qt repaints, and shows, what was named only.
+  const QRect r(named.left, named.top, named.Width(), named.Height());
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
     // Client to viewport pixels.
     const QPoint shift = client.topLeft() - sa->viewport()->pos();
-    sa->viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()).translated(shift));
+    sa->viewport()->update(r.translated(shift));
   } else {
-    w->update();
+    w->update(r);
   }
 }
 
@@ -582,7 +607,7 @@ void CWnd::SetFocus() {
 void CWnd::SetIcon(HICON hIcon, BOOL) {
   QWidget* w = GetSafeWidget();
   if (!w || !hIcon) return;
-  QImage img = QImage::fromData(static_cast<const uchar*>(hIcon->data), int(hIcon->size));
+  QImage img = ImageOfResource(hIcon);
   if (!img.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(img)));
 }
 
@@ -627,24 +652,23 @@ void CWnd::ReleaseDC(CDC* pDC) {
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
   if (!pWnd) return;
   CWnd::Impl* d = pWnd->GetImpl();
-  // Drawing reaches what was invalid only.
-  CRgn clip;
-  const CRect box = d->UpdateBox();
-  clip.CreateRectRgnIndirect(&box);
-  d->invalid = false;
-  d->updateRect = CRect{};
   if (CBitmap* s = d->Surface()) {
     AttachBitmap(s);
-    SelectClipRgn(&clip);
+    // Drawing reaches what was invalid only.
+    d->ClipToInvalid(*this);
     d->surfaceUsed = true;
     m_bHasDC = true;
   }
+  d->Validate();
 }
 
 CPaintDC::~CPaintDC() {
   // A paint context opened outside a paint event still has to reach the screen.
-  if (m_pWnd && m_bHasDC && !m_pWnd->GetImpl()->inPaint)
-    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+  if (m_pWnd && !m_pWnd->GetImpl()->inPaint) {
+    m_pWnd->GetImpl()->Validate();
+    if (m_bHasDC)
+      if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+  }
 }
 
 CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
@@ -656,7 +680,12 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
 }
 
 CClientDC::~CClientDC() {
-  // Shows the surface again; OnPaint runs only if the window is also invalid.
-  if (m_pWnd && GetCurrentBitmap())
-    if (QWidget* w = m_pWnd->GetSafeWidget()) w->update();
+  // Shows again what it drew; OnPaint runs only if the window is also invalid.
+  const CRect b = GetBounds();
+  QWidget* w = m_pWnd ? m_pWnd->GetSafeWidget() : nullptr;
+  if (!w || !GetCurrentBitmap() || b.IsRectEmpty()) return;
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
+    sa->viewport()->update();
+  else
+    w->update(b.left, b.top, b.Width(), b.Height());
 }

@@ -12,5 +12,5 @@ void CDebugDlg::ResetLines() {
 }
 
 void CDebugDlg::AddLine(const char* text) {
-  if (m_lbTrace.HasWindow()) m_lbTrace.AddString(text);
+  m_lbTrace.AddString(text);  // without a window it adds nothing
 }

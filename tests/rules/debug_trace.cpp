@@ -40,7 +40,10 @@ TEST_F(DebugWindowTest, CreatedHiddenWithItsList) {
   trace.AddLine("b");
   trace.AddCellLine(15, 5);
   trace.AddLine("a");
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"b", "x:15 / y:5", "a"}));
+  trace.AddCellLine(-1, 16);  // the ring around the board
+  trace.AddCellLine(-2147483647 - 1, 0);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"b", "x:15 / y:5", "a", "x:-1 / y:16",
+                                               "x:-2147483648 / y:0"}));
   trace.ResetLines();
   EXPECT_EQ(dbg.m_lbTrace.GetCount(), 0);
 }

@@ -191,7 +191,7 @@ class GuiTest : public ::testing::Test {
   std::uint32_t Shown(int x, int y) {
     CBitmap* s = m_dlg->GetSurface();
     if (!s || x >= s->Width() || y >= s->Height()) return 0xFFFFFFFF;
-    return s->Pixels()[std::size_t(y) * std::size_t(s->Width()) + std::size_t(x)];
+    return s->RawPixel(x, y);
   }
 
   // A pixel of the stone picture in cell p that no shadow, marker or path mark

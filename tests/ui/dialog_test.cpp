@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -237,6 +238,27 @@ TEST(ListControls, TraceListKeepsOrderUnsorted) {
   EXPECT_EQ(dlg.m_trace.GetText(2), "(1/2) ");
   dlg.m_trace.ResetContent();
   EXPECT_EQ(dlg.m_trace.GetCount(), 0);
+}
+
+TEST(ListControls, LinesAddedWhileHiddenAreAllInTheListWhenItShows) {
+  CListsDlg dlg(IDD_DEBUG);
+  ASSERT_TRUE(dlg.Create(IDD_DEBUG));
+  ASSERT_FALSE(dlg.IsWindowVisible());
+  dlg.m_trace.AddString("dropped");
+  dlg.m_trace.ResetContent();
+  for (const char* s : {"PathOne", "x:3 / y:4", "Fail"}) dlg.m_trace.AddString(s);
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(dlg.m_trace.AddString("shown"), 3);
+  auto* list = qobject_cast<QListWidget*>(dlg.m_trace.GetSafeWidget());
+  ASSERT_NE(list, nullptr);
+  QStringList shown;
+  for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+  EXPECT_EQ(shown, (QStringList{"PathOne", "x:3 / y:4", "Fail", "shown"}));
+  dlg.ShowWindow(SW_HIDE);
+  dlg.m_trace.AddString("hidden again");
+  EXPECT_EQ(dlg.m_trace.GetCount(), 5);
+  EXPECT_EQ(dlg.m_trace.GetText(4), "hidden again");
+  EXPECT_EQ(dlg.m_trace.GetText(5), "");
 }
 
 TEST(MenuResource, ContextMenuItemsInOrder) {

@@ -1,0 +1,84 @@
+// Drawing the board into the back buffer, against one plain copy of a picture.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "bench/bench_util.h"
+
+bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
+  const std::string path = "./Default/" + std::to_string(number) + ".lvl";
+  if (!std::filesystem::exists(path)) return false;
+  board.SetLevelDir("./Default/");
+  board.LoadLevelFile(path.c_str());
+  std::srand(seed);
+  board.DealCurrentLevel();
+  return true;
+}
+
+namespace {
+
+void BM_Memcpy640x480(benchmark::State& state) {
+  std::vector<std::uint32_t> a(kCopyW * kCopyH, 0x123456), b(kCopyW * kCopyH);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size() * sizeof a[0]);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy640x480);
+
+void BM_RebuildLevel15(benchmark::State& state) {
+  CBoard board;
+  board.LoadBitmaps();
+  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, 15)) {
+    state.SkipWithError("run in the game directory");
+    return;
+  }
+  int stones = 0, walls = 0;
+  for (int l = 0; l < 3; ++l)
+    for (int y = 0; y < CBoard::kRows; ++y)
+      for (int x = 0; x < CBoard::kCols; ++x) {
+        const unsigned c = board.GetCell(x, y, l);
+        if (c == 255) ++walls;
+        else if (c) ++stones;
+      }
+  state.counters["stones"] = stones;
+  state.counters["walls"] = walls;
+  CDC* screen = CDC::GetScreenDC();
+  for (auto _ : state) {
+    board.RebuildBackBuffer(screen);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RebuildLevel15);
+
+void BM_RebuildAllCellsAndPath(benchmark::State& state) {
+  CBoard board;
+  board.LoadBitmaps();
+  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty()) {
+    state.SkipWithError("run in the game directory");
+    return;
+  }
+  for (int l = 0; l < 3; ++l)
+    for (int y = 0; y < CBoard::kRows; ++y)
+      for (int x = 0; x < CBoard::kCols; ++x) board.SetCell(x, y, l, 1 + (x + 3 * y + l) % 27);
+  board.m_ptMark = board.m_ptSel = CPoint{5, 2};
+  // A three-segment line of 36 cells on the ring around the board: along the
+  // top, down the right side, back along the bottom.
+  board.ClearPath();
+  for (int x = -1; x <= 16; ++x) board.PushPath(x, -1);
+  for (int y = 0; y <= 6; ++y) board.PushPath(16, y);
+  for (int x = 15; x >= 5; --x) board.PushPath(x, 6);
+  state.counters["path"] = board.m_nPathLen;
+  CDC* screen = CDC::GetScreenDC();
+  for (auto _ : state) {
+    board.RebuildBackBuffer(screen);
+    board.DrawPathMarks(screen);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RebuildAllCellsAndPath);
+
+}  // namespace

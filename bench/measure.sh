@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The measuring half of bench/run.sh, on the X server of DISPLAY:
+#   measure.sh BUILD_DIR OUT_DIR [--quick]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$2
+idle_ms=60000
+[ "${3:-}" = "--quick" ] && idle_ms=10000
+cd "$build/game"
+bench=$build/bench/tessik_bench
+bare=$build/bench/tessik_bare_window
+watch=$build/bench/tessik_startwatch
+
+# In-process figures: rounds of every case in turn, so that the cases alternate.
+for round in 1 2 3 4 5 6 7; do
+  "$bench" --benchmark_min_time=0.1 --benchmark_out="$out/bench_$round.json" \
+    --benchmark_out_format=json >/dev/null
+done
+
+# Start-up and memory from outside, the game and the bare program alternating.
+: >"$out/game_start.txt"
+: >"$out/bare_start.txt"
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  "$watch" --rss-after 2000 -- ./tessik >>"$out/game_start.txt"
+  "$watch" --rss-after 2000 -- "$bare" >>"$out/bare_start.txt"
+done
+
+# Processor time at the start screen, then in a running game (a click on the
+# start corner of the window the game places at 100, 100).
+"$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_start.txt"
+STARTWATCH_CLICK="xdotool mousemove 105 104 click 1" \
+  "$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_game.txt"

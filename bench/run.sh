@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the game as scripts/play.sh does, with the benchmarks beside it, runs
+# them all on a private Xvfb and prints every goal of the speed table with the
+# ratio measured in this run. --quick shortens the idle spans from 60 s to 10 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --bench
+build=${BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_BENCH=ON \
+  -DTESSIK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j8 --target tessik tessik_sound tessik_bench tessik_bare_window \
+  tessik_startwatch >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+xvfb-run -a -s "-screen 0 1600x900x24 -nolisten tcp" \
+  bash bench/measure.sh "$build" "$out" "${1:-}" 2>"$out/stderr.txt" || {
+  cat "$out/stderr.txt" >&2
+  exit 1
+}
+python3 bench/report.py "$out"

@@ -1,0 +1,256 @@
+// The game's window on a real X server against a bare Qt window of the same
+// size: whole paints, a matched pair as played, the clock tick, and the search
+// with the game's own hidden trace window.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+#include "bench/bench_util.h"
+#include "rules/ui/DebugDlg.h"
+#include "rules/seams.h"
+#include "shell/GameApp.h"
+#include "shell/MainDlg.h"
+
+void FlushRepaints() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QCoreApplication::sendPostedEvents(nullptr, 0);
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    xcb_connection_t* c = x11->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
+}
+
+namespace {
+
+using namespace geo;
+
+// What any Qt program does to show a picture: keep it in an image, draw it.
+class CBareWindow : public QWidget {
+ public:
+  CBareWindow() : m_img(kWindowW, kWindowH, QImage::Format_RGB32) {
+    m_img.fill(QColor(20, 30, 50));
+    setWindowFlags(Qt::FramelessWindowHint);
+    setFixedSize(kWindowW, kWindowH);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    move(760, 100);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(0, 0, m_img);
+  }
+
+ private:
+  QImage m_img;
+};
+
+// The game's main window as the program opens it, in the game directory.
+struct Game {
+  CMainDlg dlg;
+  Game() {
+    InstallPlatformSeams();
+    // Nothing modal may wait for a user here (a game over, a message).
+    SetModalHook([](CModalRun&) { return IDOK; });
+    AfxGetApp()->m_pMainWnd = &dlg;
+    dlg.Create(IDD_TESSIK_DIALOG);
+    dlg.ShowWindow(SW_SHOW);
+    (void)QTest::qWaitForWindowExposed(dlg.GetSafeWidget());
+    dlg.KillTimer(kClockTimer);  // the benchmarks drive the clock
+    FlushRepaints();
+  }
+  bool Ready() const { return !dlg.m_board.m_bmStones.IsEmpty() && !dlg.m_board.m_bmBack.IsEmpty(); }
+  // A game in progress on shipped level 15, with time enough never to end.
+  void Play() {
+    if (!dlg.m_bPlaying) dlg.OnStartNewGame();
+    DealShippedLevel(dlg.m_board, 15);
+    dlg.m_board.m_nToGo = 200;
+    dlg.m_board.m_nTime = 100000;
+    dlg.InvalidateRect(nullptr, TRUE);
+    dlg.m_bRebuild = 1;
+    FlushRepaints();
+  }
+};
+
+Game& TheGame() {
+  static Game game;
+  return game;
+}
+
+CPoint CellPoint(int x, int y) { return CPoint{CellX(x) + kCellW / 2, CellY(y) + kCellH / 2}; }
+
+void BM_BareWindowRepaint(benchmark::State& state) {
+  static CBareWindow* bare = [] {
+    auto* w = new CBareWindow;
+    w->show();
+    (void)QTest::qWaitForWindowExposed(w);
+    return w;
+  }();
+  FlushRepaints();
+  for (auto _ : state) {
+    bare->update();
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_BareWindowRepaint);
+
+void BM_MainWindowPaint(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  for (auto _ : state) {
+    g.dlg.InvalidateRect(nullptr, TRUE);
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_MainWindowPaint);
+
+// A, B of one kind on Lo, walls between them on their row and the row above
+// open: the line goes up, across and down.
+constexpr CPoint kA{3, 3}, kB{10, 3};
+void SetUpPair(CBoard& b) {
+  for (int x = kA.x; x <= kB.x; ++x)
+    for (int l = 0; l < 3; ++l) {
+      b.SetCell(x, kA.y - 1, l, 0);
+      b.SetCell(x, kA.y, l, 0);
+    }
+  for (int l = 1; l < 3; ++l) {
+    b.SetCell(kA.x, kA.y, l, 0);
+    b.SetCell(kB.x, kB.y, l, 0);
+  }
+  b.SetCell(kA.x + 1, kA.y, 0, 255);
+  b.SetCell(kB.x - 1, kB.y, 0, 255);
+  b.SetCell(kA.x, kA.y, 0, 7);
+  b.SetCell(kB.x, kB.y, 0, 7);
+}
+
+void BM_MatchedPair(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  CBoard& b = g.dlg.m_board;
+  SetUpPair(b);
+  g.dlg.InvalidateRect(nullptr, TRUE);
+  g.dlg.m_bRebuild = 1;
+  FlushRepaints();
+  int segments = 0;
+  for (auto _ : state) {
+    g.dlg.OnLButtonDown(MK_LBUTTON, CellPoint(kA.x, kA.y));
+    FlushRepaints();
+    g.dlg.OnLButtonDown(MK_LBUTTON, CellPoint(kB.x, kB.y));
+    FlushRepaints();
+    segments = b.m_nPathLen;
+    g.dlg.OnTimer(kPathTimer);
+    FlushRepaints();
+
+    state.PauseTiming();
+    if (b.GetCell(kA.x, kA.y, 0) != 0) state.SkipWithError("the pair did not match");
+    b.SetCell(kA.x, kA.y, 0, 7);
+    b.SetCell(kB.x, kB.y, 0, 7);
+    b.m_nToGo += 2;
+    g.dlg.m_bRebuild = 1;
+    g.dlg.InvalidateRect(nullptr, TRUE);
+    FlushRepaints();
+    state.ResumeTiming();
+  }
+  state.counters["path_cells"] = segments;
+}
+BENCHMARK(BM_MatchedPair);
+
+void BM_ClockTick(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  for (auto _ : state) {
+    g.dlg.m_board.m_nIdle = 0;  // no idle cue
+    g.dlg.OnTimer(kClockTimer);
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_ClockTick);
+
+// Counts the lines a search writes.
+struct CLineCounter : CTraceList {
+  int lines = 0;
+  void ResetLines() override { lines = 0; }
+  void AddLine(const char*) override { ++lines; }
+};
+
+// The pair of one kind whose search writes the most trace lines over the
+// shipped levels as dealt: the worst case for the trace.
+struct WorstSearch {
+  int level = 0;
+  CPoint a, b;
+  unsigned char layers[3][96];
+};
+
+const WorstSearch& Worst() {
+  static const WorstSearch worst = [] {
+    WorstSearch w;
+    CTraceList* trace = g_pDebugDlg;
+    CLineCounter counter;
+    g_pDebugDlg = &counter;
+    int most = -1;
+    for (int level = 1; level <= 99; ++level) {
+      CBoard board;
+      if (!DealShippedLevel(board, level)) continue;
+      unsigned char saved[3][96];
+      for (int l = 0; l < 3; ++l) std::memcpy(saved[l], board.m_pLayer[l], 96);
+      for (int i = 0; i < 96; ++i)
+        for (int j = i + 1; j < 96; ++j) {
+          const CPoint a{i % 16, i / 16}, c{j % 16, j / 16};
+          const int la = board.TopLayer(a.x, a.y), lc = board.TopLayer(c.x, c.y);
+          if (la < 0 || lc < 0) continue;
+          const unsigned k = board.GetCell(a.x, a.y, la);
+          if (k == 0 || k == 255 || k != board.GetCell(c.x, c.y, lc)) continue;
+          for (int l = 0; l < 3; ++l) std::memcpy(board.m_pLayer[l], saved[l], 96);
+          board.CanConnect(a.x, a.y, c.x, c.y);
+          if (counter.lines > most) {
+            most = counter.lines;
+            w.level = level;
+            w.a = a;
+            w.b = c;
+            std::memcpy(w.layers, saved, sizeof saved);
+          }
+        }
+    }
+    g_pDebugDlg = trace;
+    return w;
+  }();
+  return worst;
+}
+
+void Search(benchmark::State& state, bool traced) {
+  Game& g = TheGame();
+  const WorstSearch& w = Worst();
+  if (!w.level) return state.SkipWithError("run in the game directory");
+  CTraceList* trace = g_pDebugDlg;
+  if (!dynamic_cast<CDebugDlg*>(trace) || static_cast<CDebugDlg*>(trace)->IsWindowVisible())
+    return state.SkipWithError("no hidden trace window");
+  CBoard board;
+  g_pDebugDlg = traced ? trace : nullptr;
+  for (auto _ : state) {
+    for (int l = 0; l < 3; ++l) std::memcpy(board.m_pLayer[l], w.layers[l], 96);
+    benchmark::DoNotOptimize(board.CanConnect(w.a.x, w.a.y, w.b.x, w.b.y));
+  }
+  g_pDebugDlg = trace;
+  state.counters["level"] = w.level;
+  if (traced) state.counters["lines"] = static_cast<CDebugDlg*>(trace)->m_lbTrace.GetCount();
+  (void)g;
+}
+
+void BM_CanConnectWorstUntraced(benchmark::State& state) { Search(state, false); }
+void BM_CanConnectWorstTraced(benchmark::State& state) { Search(state, true); }
+BENCHMARK(BM_CanConnectWorstUntraced);
+BENCHMARK(BM_CanConnectWorstTraced);
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The transfer loops against the plain per-pixel rule they stand for, on random
+// bitmaps of every format, every operation, random placements and clips.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/raster/raster.h"
+
+namespace {
+
+struct Surface {
+  CBitmap bm;
+  CDC dc;
+  Surface(int w, int h, PixelFormat f) {
+    if (f == PixelFormat::Mono)
+      bm.CreateMonochrome(w, h);
+    else if (f == PixelFormat::Screen)
+      bm.CreateScreen(w, h);
+    else
+      bm.CreateColor(w, h);
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bm);
+  }
+};
+
+// A few colours so that keys and equal pixels actually occur.
+COLORREF SomeColour(std::mt19937& rng) {
+  static const COLORREF kPalette[] = {0x000000, 0xFFFFFF, RGB(3, 109, 67), RGB(255, 0, 0),
+                                      RGB(12, 200, 99), RGB(0x3C, 0x3C, 0x0F)};
+  std::uniform_int_distribution<int> pick(0, 7);
+  const int i = pick(rng);
+  if (i < 6) return kPalette[i];
+  return COLORREF(rng() & 0xFFFFFF);
+}
+
+void Scribble(Surface& s, std::mt19937& rng) {
+  for (int y = 0; y < s.bm.Height(); ++y)
+    for (int x = 0; x < s.bm.Width(); ++x) {
+      const COLORREF c = SomeColour(rng);
+      s.bm.SetRawPixel(x, y,
+                       s.bm.IsMonochrome() ? (c & 1)
+                                           : ((GetRValue(c) << 16) | (GetGValue(c) << 8) |
+                                              GetBValue(c)));
+    }
+}
+
+std::uint32_t Raw(COLORREF c) {
+  return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+bool InClip(int x, int y, const std::vector<CRect>& clip) {
+  if (clip.empty()) return true;
+  for (const CRect& r : clip)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+// The straightforward rule, one pixel at a time, on RawPixel values.
+void ReferenceBlt(CBitmap& dst, COLORREF dstBk, COLORREF dstText, int x, int y, int w, int h,
+                  const CBitmap& src, COLORREF srcBk, int sx, int sy, DWORD rop,
+                  const std::vector<CRect>& clip) {
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int dx = x + i, dy = y + j, px = sx + i, py = sy + j;
+      if (dx < 0 || dy < 0 || dx >= dst.Width() || dy >= dst.Height()) continue;
+      if (px < 0 || py < 0 || px >= src.Width() || py >= src.Height()) continue;
+      if (!InClip(dx, dy, clip)) continue;
+      std::uint32_t s = src.RawPixel(px, py);
+      if (src.IsMonochrome() && !dst.IsMonochrome())
+        s = s ? Raw(dstBk) : Raw(dstText);
+      else if (!src.IsMonochrome() && dst.IsMonochrome())
+        s = s == Raw(srcBk) ? 1 : 0;
+      std::uint32_t d = dst.RawPixel(dx, dy);
+      d = rop == SRCCOPY ? s : rop == SRCAND ? (d & s) : (d | s);
+      dst.SetRawPixel(dx, dy, d);
+    }
+}
+
+}  // namespace
+
+TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
+  std::mt19937 rng(11);
+  const PixelFormat formats[] = {PixelFormat::Mono, PixelFormat::Color, PixelFormat::Screen};
+  const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT};
+  std::uniform_int_distribution<int> size(1, 40), place(-12, 40), clips(0, 3);
+  for (int round = 0; round < 300; ++round) {
+    const PixelFormat sf = formats[round % 3], df = formats[(round / 3) % 3];
+    const DWORD rop = rops[(round / 9) % 3];
+    Surface src(size(rng), size(rng), sf), dst(size(rng), size(rng), df);
+    Scribble(src, rng);
+    Scribble(dst, rng);
+    src.dc.SetBkColor(SomeColour(rng));
+    dst.dc.SetBkColor(SomeColour(rng));
+    dst.dc.SetTextColor(SomeColour(rng));
+    std::vector<CRect> clip;
+    for (int n = clips(rng); n > 0; --n) {
+      const int l = place(rng), t = place(rng);
+      clip.push_back(CRect{l, t, l + size(rng), t + size(rng)});
+    }
+    dst.dc.SetClipRects(clip.data(), int(clip.size()));
+
+    CBitmap want = dst.bm;
+    const int x = place(rng), y = place(rng), w = size(rng), h = size(rng);
+    const int sx = place(rng), sy = place(rng);
+    ReferenceBlt(want, dst.dc.GetBkColor(), dst.dc.GetTextColor(), x, y, w, h, src.bm,
+                 src.dc.GetBkColor(), sx, sy, rop, clip);
+    ASSERT_TRUE(dst.dc.BitBlt(x, y, w, h, &src.dc, sx, sy, rop));
+    for (int j = 0; j < want.Height(); ++j)
+      for (int i = 0; i < want.Width(); ++i)
+        ASSERT_EQ(dst.bm.RawPixel(i, j), want.RawPixel(i, j))
+            << "round " << round << " at " << i << "," << j;
+    // A screen-format bitmap stays opaque whatever was drawn into it.
+    if (df == PixelFormat::Screen) {
+      for (std::uint32_t v : dst.bm.Pixels()) ASSERT_EQ(v >> 24, 0xFFu) << round;
+    }
+  }
+}
+
+TEST(TransferEquivalence, FillsAndDrawnBoundsHonourTheClip) {
+  Surface dst(20, 10, PixelFormat::Screen);
+  const CRect clip[] = {{2, 2, 5, 4}, {10, 0, 30, 3}};
+  dst.dc.SetClipRects(clip, 2);
+  dst.dc.FillSolidRect(0, 0, 20, 10, RGB(255, 0, 0));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool in = (x >= 2 && x < 5 && y >= 2 && y < 4) || (x >= 10 && y < 3);
+      ASSERT_EQ(dst.dc.GetPixel(x, y), in ? RGB(255, 0, 0) : RGB(0, 0, 0)) << x << "," << y;
+    }
+  const CRect b = dst.dc.GetBounds();
+  EXPECT_EQ(b.left, 2);
+  EXPECT_EQ(b.top, 0);
+  EXPECT_EQ(b.right, 20);
+  EXPECT_EQ(b.bottom, 4);
+
+  // An empty clip list draws nothing; no list draws everywhere.
+  const CRect none{};
+  dst.dc.SetClipRects(&none, 1);
+  dst.dc.FillSolidRect(0, 0, 20, 10, RGB(0, 0, 255));
+  EXPECT_EQ(dst.dc.GetPixel(0, 9), RGB(0, 0, 0));
+  dst.dc.SetClipRects(nullptr, 0);
+  dst.dc.FillSolidRect(0, 0, 20, 10, RGB(0, 0, 255));
+  EXPECT_EQ(dst.dc.GetPixel(0, 9), RGB(0, 0, 255));
+}

@@ -1,0 +1,111 @@
+// What the window shows after partial redraws and dirty-rectangle presents is
+// what composing the whole window afresh draws, on random play with the
+// shipped art: on the window's surface and on the screen Qt shows.
+#include <QScreen>
+#include <QWindow>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "gui_fixture.h"
+#include "render/compose.h"
+
+namespace gui {
+namespace {
+
+class PresentTest : public GuiTest {
+ protected:
+  // The picture a full compose of the game's state draws.
+  CBitmap Reference(CProbeMainDlg& dlg) {
+    CBoard ref;
+    ref.LoadBitmaps();
+    const CBoard& b = dlg.m_board;
+    for (int l = 0; l < 3; ++l) std::memcpy(ref.m_pLayer[l], b.m_pLayer[l], 96);
+    ref.m_ptMark = b.m_ptMark;
+    ref.m_nPathLen = b.m_nPathLen;
+    std::memcpy(ref.m_path, b.m_path, sizeof b.m_path);
+    ref.m_nTime = b.m_nTime;
+    ref.m_nScore = b.m_nScore;
+    ref.m_nBest = b.m_nBest;
+    ref.m_nLevelCount = b.m_nLevelCount;
+    CBitmap out;
+    out.CreateScreen(geo::kWindowW, geo::kWindowH);
+    CDC dc;
+    dc.AttachBitmap(&out);
+    ComposeWindow(ref, &dc, true, BandFor(b.m_bEditMode, dlg.m_bAttract, dlg.m_nBlink));
+    return out;
+  }
+
+  void ExpectShown(CProbeMainDlg& dlg, int step) {
+    const CBitmap want = Reference(dlg);
+    CBitmap* surface = dlg.GetSurface();
+    ASSERT_NE(surface, nullptr);
+    QWidget* w = dlg.GetSafeWidget();
+    const QImage screen = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.width(), geo::kWindowW);
+    for (int y = 0; y < geo::kWindowH; ++y)
+      for (int x = 0; x < geo::kWindowW; ++x) {
+        ASSERT_EQ(surface->RawPixel(x, y), want.RawPixel(x, y)) << "surface, step " << step << " at " << x << "," << y;
+        ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, want.RawPixel(x, y)) << "screen, step " << step << " at " << x << "," << y;
+      }
+  }
+};
+
+TEST_F(PresentTest, RandomPlayShowsWhatAFullComposeDraws) {
+  namespace fs = std::filesystem;
+  const fs::path art = TESSIK_ART_DIR;
+  if (!fs::exists(art / "Stone2.bmp") || !fs::exists(art / "Back1.bmp") || !fs::exists(art / "Default/1.lvl"))
+    GTEST_SKIP() << "the generated art is not built";
+  for (const char* f : {"Stone2.bmp", "Back1.bmp"}) fs::copy_file(art / f, f, fs::copy_options::overwrite_existing);
+  for (int level = 1; level <= 3; ++level) {
+    const std::string name = "Default/" + std::to_string(level) + ".lvl";
+    fs::copy_file(art / name, name, fs::copy_options::overwrite_existing);
+  }
+  CProbeMainDlg& dlg = Start();
+  Press(CPoint{5, 4});  // start a game
+  ASSERT_EQ(dlg.m_bPlaying, 1);
+  dlg.m_board.m_nTime = 5000;  // no game over in the middle
+  Pump();
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, -1));
+
+  std::mt19937 rng(3);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int step = 0; step < 150; ++step) {
+    switch (pick(0, 5)) {
+      case 0:
+        Tick();
+        break;
+      case 1:
+        dlg.OnTimer(kPathTimer);
+        break;
+      case 2: {  // a stone, then another of its kind: mostly a match
+        CBoard& b = dlg.m_board;
+        std::vector<CPoint> tops;
+        for (int y = 0; y < 6; ++y)
+          for (int x = 0; x < 16; ++x)
+            if (b.TopLayer(x, y) >= 0 && b.GetCell(x, y, b.TopLayer(x, y)) != 255) tops.push_back({x, y});
+        if (tops.empty()) break;
+        const CPoint a = tops[std::size_t(pick(0, int(tops.size()) - 1))];
+        const unsigned kind = b.GetCell(a.x, a.y, b.TopLayer(a.x, a.y));
+        PressCell(a.x, a.y);
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, step));
+        for (CPoint c : tops)
+          if ((c.x != a.x || c.y != a.y) && b.GetCell(c.x, c.y, b.TopLayer(c.x, c.y)) == kind) {
+            PressCell(c.x, c.y);
+            break;
+          }
+        break;
+      }
+      default:
+        PressCell(pick(0, 15), pick(0, 5));
+        break;
+    }
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, step));
+  }
+  EXPECT_GT(dlg.m_board.m_nScore + dlg.m_board.m_nLevelCount, 0) << "some pairs matched";
+}
+
+}  // namespace
+}  // namespace gui
