@@ -101,13 +101,20 @@ int AfxWinMain(int argc, char** argv) {
     std::fprintf(stderr, "tessik: no display could be opened (tried %s)\n", DisplayTried().c_str());
     return 1;
   }
-  QApplication app(s_argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tessik"));
-  g_bWindowSystem = true;
-  if (g_pApp) g_pApp->InitInstance();
-  g_bWindowSystem = false;
-  ReleaseSound();  // before app: its Qt objects must not outlive the application
-  return 0;
+  {
+    QApplication app(s_argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessik"));
+    g_bWindowSystem = true;
+    if (g_pApp) g_pApp->InitInstance();
+    g_bWindowSystem = false;
+    ReleaseSound();  // before app: its Qt objects must not outlive the application
+  }
+  // Every window, the sound player and the application object are gone, and
+  // every file is closed. What is left are the audio back end's own globals,
+  // whose teardown in the exit handlers races with its stream threads (about
+  // one exit in a hundred aborted in the sound library): end the process here.
+  std::fflush(nullptr);
+  _exit(0);
 }
 
 void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {
