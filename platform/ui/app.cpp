@@ -10,6 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
 
@@ -114,6 +118,9 @@ int AfxWinMain(int argc, char** argv) {
   // whose teardown in the exit handlers races with its stream threads (about
   // one exit in a hundred aborted in the sound library): end the process here.
   std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // the exit handlers would have run it
+#endif
   _exit(0);
 }
 
