@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/base/files.h"
@@ -31,6 +32,11 @@ void CBoard::ReportLevelFile(int r, int err) const {
 }
 
 int CBoard::NextLevelFile() {
+  // A loaded "2147483647.lvl" has no number after it; counting on would overflow.
+  if (m_nLevel == INT_MAX) {
+    CopyLevelProps();
+    return -1;
+  }
   ++m_nLevel;
   const int r = m_level.LoadNumber(m_nLevel);
   ReportLevelFile(r, errno);
@@ -40,6 +46,10 @@ int CBoard::NextLevelFile() {
 }
 
 int CBoard::PrevLevelFile() {
+  if (m_nLevel == INT_MIN) {
+    CopyLevelProps();
+    return -1;
+  }
   --m_nLevel;
   const int r = m_level.LoadNumber(m_nLevel);
   ReportLevelFile(r, errno);

@@ -104,6 +104,14 @@ TEST_F(LevelSet, LoadLevelFileTakesTheNumberAfterTheLastSlash) {
     EXPECT_EQ(board.m_nLevelTime, c.time) << c.path;
   }
 
+  // Stepping on from the ends of the int range finds no level and keeps the number.
+  board.LoadLevelFile(other.File("99999999999.lvl").c_str());
+  EXPECT_EQ(board.NextLevelFile(), -1);
+  EXPECT_EQ(board.m_nLevel, INT_MAX);
+  board.LoadLevelFile(other.File("-99999999999.lvl").c_str());
+  EXPECT_EQ(board.PrevLevelFile(), -1);
+  EXPECT_EQ(board.m_nLevel, INT_MIN);
+
   // Without a slash the number stays; stepping goes on in the level directory.
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(other.path);
