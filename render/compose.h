@@ -16,7 +16,7 @@ StatusBand BandFor(bool editing, bool attract, int blink);
 // Draws the band into dc: the strip, or the score, time, level and best counters.
 void DrawStatus(CBoard& board, CDC* dc, StatusBand band);
 
-// Composes the window into dc: the back buffer (rebuilt from the background and
-// the layers first when rebuild is set) with the path marks, its top rows, and
-// the band over them. False when there is no back buffer; dc then gets the band only.
+// Composes the window into dc: the back buffer (brought up to date from the
+// background and the layers first when rebuild is set, redrawing only what
+// changed) with the path marks, its top rows, and the band over them. False when there is no back buffer; dc then gets the band only.
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band);

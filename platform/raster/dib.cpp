@@ -80,7 +80,8 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
   const std::size_t avail = len - bitsOffset;
   if ((std::size_t(height) - 1) * stride + rowBytes > avail) return false;
 
-  if (!bm.CreateColor(int(width), int(height))) return false;
+  // In the screen's format, as a picture for drawing is: copies to the window are then plain.
+  if (!bm.CreateScreen(int(width), int(height))) return false;
   const Channel r(rMask), g(gMask), b(bMask);
   auto& px = bm.Pixels();
   const int w = int(width), h = int(height);
@@ -115,7 +116,7 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
           break;
         }
       }
-      dst[x] = v;
+      dst[x] = v | 0xFF000000u;
     }
   }
   return true;

@@ -184,7 +184,7 @@ bool CBitmap::CreateColor(int w, int h) { return Create(w, h, PixelFormat::Color
 bool CBitmap::CreateMonochrome(int w, int h) { return Create(w, h, PixelFormat::Mono, 0); }
 bool CBitmap::CreateScreen(int w, int h) { return Create(w, h, PixelFormat::Screen, kOpaque); }
 
-bool CBitmap::CreateCompatibleBitmap(CDC*, int w, int h) { return CreateColor(w, h); }
+bool CBitmap::CreateCompatibleBitmap(CDC*, int w, int h) { return CreateScreen(w, h); }
 
 void CBitmap::DeleteObject() {
   m_w = m_h = 0;

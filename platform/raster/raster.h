@@ -139,7 +139,7 @@ class CBitmap {
   bool CreateMonochrome(int w, int h);
   // A colour bitmap in the screen's format, all black (a window surface).
   bool CreateScreen(int w, int h);
-  // A colour bitmap in the reference context's format (always colour here).
+  // A colour bitmap in the reference context's format: the screen's, here.
   bool CreateCompatibleBitmap(CDC* ref, int w, int h);
   // Back to empty.
   void DeleteObject();

@@ -33,16 +33,17 @@ void CheckMask(const CBitmap& original, const CBoard& board) {
   FuzzCheck(mask.IsMonochrome() && mask.Width() == sheet.Width() &&
                 mask.Height() == sheet.Height(),
             "the mask is a monochrome copy of the sheet's size");
-  // The key as it sits in memory, 0x00RRGGBB.
+  // The key as 0x00RRGGBB; pictures keep the screen's opaque top byte besides.
   const std::uint32_t key = (std::uint32_t(GetRValue(kKeyColor)) << 16) |
                             (std::uint32_t(GetGValue(kKeyColor)) << 8) | GetBValue(kKeyColor);
   const auto& before = original.Pixels();
   const auto& after = sheet.Pixels();
   const auto& bits = mask.Pixels();
   for (std::size_t i = 0; i < before.size(); ++i) {
-    const bool transparent = before[i] == key;
+    const std::uint32_t colour = before[i] & 0xFFFFFF;
+    const bool transparent = colour == key;
     FuzzCheck(bits[i] == (transparent ? 1u : 0u), "the mask is 1 exactly on the key colour");
-    FuzzCheck(after[i] == (transparent ? 0u : before[i]), "only key pixels turn black");
+    FuzzCheck((after[i] & 0xFFFFFF) == (transparent ? 0u : colour), "only key pixels turn black");
   }
 }
 

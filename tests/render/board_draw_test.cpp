@@ -199,7 +199,7 @@ TEST(BoardDrawNoArt, MissingPicturesDrawNothingAndCrashNothing) {
   board.RebuildBackBuffer(CDC::GetScreenDC());
   board.DrawPathMarks(CDC::GetScreenDC());
   ASSERT_NE(board.m_pBackBuffer, nullptr);
-  for (std::uint32_t px : board.m_pBackBuffer->m_pBitmap->Pixels()) ASSERT_EQ(px, 0xFFFFFFu);
+  for (std::uint32_t px : board.m_pBackBuffer->m_pBitmap->Pixels()) ASSERT_EQ(px & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(BoardDrawNoArt, DrawsWithoutABackBufferAreDropped) {

@@ -101,3 +101,16 @@ TEST_F(SoundTest, NullFileStops) {
 }
 
 }  // namespace
+
+// The real player loads only once the first window shows; what is asked for
+// before then waits for it, and counts as playing meanwhile.
+TEST_F(SoundTest, BeforeThePlayerLoadsASoundWaitsAndCountsAsPlaying) {
+  SetSoundBackend(nullptr);  // the real one; no window has been shown in this test
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kStartupFlags), 1);
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0) << "a cue yields to the waiting sound";
+  PlatformPlaySound(nullptr, 0);  // stopping drops the waiting sound
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 1);
+  EXPECT_EQ(PlatformPlaySound(m_missing.c_str(), kCueFlags), 0) << "a missing cue stays silent";
+  PlatformPlaySound(nullptr, 0);
+  SetSoundBackend(&rec);
+}
