@@ -156,10 +156,16 @@ int CHighScoreTable::ReadScoreFile(const char* dir) {
   std::FILE* f = OpenRegularFile(path, "r");
   if (!f) {
     // No table yet is normal; one that is there but cannot be read is not.
-    if (errno != ENOENT) ReportGameFile(path, errno);
+    if (errno != ENOENT) {
+      ReportGameFile(path, errno);
+    } else {
+      m_loaded.clear();  // every row a later save finds there is another copy's
+      m_loadedFrom = path;
+    }
     return -1;
   }
   m_loaded = ReadRows(f);
+  m_loadedFrom = path;
   std::fclose(f);
 
   ClearEntries();
@@ -177,6 +183,7 @@ std::vector<HighScoreEntry> CHighScoreTable::Rows() const {
 }
 
 void CHighScoreTable::MergeSavedRows(const char* path) {
+  if (m_loadedFrom != path) return;  // not the file this table came from
   std::FILE* f = OpenRegularFile(path, "r");
   if (!f) return;
   const std::vector<HighScoreEntry> disk = ReadRows(f);
@@ -247,6 +254,7 @@ int CHighScoreTable::SaveScores(const char* dir) {
   }
   if (!file.Commit()) return -1;  // the old file stays, unreported
   m_loaded = Rows();
+  m_loadedFrom = path;
   return 0;
 }
 
@@ -264,7 +272,6 @@ void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDi
     // and starts with an empty table.
     if (!same) {
       ClearEntries();
-      m_loaded.clear();
     } else if (!SlotOf(m_pCurrent)) {
       delete m_pCurrent;
     }

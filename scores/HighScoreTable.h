@@ -3,6 +3,7 @@
 // window derives from this class and shows the rows in RefillList.
 #pragma once
 #include <cstdio>
+#include <string>
 #include <vector>
 
 struct HighScoreEntry {
@@ -71,6 +72,8 @@ class CHighScoreTable {
   // The rows of the slots, in slot order.
   std::vector<HighScoreEntry> Rows() const;
 
-  // The file's rows as this table last read or wrote them.
+  // The rows of the score file m_loadedFrom as this table last read or wrote
+  // it (none when it was not there); a save to another file merges nothing.
   std::vector<HighScoreEntry> m_loaded;
+  std::string m_loadedFrom;
 };

@@ -24,8 +24,10 @@ for target in level scores mapcfg bmp; do
   mkdir -p "$scratch/$target"
   corpora=("$fuzz/corpus/$target")
   [ -d "tests/fuzz/corpus/$target" ] && corpora+=("tests/fuzz/corpus/$target")
+  # The game names every unreadable file on stderr, which would flood the log:
+  # the target's stderr is closed, and a finding is replayed below to show why.
   "$fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+    -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
     "$scratch/$target" "${corpora[@]}" \
     >"$scratch/$target.log" 2>&1 &
   pids+=($!)
@@ -38,7 +40,12 @@ for target in level scores mapcfg bmp; do
     echo "fuzz_$target: ${runs:-?} runs, no finding"
   else
     echo "fuzz_$target: FAILED" >&2
-    tail -n 40 "$scratch/$target.log" >&2
+    tail -n 20 "$scratch/$target.log" >&2
+    for finding in "$findings/$target-"*; do
+      [ -f "$finding" ] || continue
+      echo "--- $finding" >&2
+      "$fuzz/fuzz_$target" "$finding" 2>&1 | grep -v '^tessik: cannot read' | tail -n 40 >&2
+    done
     status=1
   fi
   i=$((i + 1))

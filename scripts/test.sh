@@ -9,9 +9,11 @@ build=${BUILD_DIR:-build}
 if [ "${1:-}" = "--sanitize" ]; then
   build=${BUILD_DIR:-build}-asan
   options+=(-DTESSIK_SANITIZE=ON)
-  # Any report stops the test that caused it; leaks count as reports.
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+  # Any report stops the test that caused it; leaks count as reports. No
+  # strict_string_checks: the X keyboard library strndup()s unterminated buffers.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 std::FILE* OpenRegularFile(const char* path, const char* mode) {
@@ -83,15 +84,15 @@ void ReportGameFile(const char* path, int err, const char* reason) {
   const std::size_t slash = p.rfind('/');
   const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
   std::string dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
-  // The folder as the player would look for it: absolute, links resolved.
+  // The folder as the player would look for it: absolute, links resolved
+  // where it exists, without "./" where it does not.
   char real[PATH_MAX];
-  if (realpath(dir.c_str(), real)) {
+  std::error_code ec;
+  if (realpath(dir.c_str(), real))
     dir = real;
-    if (dir.back() != '/') dir += '/';
-  } else if (dir[0] != '/') {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd)) dir = std::string(cwd) + "/" + dir;
-  }
+  else
+    dir = std::filesystem::absolute(dir, ec).lexically_normal().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
   std::fprintf(stderr, "tessik: cannot read the game file \"%s\" in %s: %s\n", name.c_str(),
                dir.c_str(), reason ? reason : std::strerror(err));
 }

@@ -16,6 +16,10 @@
 #include <xcb/xcb.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
 
@@ -135,13 +139,23 @@ int AfxWinMain(int argc, char** argv) {
     std::fprintf(stderr, "tessik: no display could be opened (tried %s)\n", DisplayTried().c_str());
     return 1;
   }
-  QApplication app(s_argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tessik"));
-  g_bWindowSystem = true;
-  if (g_pApp) g_pApp->InitInstance();
-  g_bWindowSystem = false;
-  ReleaseSound();  // before app: its Qt objects must not outlive the application
-  return 0;
+  {
+    QApplication app(s_argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessik"));
+    g_bWindowSystem = true;
+    if (g_pApp) g_pApp->InitInstance();
+    g_bWindowSystem = false;
+    ReleaseSound();  // before app: its Qt objects must not outlive the application
+  }
+  // Every window, the sound player and the application object are gone, and
+  // every file is closed. What is left are the audio back end's own globals,
+  // whose teardown in the exit handlers races with its stream threads (about
+  // one exit in a hundred aborted in the sound library): end the process here.
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // the exit handlers would have run it
+#endif
+  _exit(0);
 }
 
 void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {

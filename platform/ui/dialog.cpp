@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
@@ -479,30 +480,39 @@ constexpr UINT kExtraStateBits = LVIS_DROPHILITED | LVIS_OVERLAYMASK | LVIS_STAT
 // changes to OnNotify.
 class CListHook : public QObject {
  public:
-  CListHook(CListCtrl* list, QTreeWidget* t) : QObject(t), m_pList(list), m_tree(t) {
-    t->viewport()->installEventFilter(this);
+  CListHook(CListCtrl* list, QTreeWidget* t)
+      : QObject(t),
+        m_pList(list),
+        m_tree(t),
+        m_viewport(t->viewport()),
+        m_headerViewport(t->header()->viewport()),
+        m_window(t->window()) {
+    m_viewport->installEventFilter(this);
     t->installEventFilter(this);
-    t->header()->viewport()->installEventFilter(this);
-    if (t->window() != t) t->window()->installEventFilter(this);
+    m_headerViewport->installEventFilter(this);
+    if (m_window != t) m_window->installEventFilter(this);
     connect(t->header(), &QHeaderView::sectionResized, this, [this] { Notify(HDN_ITEMCHANGINGW); });
   }
 
+  // The watched widgets send events while the tree is being torn down, when it is
+  // a tree no longer: the filter compares against the pointers it took and calls
+  // into the tree only for paint and focus, which a dying tree does not get.
   bool eventFilter(QObject* o, QEvent* e) override {
     const QEvent::Type type = e->type();
-    if (o == m_tree->viewport() && type == QEvent::Paint) {
+    if (o == m_viewport && type == QEvent::Paint) {
       Paint(static_cast<QPaintEvent*>(e)->rect());
       return true;
     }
     if (o == m_tree && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
-      m_tree->viewport()->update();  // highlight and focus frame follow the focus
-    } else if (o == m_tree->header()->viewport()) {
+      if (m_viewport) m_viewport->update();  // highlight and focus frame follow the focus
+    } else if (o == m_headerViewport) {
       if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove) {
         m_mouse = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         m_bMouse = true;
       } else if (type == QEvent::MouseButtonRelease) {
         m_bMouse = false;
       }
-    } else if (o == m_tree->window() && type == QEvent::WindowActivate) {
+    } else if (o == m_window && type == QEvent::WindowActivate) {
       m_pList->OnQueryNewPalette();
     }
     return false;
@@ -537,6 +547,7 @@ class CListHook : public QObject {
 
   CListCtrl* m_pList;
   QTreeWidget* m_tree;
+  QPointer<QWidget> m_viewport, m_headerViewport, m_window;
   QPoint m_mouse;
   bool m_bMouse = false;
 };

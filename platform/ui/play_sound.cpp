@@ -129,7 +129,13 @@ bool FileExists(const char* file) {
 
 void LoadSoundBackend() { RealBackend().Load(); }
 
-void ReleaseSound() { CDeferredSoundBackend::Release(); }
+void ReleaseSound() {
+  CDeferredSoundBackend::Release();
+  // The effect hands its audio sink to deleteLater, and no event loop runs
+  // any more: delete it now, or its live stream meets the audio back end's
+  // teardown at exit.
+  if (qApp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
   CSoundBackend* before = g_pBackend;

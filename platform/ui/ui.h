@@ -649,7 +649,8 @@ BOOL AfxOleInit();
 // Whether a window system can be opened at all; call before creating the application.
 bool PlatformCanStart();
 // main's body: opens the window system when it can, runs InitInstance of the
-// application object; returns 0, or 1 when the window system could not start.
+// application object; returns 1 when the window system could not start, and
+// otherwise ends the process with status 0 once the application is gone.
 int AfxWinMain(int argc, char** argv);
 
 // Registers BMP bytes under a resource id (icon 128, bitmap 138).

@@ -90,11 +90,14 @@ TEST(ReportGameFile, NamesTheFileTheFolderAndWhy) {
   ReportGameFile("Stone2.bmp", ENOENT);
   ReportGameFile("./Sounds/gong.wav", EACCES);
   ReportGameFile("Back1.bmp", 0, "not a BMP picture the game can read");
+  ReportGameFile("./default/1.lvl", ENOENT);  // a folder that is not there either
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "tessik: cannot read the game file \"Stone2.bmp\" in " + folder +
                 "/: No such file or directory\n"
                 "tessik: cannot read the game file \"gong.wav\" in " + folder +
                 "/Sounds/: Permission denied\n"
                 "tessik: cannot read the game file \"Back1.bmp\" in " + folder +
-                "/: not a BMP picture the game can read\n");
+                "/: not a BMP picture the game can read\n"
+                "tessik: cannot read the game file \"1.lvl\" in " + folder +
+                "/default/: No such file or directory\n");
 }

@@ -20,47 +20,20 @@
 
 #include "platform/base/safe_file.h"
 #include "tests/common/as_user.h"
+#include "tests/common/file_faults.h"
 #include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
+using testcommon::Names;
+using testcommon::RealCallsAfter;
 using testcommon::ScratchDir;
 
 namespace {
 
-// Bytes the injected write lets through before it fails.
-long g_writeBudget = 0;
-ssize_t WriteThenFail(int fd, const void* buf, std::size_t n) {
-  if (g_writeBudget <= 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const std::size_t k = std::min<std::size_t>(n, std::size_t(g_writeBudget));
-  g_writeBudget -= long(k);
-  return ::write(fd, buf, k);
-}
-int FailingFsync(int) {
-  errno = EIO;
-  return -1;
-}
-int FailingRename(int, const char*, int, const char*) {
-  errno = EXDEV;
-  return -1;
-}
 // A save killed after its temporary file was written, before the rename.
 int KilledFsync(int) {
   raise(SIGKILL);
   return -1;
-}
-
-struct RealCallsAfter {
-  ~RealCallsAfter() { SafeFileSystemCalls() = RealSafeFileCalls(); }
-};
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 bool Save(const std::string& path, const std::string& text) {
@@ -100,29 +73,17 @@ TEST_F(SafeFileTest, ANewFileAndAReplacedOneHoldTheWholeText) {
 
 // Whatever step fails, the old file is as it was and nothing else is left.
 TEST_F(SafeFileTest, AFailedWriteSyncOrRenameKeepsTheOldFileByteForByte) {
-  struct Case {
-    std::string what;
-    SafeFileCalls calls;
-    long budget;
-  };
-  std::vector<Case> cases;
-  for (long budget : {0L, 1L, 5L, long(kNew.size() / 2), long(kNew.size() - 1)})
-    cases.push_back({"write fails after " + std::to_string(budget) + " bytes",
-                     {WriteThenFail, RealSafeFileCalls().fsync, RealSafeFileCalls().renameat}, budget});
-  cases.push_back({"fsync fails", {RealSafeFileCalls().write, FailingFsync, RealSafeFileCalls().renameat}, 0});
-  cases.push_back({"rename fails", {RealSafeFileCalls().write, RealSafeFileCalls().fsync, FailingRename}, 0});
-  for (const Case& c : cases) {
+  for (const testcommon::InjectedFault& f : testcommon::InjectedFaults(long(kNew.size()))) {
     dir.Write("score.dat", kOld);
-    g_writeBudget = c.budget;
-    SafeFileSystemCalls() = c.calls;
-    EXPECT_FALSE(Save(File(), kNew)) << c.what;
+    SafeFileSystemCalls() = f.calls();
+    EXPECT_FALSE(Save(File(), kNew)) << f.what;
     SafeFileSystemCalls() = RealSafeFileCalls();
-    EXPECT_EQ(dir.Read("score.dat"), kOld) << c.what;
-    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"score.dat"}) << c.what << ": no temporary file left";
+    EXPECT_EQ(dir.Read("score.dat"), kOld) << f.what;
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"score.dat"}) << f.what << ": no temporary file left";
   }
   // Without an old file, a failure leaves no file at all.
   fs::remove(File());
-  SafeFileSystemCalls() = {RealSafeFileCalls().write, FailingFsync, RealSafeFileCalls().renameat};
+  SafeFileSystemCalls() = testcommon::WithFsync(testcommon::FailingFsync);
   EXPECT_FALSE(Save(File(), kNew));
   EXPECT_TRUE(Names(dir.path).empty());
 }
@@ -268,8 +229,7 @@ TEST_F(SafeFileTest, PermissionsAsAnOrdinaryUser) {
   const int code = testcommon::RunAsOrdinaryUser([&] {
     if (Save(readOnlyFile, kNew)) return 1;
     if (Save(newInShut, kNew)) return 2;
-    g_writeBudget = 7;
-    SafeFileSystemCalls().write = WriteThenFail;
+    SafeFileSystemCalls() = testcommon::WithWrite(7);
     if (Save(inShut, kNew)) return 3;
     SafeFileSystemCalls() = RealSafeFileCalls();
     if (testcommon::ReadFile(inShut) != kOld) return 4;

@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the board's directory is terminated");
   FuzzCheck(std::memchr(board.m_level.m_szDir, '\0', sizeof board.m_level.m_szDir),
             "the level record's directory is terminated");
-  FuzzCheck(std::strlen(board.m_szLevelDir) <= 253, "at most 253 characters are read");
+  // At most 253 characters are read, and a missing separator is added.
+  const std::size_t len = std::strlen(board.m_szLevelDir);
+  FuzzCheck(len <= 254, "at most 253 characters and the separator");
+  FuzzCheck(len == 0 || board.m_szLevelDir[len - 1] == '/', "a directory ends with its separator");
   // A usable line sets both copies; otherwise only the board's gets the default.
   FuzzCheck(std::strcmp(board.m_level.m_szDir, board.m_szLevelDir) == 0 ||
                 (std::strcmp(board.m_szLevelDir, kDefaultLevelDir) == 0 &&

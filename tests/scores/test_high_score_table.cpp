@@ -519,6 +519,21 @@ TEST_F(ScoreFileTest, TwoCopiesInOneFolderLoseNoRow) {
   EXPECT_EQ(b.EnterScore(5, "Current Game"), 1) << "B plays on";
 }
 
+TEST_F(ScoreFileTest, TwoCopiesStartedBeforeThereWasAFileLoseNoRow) {
+  std::string dir = Dir();
+  Table a, b;
+  a.LoadScores(dir.c_str());
+  b.LoadScores(dir.c_str());
+  FinishGame(a, dir, 50, "First");
+  FinishGame(b, dir, 60, "Second");
+  EXPECT_EQ(Read(dir), "Second\n60\nFirst\n50\n");
+  // A table saved somewhere it was not loaded from replaces what is there.
+  std::string other = Dir("other");
+  Write(other, "Old\n999\n");
+  b.SaveScores(other.c_str());
+  EXPECT_EQ(Read(other), "Second\n60\nFirst\n50\n");
+}
+
 TEST_F(ScoreFileTest, TwoCopiesOfAFullTableKeepTheBestFifteen) {
   std::string dir = Dir();
   Write(dir, Sorted(15, 1500, 100));  // 1500 down to 100

@@ -157,3 +157,17 @@ TEST_F(HighScoreWindowTest, RowsOverTheTileWithTheRunningGameHighlighted) {
 }
 
 }  // namespace
+
+// A save that cannot replace "score.dat" (here a folder stands in its place)
+// is not read back: the finished game's row stays in the window.
+TEST_F(HighScoreWindowTest, AFailedSaveKeepsTheNewRowInTheWindow) {
+  WriteScores("Ann\n300\n");
+  dlg.LoadScores("./");
+  fs::rename("score.dat", "kept.dat");
+  fs::create_directory("score.dat");
+  dlg.m_nLastEntered = -1;
+  ASSERT_EQ(dlg.EnterScore(450, "Kim"), 1);
+  dlg.SwitchScoreDirectory("./", "./");
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"450", "Kim", false, false}, {"300", "Ann", false, false}}));
+  EXPECT_TRUE(fs::is_directory("score.dat"));
+}

@@ -57,15 +57,40 @@ cp -a "$game" "$work/game"
 
 # One run: start the game, wait for its window, press Escape, expect status 0.
 # $1 names the run; $2 is "sound" when the game must reach the sound server;
-# the rest are env(1) settings for the run.
+# $3 is "quick" to press Escape as soon as the window shows; the rest are
+# env(1) settings for the run.
+# play_once, started again (at most three times) when the display refused the game.
+play() {
+  for _ in 1 2 3; do
+    play_once "$@"
+    [ $? -eq 2 ] || return 0
+  done
+  fail "$1: the display refused the game three times"
+}
+
 play_once() {
-  local name=$1 sound=$2
-  shift 2
+  local name=$1 sound=$2 quick=$3
+  shift 3
   local out="$work/out.$name"
   (cd "$work/game" && exec env "$@" "$program") </dev/null >"$out" 2>&1 &
   local game_pid=$!
-  local wid
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+  local wid=""
+  for _ in $(seq 300); do
+    wid=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+    [ -n "$wid" ] && break
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      local rc=$?
+      # The display, not the game's exit, failed: a loaded machine's X server
+      # sometimes refuses a client. The caller starts the run again.
+      if grep -q "no display could be opened\|no Qt platform plugin could be initialized" "$out"; then
+        echo "$name: the display refused the game (status $rc), starting it again"
+        return 2
+      fi
+      fail "$name: the game ended with status $rc before its window showed"
+    fi
+    sleep 0.1
+  done
   [ -n "$wid" ] || { kill "$game_pid"; fail "$name: no window"; }
   if [ "$sound" = sound ]; then
     # The point of the test: the game talks to a working sound server.
@@ -76,10 +101,16 @@ play_once() {
     done
     [ $connected -eq 1 ] || { kill "$game_pid"; fail "$name: the game never connected to the sound server"; }
   fi
-  sleep 0.3  # let the start-up sound get going
-  timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
-  xdotool key Escape
-  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  # Quit while the start-up sound still loads, or once it plays.
+  [ "$quick" = quick ] || sleep 0.3
+  # Without a window manager the focus is ours to give; on a loaded machine a
+  # key can get lost, so a player would press Escape again.
+  for _ in 1 2 3; do
+    timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
+    xdotool key Escape
+    for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null || break
+  done
   if kill -0 "$game_pid" 2>/dev/null; then
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null
@@ -92,16 +123,16 @@ play_once() {
 }
 
 for i in $(seq "$runs"); do
-  play_once "run-$i" sound
+  play "run-$i" sound "$([ $((i % 2)) -eq 1 ] && echo quick || echo later)"
   # Nothing is wrong, so the console stays quiet.
   [ -s "$work/out.run-$i" ] && fail "run-$i: the game printed on a good start"
 done
 
 # Without any audio device: silent, and still quiet on the console...
-play_once no-audio - -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
+play no-audio - later -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
 [ -s "$work/out.no-audio" ] && fail "no-audio: the toolkit's warnings reached the console"
 # ...unless the debug switch asks for the toolkit's messages.
-play_once no-audio-debug - -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
+play no-audio-debug - later -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
 [ -s "$work/out.no-audio-debug" ] || fail "no-audio-debug: TESSIK_DEBUG=1 showed no toolkit message"
 
 echo "PASS: $runs runs with sound and two without, each ended with status 0"

@@ -18,32 +18,15 @@
 #include "scores/HighScoreTable.h"
 #include "shell/mapcfg.h"
 #include "tests/common/as_user.h"
+#include "tests/common/file_faults.h"
 #include "tests/common/level_text.h"
 #include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
+using testcommon::Names;
 using testcommon::ScratchDir;
 
 namespace {
-
-long g_budget = 0;
-ssize_t WriteThenFail(int fd, const void* buf, std::size_t n) {
-  if (g_budget <= 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const std::size_t k = std::min<std::size_t>(n, std::size_t(g_budget));
-  g_budget -= long(k);
-  return ::write(fd, buf, k);
-}
-int FailingFsync(int) {
-  errno = EIO;
-  return -1;
-}
-int FailingRename(int, const char*, int, const char*) {
-  errno = EIO;
-  return -1;
-}
 
 // One of the game's writes, run in the working directory: it saves, and says
 // whether the game's state afterwards is what the failed save must leave.
@@ -86,13 +69,6 @@ std::vector<Writer> Writers() {
   };
 }
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 class FileFaults : public ::testing::Test {
  protected:
   void TearDown() override { SafeFileSystemCalls() = RealSafeFileCalls(); }
@@ -123,22 +99,10 @@ TEST_F(FileFaults, AFailedWriteSyncOrRenameKeepsEveryFileAsItWas) {
   for (const Writer& w : Writers()) {
     const long size = NewSize(w);
     ASSERT_GT(size, 2) << w.what;
-    struct Fault {
-      std::string what;
-      SafeFileCalls calls;
-      long budget;
-    };
-    std::vector<Fault> faults;
-    for (long budget : {0L, 1L, size / 2, size - 1})
-      faults.push_back({"write fails after " + std::to_string(budget) + " bytes",
-                        {WriteThenFail, real.fsync, real.renameat}, budget});
-    faults.push_back({"fsync fails", {real.write, FailingFsync, real.renameat}, 0});
-    faults.push_back({"rename fails", {real.write, real.fsync, FailingRename}, 0});
-    for (const Fault& f : faults) {
+    for (const testcommon::InjectedFault& f : testcommon::InjectedFaults(size)) {
       Prepare(w);
       const std::vector<std::string> before = Names(w.folder);
-      g_budget = f.budget;
-      SafeFileSystemCalls() = f.calls;
+      SafeFileSystemCalls() = f.calls();
       const bool goesOn = w.saveAndCheck();
       SafeFileSystemCalls() = real;
       EXPECT_TRUE(goesOn) << w.what << ", " << f.what;
@@ -172,10 +136,7 @@ TEST_F(FileFaults, FilesAndFoldersTheUserMayNotWriteStayAsTheyWere) {
       const std::vector<std::string> before = Names(w.folder);
       ASSERT_EQ(chmod(w.folder.c_str(), c.folderMode), 0);
       const int code = testcommon::RunAsOrdinaryUser([&] {
-        if (c.budget >= 0) {
-          g_budget = c.budget;
-          SafeFileSystemCalls().write = WriteThenFail;
-        }
+        if (c.budget >= 0) SafeFileSystemCalls() = testcommon::WithWrite(c.budget);
         return w.saveAndCheck() ? 0 : 1;
       });
       chmod(w.folder.c_str(), 0755);

@@ -209,8 +209,8 @@ class SoakRules : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(TESSIK_LEVEL_SET, m_root.path / "Default");
+    g_now = 1000;
     g_pfnTime = Clock;
-    std::srand(20261218);
   }
   void TearDown() override { g_pfnTime = [](std::time_t* t) { return std::time(t); }; }
 
@@ -220,6 +220,7 @@ class SoakRules : public ::testing::Test {
 TEST_F(SoakRules, AThousandGamesKeepEveryInvariant) {
   const std::string dir = (m_root.path / "Default").string() + "/";
   Bot bot(dir, 7);
+  std::srand(20261218);  // the deals' generator, after the boards seeded it from the clock
   while (bot.counts().games < 1000) {
     const std::string broken = bot.Step();
     ASSERT_EQ(broken, "") << "after step " << bot.counts().steps << " of game " << bot.counts().games;
