@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include "bench/bench_util.h"
+#include "platform/ui/play_sound.h"
 #include "rules/ui/DebugDlg.h"
 #include "rules/seams.h"
 #include "shell/GameApp.h"
@@ -67,6 +68,9 @@ struct Game {
     (void)QTest::qWaitForWindowExposed(dlg.GetSafeWidget());
     dlg.KillTimer(kClockTimer);  // the benchmarks drive the clock
     FlushRepaints();
+    // The sound back end loads once after the first paint: start-up work, not
+    // the cost of whichever case happens to run first.
+    LoadSoundBackend();
   }
   bool Ready() const { return !dlg.m_board.m_bmStones.IsEmpty() && !dlg.m_board.m_bmBack.IsEmpty(); }
   // A game in progress on shipped level 15, with time enough never to end.
