@@ -82,13 +82,36 @@ BOOL AfxOleInit() { return (g_bWindowSystem || qApp) ? TRUE : FALSE; }
 
 namespace {
 
+#ifdef TESSIK_HAVE_XCB
+// The check's connection stays open until the toolkit has its own: an X server
+// may refuse a connection that comes right after one was closed (Xvfb did so
+// about one time in eight), and Qt aborts the process when it cannot connect.
+xcb_connection_t* g_pDisplayProbe = nullptr;
+#endif
+
+void ReleaseDisplayProbe() {
+#ifdef TESSIK_HAVE_XCB
+  if (g_pDisplayProbe) xcb_disconnect(g_pDisplayProbe);
+  g_pDisplayProbe = nullptr;
+#endif
+}
+
 // Whether the X server of DISPLAY takes a connection.
 bool CanOpenX11() {
 #ifdef TESSIK_HAVE_XCB
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = c && xcb_connection_has_error(c) == 0;
-  if (c) xcb_disconnect(c);
-  return ok;
+  ReleaseDisplayProbe();
+  // A refusal of that kind passes within milliseconds; a display that is not
+  // there refuses every try.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt) usleep(20 * 1000);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (c && xcb_connection_has_error(c) == 0) {
+      g_pDisplayProbe = c;
+      return true;
+    }
+    if (c) xcb_disconnect(c);
+  }
+  return false;
 #else
   return std::getenv("DISPLAY") != nullptr;
 #endif
@@ -141,6 +164,7 @@ int AfxWinMain(int argc, char** argv) {
   }
   {
     QApplication app(s_argc, argv);
+    ReleaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     g_bWindowSystem = true;
     if (g_pApp) g_pApp->InitInstance();

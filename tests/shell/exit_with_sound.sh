@@ -59,13 +59,12 @@ cp -a "$game" "$work/game"
 # $1 names the run; $2 is "sound" when the game must reach the sound server;
 # $3 is "quick" to press Escape as soon as the window shows; the rest are
 # env(1) settings for the run.
-# play_once, started again (at most three times) when the display refused the game.
+# A start the display refused is a failure of the game's start, not of the
+# machine: the game tries the display again before it gives up.
 play() {
-  for _ in 1 2 3; do
-    play_once "$@"
-    [ $? -eq 2 ] || return 0
-  done
-  fail "$1: the display refused the game three times"
+  play_once "$@"
+  [ $? -eq 2 ] && fail "$1: the display refused the game"
+  return 0
 }
 
 play_once() {
@@ -81,10 +80,9 @@ play_once() {
     if ! kill -0 "$game_pid" 2>/dev/null; then
       wait "$game_pid"
       local rc=$?
-      # The display, not the game's exit, failed: a loaded machine's X server
-      # sometimes refuses a client. The caller starts the run again.
       if grep -q "no display could be opened\|no Qt platform plugin could be initialized" "$out"; then
-        echo "$name: the display refused the game (status $rc), starting it again"
+        echo "$name: the display refused the game (status $rc)"
+        cat "$out"
         return 2
       fi
       fail "$name: the game ended with status $rc before its window showed"
