@@ -57,7 +57,7 @@ cp -a "$game" "$work/game"
 
 # One run: start the game, wait for its window, press Escape, expect status 0.
 # $1 names the run; $2 is "sound" when the game must reach the sound server;
-# $3 is "quick" to press Escape as soon as the window shows; the rest are
+# $3 is when to press Escape (see below); the rest are
 # env(1) settings for the run.
 # A start the display refused is a failure of the game's start, not of the
 # machine: the game tries the display again before it gives up.
@@ -93,14 +93,21 @@ play_once() {
   if [ "$sound" = sound ]; then
     # The point of the test: the game talks to a working sound server.
     local connected=0
-    for _ in $(seq 50); do
+    # The player loads once the window shows, later on a loaded machine.
+    for _ in $(seq 200); do
       pactl list short clients 2>/dev/null | grep -q tessik && { connected=1; break; }
       sleep 0.1
     done
     [ $connected -eq 1 ] || { kill "$game_pid"; fail "$name: the game never connected to the sound server"; }
   fi
-  # Quit while the start-up sound still loads, or once it plays.
-  [ "$quick" = quick ] || sleep 0.3
+  # Quit while the start-up sound still loads, or once it plays; "idle"
+  # gives the player time to load and fail, "chatty" waits for its words.
+  case "$quick" in
+    quick) ;;
+    idle) sleep 1.5 ;;
+    chatty) for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.1; done ;;
+    *) sleep 0.3 ;;
+  esac
   # Without a window manager the focus is ours to give; on a loaded machine a
   # key can get lost, so a player would press Escape again.
   for _ in 1 2 3; do
@@ -127,10 +134,10 @@ for i in $(seq "$runs"); do
 done
 
 # Without any audio device: silent, and still quiet on the console...
-play no-audio - later -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
+play no-audio - idle -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
 [ -s "$work/out.no-audio" ] && fail "no-audio: the toolkit's warnings reached the console"
 # ...unless the debug switch asks for the toolkit's messages.
-play no-audio-debug - later -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
+play no-audio-debug - chatty -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
 [ -s "$work/out.no-audio-debug" ] || fail "no-audio-debug: TESSIK_DEBUG=1 showed no toolkit message"
 
 echo "PASS: $runs runs with sound and two without, each ended with status 0"
