@@ -118,6 +118,7 @@ int CBoard::LoadBitmaps() {
 
 void CBoard::DrawTransparent(CDC*, int x, int y, int w, int h, int sx, int sy) {
   if (!m_pBackBuffer || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
-  m_pBackBuffer->BitBlt(x, y, w, h, Lend(&m_bmMask), sx, sy, SRCAND);
-  m_pBackBuffer->BitBlt(x, y, w, h, Lend(&m_bmStones), sx, sy, SRCPAINT);
+  if (!m_dcMask.IsValid()) m_dcMask.CreateCompatibleDC(nullptr);
+  m_dcMask.SelectObject(&m_bmMask);
+  m_pBackBuffer->MaskedBlt(x, y, w, h, &m_dcMask, Lend(&m_bmStones), sx, sy);
 }

@@ -148,4 +148,6 @@ class CBoard {
   // drawing a stone needs no context of its own.
   CDC m_dcSource;
   CDC* Lend(CBitmap* bm);
+  // The mask's own context, as a sprite's two sources are lent at once.
+  CDC m_dcMask;
 };

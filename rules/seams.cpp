@@ -32,8 +32,7 @@ char* PutInt(char* p, int v) {
 
 }  // namespace
 
-void CTraceList::AddCellLine(int x, int y) {
-  char line[32];  // "x:%d / y:%d"
+int FormatCellLine(char* line, int x, int y) {
   char* p = line;
   *p++ = 'x';
   *p++ = ':';
@@ -41,6 +40,12 @@ void CTraceList::AddCellLine(int x, int y) {
   for (char c : {' ', '/', ' ', 'y', ':'}) *p++ = c;
   p = PutInt(p, y);
   *p = '\0';
+  return int(p - line);
+}
+
+void CTraceList::AddCellLine(int x, int y) {
+  char line[kCellLineCap];
+  FormatCellLine(line, x, y);
   AddLine(line);
 }
 

@@ -13,6 +13,11 @@ class CTraceList {
   virtual void AddCellLine(int x, int y);
 };
 
+// Writes "x:%d / y:%d" and its NUL into line (at least kCellLineCap chars);
+// returns the length without the NUL.
+constexpr int kCellLineCap = 32;
+int FormatCellLine(char* line, int x, int y);
+
 // Set once at start-up; null means the trace is dropped.
 extern CTraceList* g_pDebugDlg;
 

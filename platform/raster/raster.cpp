@@ -116,6 +116,30 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
   }
 }
 
+// d = (d & mask) | src, the mask converted from monochrome.
+template <int N>
+void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                      const std::uint32_t* __restrict s, std::size_t dStride, std::size_t sStride,
+                      int h, FromMono conv) {
+  for (int j = 0; j < h; ++j, d += dStride, m += sStride, s += sStride)
+    for (int i = 0; i < N; ++i) d[i] = (d[i] & conv(m[i])) | s[i];
+}
+
+void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t sStride, int w,
+                int h, FromMono conv) {
+  switch (w) {  // the shadow strips beside a stone, as in Transfer
+    case 1: return MaskedNarrowRows<1>(d, m, s, dStride, sStride, h, conv);
+    case 2: return MaskedNarrowRows<2>(d, m, s, dStride, sStride, h, conv);
+    case 3: return MaskedNarrowRows<3>(d, m, s, dStride, sStride, h, conv);
+    case 4: return MaskedNarrowRows<4>(d, m, s, dStride, sStride, h, conv);
+    default: break;
+  }
+  const std::size_t n = std::size_t(w);
+  for (int j = 0; j < h; ++j, d += dStride, m += sStride, s += sStride)
+    for (std::size_t i = 0; i < n; ++i) d[i] = (d[i] & conv(m[i])) | s[i];
+}
+
 template <class Conv>
 void TransferRop(DWORD rop, const Block& b, Conv conv, bool same) {
   if (rop == SRCCOPY)
@@ -383,6 +407,35 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
                   sb->Pixels().data() + std::size_t(sy + c.top - y) * sw + std::size_t(sx + c.left - x),
                   dw, sw, c.Width(), c.Height()};
     TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key, sb == dst);
+  });
+  return true;
+}
+
+bool CDC::MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int sy) {
+  CBitmap* dst = m_valid ? Selected() : nullptr;
+  CBitmap* mb = (mask && mask->m_valid) ? mask->Selected() : nullptr;
+  CBitmap* sb = (src && src->m_valid) ? src->Selected() : nullptr;
+  // Both sources clip alike only when they have one size; a source that is the
+  // destination needs the order of the two passes.
+  const bool fused = dst && mb && sb && !dst->IsEmpty() && !sb->IsEmpty() && mb != dst &&
+                     sb != dst && mb->IsMonochrome() && !dst->IsMonochrome() &&
+                     sb->Format() == dst->Format() && mb->Width() == sb->Width() &&
+                     mb->Height() == sb->Height();
+  if (!fused) {
+    const bool anded = BitBlt(x, y, w, h, mask, sx, sy, SRCAND);
+    const bool ored = BitBlt(x, y, w, h, src, sx, sy, SRCPAINT);
+    return anded && ored;
+  }
+  if (w <= 0 || h <= 0) return false;
+  const CRect covered = IntersectRects(CRect{x, y, x + w, y + h},
+                                       CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
+  const FromMono conv{StoredValue(dst->Format(), ToRaw(m_bk)), StoredValue(dst->Format(), ToRaw(m_text))};
+  const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+  ForEachClipped(covered, [&](const CRect& c) {
+    const std::size_t at = std::size_t(sy + c.top - y) * sw + std::size_t(sx + c.left - x);
+    MaskedRows(dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),
+               mb->Pixels().data() + at, sb->Pixels().data() + at, dw, sw, c.Width(), c.Height(),
+               conv);
   });
   return true;
 }

@@ -221,6 +221,10 @@ class CDC {
   // Colour to monochrome: source background colour becomes 1, others 0.
   // Monochrome to colour: 1 becomes this context's background colour, 0 its text colour.
   bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
+  // The pixels of BitBlt(mask, SRCAND) then BitBlt(src, SRCPAINT) at the same
+  // place: a sprite over its transparency mask. One pass over the destination
+  // for a monochrome mask and a source of the destination's format and size.
+  bool MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int sy);
   // Fills the rectangle and leaves the background colour set to the fill colour.
   void FillSolidRect(int x, int y, int w, int h, COLORREF c);
   // Fills the rectangle with the brush; the colours of the context stay.

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/ui/ui_internal.h"
 
@@ -316,25 +318,69 @@ class CListBuffer : public QObject {
     m_shown = list->count();
   }
 
-  // While hidden: the lines back to back in one string, each ended by a NUL.
+  // While hidden: the lines back to back in a buffer of its own, each a tag
+  // byte and then its text and a NUL, or the format call that makes it. A
+  // trace line is a dozen chars; writing them out waits until they are shown.
   bool m_hidden;
   int m_shown;  // items in the widget
-  std::string m_text;
+  std::unique_ptr<char[]> m_text;
+  std::size_t m_used = 0, m_room = 0;
   int m_waiting = 0;
+  enum : char { kText, kLater };
+  struct Later {
+    CListBox::LineFormat format;
+    int a, b;
+  };
 
   int Waiting() const { return m_waiting; }
-  int Append(const char* text) {
-    const char* t = text ? text : "";
-    m_text.append(t, std::strlen(t) + 1);
+  // text and its NUL, len chars before it.
+  int Append(const char* text, std::size_t len) {
+    char* d = Room(len + 2);
+    d[0] = kText;
+    std::memcpy(d + 1, text, len);
+    d[len + 1] = '\0';
+    m_used += len + 2;
     return m_shown + m_waiting++;
   }
+  int AppendLater(const Later& later) {
+    char* d = Room(1 + sizeof later);
+    d[0] = kLater;
+    std::memcpy(d + 1, &later, sizeof later);
+    m_used += 1 + sizeof later;
+    return m_shown + m_waiting++;
+  }
+  char* Room(std::size_t n) {
+    if (m_room - m_used < n) {
+      const std::size_t room = std::max<std::size_t>(4096, 2 * (m_used + n));
+      auto bigger = std::make_unique<char[]>(room);
+      if (m_used) std::memcpy(bigger.get(), m_text.get(), m_used);
+      m_text = std::move(bigger);
+      m_room = room;
+    }
+    return m_text.get() + m_used;
+  }
+  // The text of the entry at p (made in line when it is a format call); returns
+  // the entry after it.
+  static const char* Entry(const char* p, char* line, const char*& text) {
+    if (*p == kText) {
+      text = p + 1;
+      return text + std::strlen(text) + 1;
+    }
+    Later later;
+    std::memcpy(&later, p + 1, sizeof later);
+    later.format(line, later.a, later.b);
+    text = line;
+    return p + 1 + sizeof later;
+  }
   std::string Line(int i) const {
-    const char* p = m_text.data();
-    while (i-- > 0) p += std::strlen(p) + 1;
-    return p;
+    char line[CListBox::kFormattedCap];
+    const char* text = "";
+    const char* p = m_text.get();
+    for (; i >= 0; --i) p = Entry(p, line, text);
+    return text;
   }
   void Clear() {
-    m_text.clear();
+    m_used = 0;
     m_waiting = 0;
     if (m_list->count() > 0) m_list->clear();  // clearing an empty list still resets its model
     m_shown = 0;
@@ -343,9 +389,13 @@ class CListBuffer : public QObject {
     if (m_waiting > 0) {
       QStringList texts;
       texts.reserve(m_waiting);
-      for (const char* p = m_text.data(); m_waiting > 0; --m_waiting, p += std::strlen(p) + 1)
-        texts.push_back(QString::fromUtf8(p));
-      m_text.clear();
+      char line[CListBox::kFormattedCap];
+      const char* text = nullptr;
+      for (const char* p = m_text.get(); m_waiting > 0; --m_waiting) {
+        p = Entry(p, line, text);
+        texts.push_back(QString::fromUtf8(text));
+      }
+      m_used = 0;
       m_list->addItems(texts);
     }
     m_shown = m_list->count();
@@ -391,19 +441,30 @@ CListBuffer* HiddenBuffer(const CWnd* box) {
 }  // namespace
 
 int CListBox::AddString(const char* text) {
-  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Append(text);
+  const char* t = text ? text : "";
+  return AddString(t, std::strlen(t));
+}
+
+int CListBox::AddString(const char* text, std::size_t len) {
+  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Append(text, len);
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l) return -1;
   CListBuffer* buf = BufferOf(this, l);
   if (!l->isVisible()) {
     buf->m_hidden = true;
     buf->m_shown = l->count();
-    return buf->Append(text);
+    return buf->Append(text, len);
   }
   buf->Flush();
-  auto* item = new QListWidgetItem(ToQ(text));
+  auto* item = new QListWidgetItem(QString::fromUtf8(text, qsizetype(len)));
   l->addItem(item);
   return l->row(item);
+}
+
+int CListBox::AddFormatted(LineFormat format, int a, int b) {
+  if (CListBuffer* buf = HiddenBuffer(this)) return buf->AppendLater({format, a, b});
+  char line[kFormattedCap];
+  return AddString(line, std::size_t(format(line, a, b)));
 }
 
 void CListBox::ResetContent() {

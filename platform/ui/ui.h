@@ -314,6 +314,14 @@ class CListBox : public CWnd {
  public:
   // Appends (unsorted list) and returns the index.
   int AddString(const char* text);
+  // The same for a text of len chars (no NUL among them) that the caller already measured.
+  int AddString(const char* text, std::size_t len);
+  // Appends the line format(line, a, b) writes (its length returned, at most
+  // kFormattedCap chars with the NUL). A hidden list keeps the call and makes
+  // the line only when it is shown or read.
+  static constexpr int kFormattedCap = 32;
+  using LineFormat = int (*)(char* line, int a, int b);
+  int AddFormatted(LineFormat format, int a, int b);
   void ResetContent();
   int GetCount() const;
   std::string GetText(int index) const;

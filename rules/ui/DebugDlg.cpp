@@ -14,3 +14,8 @@ void CDebugDlg::ResetLines() {
 void CDebugDlg::AddLine(const char* text) {
   m_lbTrace.AddString(text);  // without a window it adds nothing
 }
+
+void CDebugDlg::AddCellLine(int x, int y) {
+  static_assert(kCellLineCap <= CListBox::kFormattedCap);
+  m_lbTrace.AddFormatted(FormatCellLine, x, y);
+}

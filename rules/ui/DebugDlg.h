@@ -10,6 +10,8 @@ class CDebugDlg : public CDialog, public CTraceList {
 
   void ResetLines() override;
   void AddLine(const char* text) override;
+  // Formatted by the list when it is shown: the search traces every cell it tries.
+  void AddCellLine(int x, int y) override;
 
   CListBox m_lbTrace;
 

@@ -141,3 +141,63 @@ TEST(TransferEquivalence, FillsAndDrawnBoundsHonourTheClip) {
   dst.dc.FillSolidRect(0, 0, 20, 10, RGB(0, 0, 255));
   EXPECT_EQ(dst.dc.GetPixel(0, 9), RGB(0, 0, 255));
 }
+
+TEST(TransferEquivalence, MaskedBltMatchesAnAndThenAnOr) {
+  std::mt19937 rng(29);
+  const PixelFormat formats[] = {PixelFormat::Mono, PixelFormat::Color, PixelFormat::Screen};
+  std::uniform_int_distribution<int> size(1, 40), place(-12, 40), clips(0, 3), coin(0, 1);
+  for (int round = 0; round < 300; ++round) {
+    // Mostly the one-pass case (a monochrome mask, a source of the destination's
+    // format and size), the rest every other combination.
+    const bool usual = round % 4 != 0;
+    const PixelFormat df = usual ? formats[1 + round % 2] : formats[round % 3];
+    const PixelFormat mf = usual ? PixelFormat::Mono : formats[(round / 3) % 3];
+    const PixelFormat sf = usual ? df : formats[(round / 9) % 3];
+    const int sw = size(rng), sh = size(rng);
+    const bool sameSize = usual || coin(rng);
+    Surface mask(sameSize ? sw : size(rng), sameSize ? sh : size(rng), mf), src(sw, sh, sf);
+    Surface dst(size(rng), size(rng), df);
+    Scribble(mask, rng);
+    Scribble(src, rng);
+    Scribble(dst, rng);
+    mask.dc.SetBkColor(SomeColour(rng));
+    src.dc.SetBkColor(SomeColour(rng));
+    dst.dc.SetBkColor(SomeColour(rng));
+    dst.dc.SetTextColor(SomeColour(rng));
+    std::vector<CRect> clip;
+    for (int n = clips(rng); n > 0; --n) {
+      const int l = place(rng), t = place(rng);
+      clip.push_back(CRect{l, t, l + size(rng), t + size(rng)});
+    }
+    dst.dc.SetClipRects(clip.data(), int(clip.size()));
+
+    const int x = place(rng), y = place(rng), w = size(rng), h = size(rng);
+    const int sx = place(rng), sy = place(rng);
+    CBitmap want = dst.bm;
+    ReferenceBlt(want, dst.dc.GetBkColor(), dst.dc.GetTextColor(), x, y, w, h, mask.bm,
+                 mask.dc.GetBkColor(), sx, sy, SRCAND, clip);
+    ReferenceBlt(want, dst.dc.GetBkColor(), dst.dc.GetTextColor(), x, y, w, h, src.bm,
+                 src.dc.GetBkColor(), sx, sy, SRCPAINT, clip);
+    dst.dc.ResetBounds();
+    ASSERT_TRUE(dst.dc.MaskedBlt(x, y, w, h, &mask.dc, &src.dc, sx, sy));
+    const CRect fused = dst.dc.GetBounds();
+    for (int j = 0; j < want.Height(); ++j)
+      for (int i = 0; i < want.Width(); ++i)
+        ASSERT_EQ(dst.bm.RawPixel(i, j), want.RawPixel(i, j))
+            << "round " << round << " at " << i << "," << j;
+    if (df == PixelFormat::Screen) {
+      for (std::uint32_t v : dst.bm.Pixels()) ASSERT_EQ(v >> 24, 0xFFu) << round;
+    }
+    // The drawn bounds are those of the two transfers.
+    Surface again(dst.bm.Width(), dst.bm.Height(), df);
+    again.dc.SetBkColor(dst.dc.GetBkColor());
+    again.dc.SetTextColor(dst.dc.GetTextColor());
+    again.dc.SetClipRects(clip.data(), int(clip.size()));
+    again.dc.BitBlt(x, y, w, h, &mask.dc, sx, sy, SRCAND);
+    again.dc.BitBlt(x, y, w, h, &src.dc, sx, sy, SRCPAINT);
+    const CRect two = again.dc.GetBounds();
+    EXPECT_TRUE(fused.left == two.left && fused.top == two.top && fused.right == two.right &&
+                fused.bottom == two.bottom)
+        << "round " << round;
+  }
+}

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 
@@ -259,6 +261,44 @@ TEST(ListControls, LinesAddedWhileHiddenAreAllInTheListWhenItShows) {
   EXPECT_EQ(dlg.m_trace.GetCount(), 5);
   EXPECT_EQ(dlg.m_trace.GetText(4), "hidden again");
   EXPECT_EQ(dlg.m_trace.GetText(5), "");
+}
+
+// A formatter that shows whether it ran, and with what.
+int PairLine(char* line, int a, int b) {
+  return std::snprintf(line, CListBox::kFormattedCap, "%d-%d", a, b);
+}
+
+TEST(ListControls, FormattedLinesReadTheSameHiddenReadAndShown) {
+  CListsDlg dlg(IDD_DEBUG);
+  ASSERT_TRUE(dlg.Create(IDD_DEBUG));
+  ASSERT_FALSE(dlg.IsWindowVisible());
+  // Hidden: kept as calls among plain lines, each text read in place.
+  EXPECT_EQ(dlg.m_trace.AddFormatted(PairLine, 3, 4), 0);
+  dlg.m_trace.AddString("Fail");
+  EXPECT_EQ(dlg.m_trace.AddFormatted(PairLine, -1, 2147483647), 2);
+  dlg.m_trace.AddString("");
+  dlg.m_trace.AddString("x", 1);
+  ASSERT_EQ(dlg.m_trace.GetCount(), 5);
+  EXPECT_EQ(dlg.m_trace.GetText(0), "3-4");
+  EXPECT_EQ(dlg.m_trace.GetText(1), "Fail");
+  EXPECT_EQ(dlg.m_trace.GetText(2), "-1-2147483647");
+  EXPECT_EQ(dlg.m_trace.GetText(3), "");
+  EXPECT_EQ(dlg.m_trace.GetText(4), "x");
+  // Many more than the buffer first holds.
+  for (int i = 0; i < 2000; ++i) dlg.m_trace.AddFormatted(PairLine, i, -i);
+  EXPECT_EQ(dlg.m_trace.GetText(1999 + 5), "1999--1999");
+  // Shown: every line in the widget, then formatted lines go straight in.
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(dlg.m_trace.AddFormatted(PairLine, 7, 8), 2005);
+  auto* list = qobject_cast<QListWidget*>(dlg.m_trace.GetSafeWidget());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2006);
+  const QStringList firstFive{"3-4", "Fail", "-1-2147483647", "", "x"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->item(i)->text(), firstFive[i]) << i;
+  EXPECT_EQ(list->item(5)->text(), "0-0");
+  EXPECT_EQ(list->item(2005)->text(), "7-8");
+  dlg.m_trace.ResetContent();
+  EXPECT_EQ(dlg.m_trace.GetCount(), 0);
 }
 
 TEST(MenuResource, ContextMenuItemsInOrder) {
