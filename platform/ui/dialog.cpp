@@ -657,6 +657,10 @@ void CListCtrl::OnPaint() {
   CPaintDC dc(this);
   if (!dc.HasDC()) return;
   dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
+  DrawVisibleItems(&dc);
+}
+
+void CListCtrl::DrawVisibleItems(CDC* pDC) {
   CRect client;
   GetClientRect(&client);
   for (int i = GetTopIndex(); i < GetItemCount(); ++i) {
@@ -665,7 +669,7 @@ void CListCtrl::OnPaint() {
     dis.itemID = UINT(i);
     dis.itemAction = ODA_DRAWENTIRE;
     dis.hwndItem = this;
-    dis.hDC = &dc;
+    dis.hDC = pDC;
     GetItemRect(i, &dis.rcItem, LVIR_BOUNDS);
     if (dis.rcItem.top >= client.bottom) break;
     DrawItem(&dis);

@@ -380,6 +380,9 @@ class CListCtrl : public CWnd {
   void OnPaint() override;
   // Draws one row of an owner-drawn list; the default draws nothing.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+  // Hands every row from the top one down to the client's bottom to DrawItem,
+  // drawing into pDC.
+  void DrawVisibleItems(CDC* pDC);
 
   int InsertColumn(int nCol, const char* heading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
   // Format and width of column nCol; FALSE past the last column.

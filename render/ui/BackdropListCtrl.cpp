@@ -94,17 +94,7 @@ void CBackdropListCtrl::OnPaint() {
   }
 
   TileFrom(&memDC, CPoint{client.left, client.top});
-  const int count = GetItemCount();
-  for (int i = GetTopIndex(); i < count; ++i) {
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_LISTVIEW;
-    dis.itemID = UINT(i);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.hwndItem = this;
-    dis.hDC = &memDC;
-    GetItemRect(i, &dis.rcItem, LVIR_BOUNDS);
-    DrawItem(&dis);
-  }
+  DrawVisibleItems(&memDC);
 
   if (!clip.IsRectEmpty())
     dc.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &memDC, clip.left, clip.top, SRCCOPY);

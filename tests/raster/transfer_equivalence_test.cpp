@@ -55,6 +55,18 @@ bool InClip(int x, int y, const std::vector<CRect>& clip) {
   return false;
 }
 
+// Up to three clip rectangles, partly off the bitmap, set on dc and returned.
+std::vector<CRect> SetSomeClip(CDC& dc, std::mt19937& rng) {
+  std::uniform_int_distribution<int> size(1, 40), place(-12, 40), clips(0, 3);
+  std::vector<CRect> clip;
+  for (int n = clips(rng); n > 0; --n) {
+    const int l = place(rng), t = place(rng);
+    clip.push_back(CRect{l, t, l + size(rng), t + size(rng)});
+  }
+  dc.SetClipRects(clip.data(), int(clip.size()));
+  return clip;
+}
+
 // The straightforward rule, one pixel at a time, on RawPixel values.
 void ReferenceBlt(CBitmap& dst, COLORREF dstBk, COLORREF dstText, int x, int y, int w, int h,
                   const CBitmap& src, COLORREF srcBk, int sx, int sy, DWORD rop,
@@ -82,7 +94,7 @@ TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
   std::mt19937 rng(11);
   const PixelFormat formats[] = {PixelFormat::Mono, PixelFormat::Color, PixelFormat::Screen};
   const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT};
-  std::uniform_int_distribution<int> size(1, 40), place(-12, 40), clips(0, 3);
+  std::uniform_int_distribution<int> size(1, 40), place(-12, 40);
   for (int round = 0; round < 300; ++round) {
     const PixelFormat sf = formats[round % 3], df = formats[(round / 3) % 3];
     const DWORD rop = rops[(round / 9) % 3];
@@ -92,12 +104,7 @@ TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
     src.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetTextColor(SomeColour(rng));
-    std::vector<CRect> clip;
-    for (int n = clips(rng); n > 0; --n) {
-      const int l = place(rng), t = place(rng);
-      clip.push_back(CRect{l, t, l + size(rng), t + size(rng)});
-    }
-    dst.dc.SetClipRects(clip.data(), int(clip.size()));
+    const std::vector<CRect> clip = SetSomeClip(dst.dc, rng);
 
     CBitmap want = dst.bm;
     const int x = place(rng), y = place(rng), w = size(rng), h = size(rng);
@@ -145,7 +152,7 @@ TEST(TransferEquivalence, FillsAndDrawnBoundsHonourTheClip) {
 TEST(TransferEquivalence, MaskedBltMatchesAnAndThenAnOr) {
   std::mt19937 rng(29);
   const PixelFormat formats[] = {PixelFormat::Mono, PixelFormat::Color, PixelFormat::Screen};
-  std::uniform_int_distribution<int> size(1, 40), place(-12, 40), clips(0, 3), coin(0, 1);
+  std::uniform_int_distribution<int> size(1, 40), place(-12, 40), coin(0, 1);
   for (int round = 0; round < 300; ++round) {
     // Mostly the one-pass case (a monochrome mask, a source of the destination's
     // format and size), the rest every other combination.
@@ -164,12 +171,7 @@ TEST(TransferEquivalence, MaskedBltMatchesAnAndThenAnOr) {
     src.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetTextColor(SomeColour(rng));
-    std::vector<CRect> clip;
-    for (int n = clips(rng); n > 0; --n) {
-      const int l = place(rng), t = place(rng);
-      clip.push_back(CRect{l, t, l + size(rng), t + size(rng)});
-    }
-    dst.dc.SetClipRects(clip.data(), int(clip.size()));
+    const std::vector<CRect> clip = SetSomeClip(dst.dc, rng);
 
     const int x = place(rng), y = place(rng), w = size(rng), h = size(rng);
     const int sx = place(rng), sy = place(rng);
