@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -30,12 +31,113 @@ bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
   return back != nullptr;
 }
 
+// The shadows reach at most one cell further right and down.
+static_assert(kBottomShadow.w <= 2 * kCellW && kBottomShadow.h <= kCellH);
+static_assert(kRightShadow.h <= 2 * kCellH && kRightShadow.w <= kCellW);
+
+// For each cell, the highest layer whose picture is copied over the whole cell
+// (-1: none). Whatever an earlier drawing put there is overwritten by it.
+struct Cover {
+  signed char top[kRows][kCols];
+  // A copy onto cell (col, row) at layer `layer` or above comes later than a
+  // drawing at `layer` of a cell before it; off the board nothing covers.
+  bool Over(int col, int row, int layer) const {
+    return col < kCols && row < kRows && top[row][col] >= layer;
+  }
+};
+
+Cover Covers(const CBoard& b) {
+  Cover c;
+  const CBitmap& sheet = b.m_bmStones;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col) {
+      c.top[row][col] = -1;
+      if (sheet.IsEmpty()) continue;
+      for (int layer = kLayers - 1; layer >= 0; --layer) {
+        const unsigned code = b.GetCell(col, row, layer);
+        if (code == 0) continue;
+        int sx, sy;
+        b.SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
+        // A picture partly off the sheet is copied in part only.
+        if (sx >= 0 && sy >= 0 && sx + kCellW <= sheet.Width() && sy + kCellH <= sheet.Height())
+          c.top[row][col] = static_cast<signed char>(layer);
+        break;
+      }
+    }
+  return c;
+}
+
+// The layers of cell rows first to last, then the marker. What a later copy
+// covers is left out: a stone under a higher one, a shadow under a stone drawn
+// after it. The pixels are those of drawing everything.
+void DrawRows(CBoard& b, CDC* dc, const Cover& cover, int first, int last) {
+  for (int layer = 0; layer < kLayers; ++layer) {
+    for (int row = first; row <= last; ++row) {
+      for (int col = 0; col < kCols; ++col) {
+        const unsigned code = b.GetCell(col, row, layer);
+        if (code == 0) continue;
+        const int ox = CellX(col), oy = CellY(row);
+        if (cover.top[row][col] <= layer) {
+          int sx, sy;
+          b.SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
+          // The stones are drawn with the background's palette, the one realised on screen.
+          b.DrawSprite(dc, &b.m_bmStones, &b.m_palBack, ox, oy, kCellW, kCellH, sx, sy);
+        }
+        // The bottom shadow: below this cell, then one cell on.
+        const int belowW = std::min(kCellW, kBottomShadow.w);
+        if (!cover.Over(col, row + 1, layer))
+          b.DrawTransparent(dc, ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x,
+                            kBottomShadow.y);
+        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
+          b.DrawTransparent(dc, ox + belowW, oy + kCellH, kBottomShadow.w - belowW,
+                            kBottomShadow.h, kBottomShadow.x + belowW, kBottomShadow.y);
+        // The right shadow: beside this cell, then one row down.
+        const int besideH = std::min(kCellH, kRightShadow.h);
+        if (!cover.Over(col + 1, row, layer))
+          b.DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x,
+                            kRightShadow.y);
+        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
+          b.DrawTransparent(dc, ox + kCellW, oy + besideH, kRightShadow.w,
+                            kRightShadow.h - besideH, kRightShadow.x, kRightShadow.y + besideH);
+      }
+    }
+  }
+  const CPoint mark = b.m_ptMark;
+  if (mark.x != -1 && mark.y != -1)
+    b.DrawTransparent(dc, CellX(mark.x) + kMarkDX, CellY(mark.y) + kMarkDY, kMarker.w, kMarker.h,
+                      kMarker.x, kMarker.y);
+}
+
 }  // namespace
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
-  DrawLayers(dc);
+  // Band by band from the top, one row of cells high: a band's background rows
+  // are still in the cache when its stones go over them. Within a band the
+  // operations come in the order of one pass over the whole picture, so every
+  // pixel comes out the same.
+  COffscreenDC& back = *m_pBackBuffer;
+  CRect area;
+  back.GetClipBox(&area);
+  const Cover covers = Covers(*this);
+  const int saved = back.SaveDC();
+  int top = area.top;
+  for (int band = 0; band <= kRows + 1 && top < area.bottom; ++band) {
+    const int bottom = band <= kRows ? std::min(CellY(band), area.bottom) : area.bottom;
+    if (bottom <= top) continue;
+    const CRect part{area.left, top, area.right, bottom};
+    CRgn clip;
+    clip.CreateRectRgnIndirect(&part);
+    back.SelectClipRgn(&clip);
+    DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
+    // The rows of cells whose stones and shadows reach into the band.
+    int first = 0, last = kRows - 1;
+    while (first < kRows && CellY(first) + kCellReach.h <= top) ++first;
+    while (last >= first && CellY(last) >= bottom) --last;
+    DrawRows(*this, dc, covers, first, last);
+    top = bottom;
+  }
+  back.RestoreDC(saved);
   // The back buffer now shows the board as it stands, without path marks.
   m_shown.valid = true;
   for (int layer = 0; layer < kLayers; ++layer)
@@ -101,26 +203,7 @@ void CBoard::UpdateBackBuffer(CDC* dc) {
 
 void CBoard::DrawLayers(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  for (int layer = 0; layer < 3; ++layer) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 0; col < kCols; ++col) {
-        const unsigned code = GetCell(col, row, layer);
-        if (code == 0) continue;
-        const int ox = CellX(col), oy = CellY(row);
-        int sx, sy;
-        SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
-        // The stones are drawn with the background's palette, the one realised on screen.
-        DrawSprite(dc, &m_bmStones, &m_palBack, ox, oy, kCellW, kCellH, sx, sy);
-        DrawTransparent(dc, ox, oy + kCellH, kBottomShadow.w, kBottomShadow.h, kBottomShadow.x,
-                        kBottomShadow.y);
-        DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, kRightShadow.h, kRightShadow.x,
-                        kRightShadow.y);
-      }
-    }
-  }
-  if (m_ptMark.x != -1 && m_ptMark.y != -1)
-    DrawTransparent(dc, CellX(m_ptMark.x) + kMarkDX, CellY(m_ptMark.y) + kMarkDY, kMarker.w,
-                    kMarker.h, kMarker.x, kMarker.y);
+  DrawRows(*this, dc, Covers(*this), 0, kRows - 1);
 }
 
 void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy) const {

@@ -83,6 +83,15 @@ void NarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, 
     for (int i = 0; i < N; ++i) d[i] = op(d[i], conv(s[i]));
 }
 
+// Rows up to this many pixels are copied inline, in blocks of eight.
+constexpr std::size_t kShortRow = 64;
+inline void CopyShortRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                         std::size_t w) {
+  std::size_t i = 0;
+  for (; i + 8 <= w; i += 8) __builtin_memcpy(d + i, s + i, 8 * sizeof *d);
+  for (; i < w; ++i) d[i] = s[i];
+}
+
 template <class Op, class Conv>
 void Transfer(const Block& b, Conv conv, bool sameBitmap) {
   // Locals, so that the stores cannot be taken to change the sizes.
@@ -95,6 +104,9 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
       for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memmove(d, s, w * sizeof *d);
     } else if (w == dStride && w == sStride) {
       std::memcpy(d, s, w * std::size_t(h) * sizeof *d);  // whole rows: one block
+    } else if (w <= kShortRow) {
+      // A stone is 32 pixels wide: a library call per row costs more than its copy.
+      for (int j = 0; j < h; ++j, d += dStride, s += sStride) CopyShortRow(d, s, w);
     } else {
       for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memcpy(d, s, w * sizeof *d);
     }
