@@ -67,77 +67,12 @@ Cover Covers(const CBoard& b) {
   return c;
 }
 
-// The layers of cell rows first to last, then the marker. What a later copy
-// covers is left out: a stone under a higher one, a shadow under a stone drawn
-// after it. The pixels are those of drawing everything.
-void DrawRows(CBoard& b, CDC* dc, const Cover& cover, int first, int last) {
-  for (int layer = 0; layer < kLayers; ++layer) {
-    for (int row = first; row <= last; ++row) {
-      for (int col = 0; col < kCols; ++col) {
-        const unsigned code = b.GetCell(col, row, layer);
-        if (code == 0) continue;
-        const int ox = CellX(col), oy = CellY(row);
-        if (cover.top[row][col] <= layer) {
-          int sx, sy;
-          b.SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
-          // The stones are drawn with the background's palette, the one realised on screen.
-          b.DrawSprite(dc, &b.m_bmStones, &b.m_palBack, ox, oy, kCellW, kCellH, sx, sy);
-        }
-        // The bottom shadow: below this cell, then one cell on.
-        const int belowW = std::min(kCellW, kBottomShadow.w);
-        if (!cover.Over(col, row + 1, layer))
-          b.DrawTransparent(dc, ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x,
-                            kBottomShadow.y);
-        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
-          b.DrawTransparent(dc, ox + belowW, oy + kCellH, kBottomShadow.w - belowW,
-                            kBottomShadow.h, kBottomShadow.x + belowW, kBottomShadow.y);
-        // The right shadow: beside this cell, then one row down.
-        const int besideH = std::min(kCellH, kRightShadow.h);
-        if (!cover.Over(col + 1, row, layer))
-          b.DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x,
-                            kRightShadow.y);
-        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
-          b.DrawTransparent(dc, ox + kCellW, oy + besideH, kRightShadow.w,
-                            kRightShadow.h - besideH, kRightShadow.x, kRightShadow.y + besideH);
-      }
-    }
-  }
-  const CPoint mark = b.m_ptMark;
-  if (mark.x != -1 && mark.y != -1)
-    b.DrawTransparent(dc, CellX(mark.x) + kMarkDX, CellY(mark.y) + kMarkDY, kMarker.w, kMarker.h,
-                      kMarker.x, kMarker.y);
-}
-
 }  // namespace
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  // Band by band from the top, one row of cells high: a band's background rows
-  // are still in the cache when its stones go over them. Within a band the
-  // operations come in the order of one pass over the whole picture, so every
-  // pixel comes out the same.
-  COffscreenDC& back = *m_pBackBuffer;
-  CRect area;
-  back.GetClipBox(&area);
-  const Cover covers = Covers(*this);
-  const int saved = back.SaveDC();
-  int top = area.top;
-  for (int band = 0; band <= kRows + 1 && top < area.bottom; ++band) {
-    const int bottom = band <= kRows ? std::min(CellY(band), area.bottom) : area.bottom;
-    if (bottom <= top) continue;
-    const CRect part{area.left, top, area.right, bottom};
-    CRgn clip;
-    clip.CreateRectRgnIndirect(&part);
-    back.SelectClipRgn(&clip);
-    DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
-    // The rows of cells whose stones and shadows reach into the band.
-    int first = 0, last = kRows - 1;
-    while (first < kRows && CellY(first) + kCellReach.h <= top) ++first;
-    while (last >= first && CellY(last) >= bottom) --last;
-    DrawRows(*this, dc, covers, first, last);
-    top = bottom;
-  }
-  back.RestoreDC(saved);
+  DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
+  DrawLayers(dc);
   // The back buffer now shows the board as it stands, without path marks.
   m_shown.valid = true;
   for (int layer = 0; layer < kLayers; ++layer)
@@ -203,7 +138,43 @@ void CBoard::UpdateBackBuffer(CDC* dc) {
 
 void CBoard::DrawLayers(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  DrawRows(*this, dc, Covers(*this), 0, kRows - 1);
+  // What a later copy covers is left out: a stone under a higher one, a shadow
+  // under a stone drawn after it. The pixels are those of drawing everything.
+  const Cover cover = Covers(*this);
+  for (int layer = 0; layer < kLayers; ++layer) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kCols; ++col) {
+        const unsigned code = GetCell(col, row, layer);
+        if (code == 0) continue;
+        const int ox = CellX(col), oy = CellY(row);
+        if (cover.top[row][col] <= layer) {
+          int sx, sy;
+          SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
+          // The stones are drawn with the background's palette, the one realised on screen.
+          DrawSprite(dc, &m_bmStones, &m_palBack, ox, oy, kCellW, kCellH, sx, sy);
+        }
+        // The bottom shadow: below this cell, then one cell on.
+        const int belowW = std::min(kCellW, kBottomShadow.w);
+        if (!cover.Over(col, row + 1, layer))
+          DrawTransparent(dc, ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x,
+                        kBottomShadow.y);
+        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
+          DrawTransparent(dc, ox + belowW, oy + kCellH, kBottomShadow.w - belowW,
+                        kBottomShadow.h, kBottomShadow.x + belowW, kBottomShadow.y);
+        // The right shadow: beside this cell, then one row down.
+        const int besideH = std::min(kCellH, kRightShadow.h);
+        if (!cover.Over(col + 1, row, layer))
+          DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x,
+                        kRightShadow.y);
+        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
+          DrawTransparent(dc, ox + kCellW, oy + besideH, kRightShadow.w,
+                        kRightShadow.h - besideH, kRightShadow.x, kRightShadow.y + besideH);
+      }
+    }
+  }
+  if (m_ptMark.x != -1 && m_ptMark.y != -1)
+    DrawTransparent(dc, CellX(m_ptMark.x) + kMarkDX, CellY(m_ptMark.y) + kMarkDY, kMarker.w,
+                    kMarker.h, kMarker.x, kMarker.y);
 }
 
 void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy) const {
