@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -54,7 +55,7 @@ Cover Covers(const CBoard& b) {
       c.top[row][col] = -1;
       if (sheet.IsEmpty()) continue;
       for (int layer = kLayers - 1; layer >= 0; --layer) {
-        const unsigned code = b.GetCell(col, row, layer);
+        const unsigned code = b.m_pLayer[layer][col + kCols * row];
         if (code == 0) continue;
         int sx, sy;
         b.SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
@@ -75,10 +76,8 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
   DrawLayers(dc);
   // The back buffer now shows the board as it stands, without path marks.
   m_shown.valid = true;
-  for (int layer = 0; layer < kLayers; ++layer)
-    for (int row = 0; row < kRows; ++row)
-      for (int col = 0; col < kCols; ++col)
-        m_shown.cells[layer][row][col] = static_cast<unsigned char>(GetCell(col, row, layer));
+  static_assert(sizeof m_shown.cells == sizeof m_pLayer);
+  std::memcpy(m_shown.cells, m_pLayer, sizeof m_pLayer);
   m_shown.mark = m_ptMark;
   for (auto& r : m_shown.marked)
     for (bool& m : r) m = false;
@@ -92,7 +91,8 @@ int CBoard::ChangedRects(CRect* out, int cap) const {
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col)
       for (int layer = 0; layer < kLayers; ++layer)
-        if (m_shown.cells[layer][row][col] != GetCell(col, row, layer)) dirty[row + 1][col + 1] = true;
+        if (m_shown.cells[layer][row][col] != m_pLayer[layer][col + kCols * row])
+          dirty[row + 1][col + 1] = true;
   const CPoint marks[] = {m_shown.mark, m_ptMark};
   if (marks[0].x != marks[1].x || marks[0].y != marks[1].y) {
     for (CPoint p : marks) {
@@ -141,11 +141,17 @@ void CBoard::DrawLayers(CDC* dc) {
   // What a later copy covers is left out: a stone under a higher one, a shadow
   // under a stone drawn after it. The pixels are those of drawing everything.
   const Cover cover = Covers(*this);
+  // A redraw limited to a few cells passes over the others without a transfer.
+  bool reached[kRows][kCols];
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      reached[row][col] = m_pBackBuffer->Reaches(
+          CRect{CellX(col), CellY(row), CellX(col) + kCellReach.w, CellY(row) + kCellReach.h});
   for (int layer = 0; layer < kLayers; ++layer) {
     for (int row = 0; row < kRows; ++row) {
       for (int col = 0; col < kCols; ++col) {
-        const unsigned code = GetCell(col, row, layer);
-        if (code == 0) continue;
+        const unsigned code = m_pLayer[layer][col + kCols * row];
+        if (code == 0 || !reached[row][col]) continue;
         const int ox = CellX(col), oy = CellY(row);
         if (cover.top[row][col] <= layer) {
           int sx, sy;

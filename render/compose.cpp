@@ -24,8 +24,16 @@ void DrawStatus(CBoard& board, CDC* dc, StatusBand band) {
 }
 
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {
+  PrepareBackBuffer(board, dc, rebuild);
+  return ShowBackBuffer(board, dc, band);
+}
+
+void PrepareBackBuffer(CBoard& board, CDC* dc, bool rebuild) {
   if (rebuild) board.UpdateBackBuffer(dc);
   board.DrawPathMarks(dc);
+}
+
+bool ShowBackBuffer(CBoard& board, CDC* dc, StatusBand band) {
   const bool drawn = board.m_pBackBuffer != nullptr;
   if (drawn) dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);
   DrawStatus(board, dc, band);

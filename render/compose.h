@@ -20,3 +20,8 @@ void DrawStatus(CBoard& board, CDC* dc, StatusBand band);
 // background and the layers first when rebuild is set, redrawing only what
 // changed) with the path marks, its top rows, and the band over them. False when there is no back buffer; dc then gets the band only.
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band);
+// ComposeWindow in two steps, for a picture shown in parts: the back buffer
+// brought up to date (when rebuild is set) with its path marks, then copied
+// into dc with the band; dc serves the first step only as the reference.
+void PrepareBackBuffer(CBoard& board, CDC* dc, bool rebuild);
+bool ShowBackBuffer(CBoard& board, CDC* dc, StatusBand band);

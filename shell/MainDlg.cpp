@@ -1,5 +1,6 @@
 #include "shell/MainDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -15,6 +16,18 @@
 
 namespace {
 constexpr UINT kVkS = 83;
+
+// The counters' digits. Nothing else in the band changes while the board is
+// played or edited: the board's cells and marks end above it.
+constexpr CRect kCounters = [] {
+  CRect r{geo::kWindowW, geo::kCounterY, 0, geo::kCounterY + geo::kDigitH};
+  for (geo::Counter c : {geo::kScoreCounter, geo::kTimeCounter, geo::kLevelCounter, geo::kBestCounter}) {
+    r.left = std::min(r.left, c.x);
+    r.right = std::max(r.right, c.x + c.digits * geo::kDigitW);
+  }
+  return r;
+}();
+static_assert(geo::CellY(geo::kRows) + geo::kMarkDY + geo::kPathMark.h <= geo::kStripY);
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* pParent)
@@ -108,15 +121,25 @@ void CMainDlg::ShowStatus(CDC* pDC) {
   DrawStatus(m_board, pDC, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
 }
 
-void CMainDlg::RefreshBoard() {
-  m_bRebuild = 1;
-  // Only the cells that changed and the band (score, level) need drawing again.
-  CRect changed[2 * (CBoard::kRows + 2) * (CBoard::kCols + 2)];
-  const int n = m_board.ChangedRects(changed, int(std::size(changed)));
-  if (n < 0) return InvalidateRect(nullptr, TRUE);
-  for (int i = 0; i < n; ++i) InvalidateRect(&changed[i], TRUE);
-  const CRect band{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
-  InvalidateRect(&band, TRUE);
+void CMainDlg::RefreshBoard(bool wholeBand) {
+  // Only the cells that changed and the band (score, level) need drawing again,
+  // and they are drawn now: a click is answered without a trip through a repaint.
+  CRect changed[2 * (CBoard::kRows + 2) * (CBoard::kCols + 2) + 1];
+  const int n = m_board.ChangedRects(changed, int(std::size(changed)) - 1);
+  if (n < 0) {
+    m_bRebuild = 1;
+    return InvalidateRect(nullptr, TRUE);
+  }
+  changed[n] = wholeBand ? CRect{0, geo::kStripY, geo::kWindowW, geo::kWindowH} : kCounters;
+  // Each rectangle goes to the screen by itself: the box around a cell and the
+  // band would hold most of the window.
+  const StatusBand band = BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink);
+  for (int i = 0; i <= n; ++i) {
+    CClientDC dc(this);
+    if (i == 0) PrepareBackBuffer(m_board, &dc, true);
+    dc.SetClipRects(&changed[i], 1);
+    ShowBackBuffer(m_board, &dc, band);
+  }
 }
 
 void CMainDlg::MoveByCaption(CPoint) { StartWindowMove(); }
@@ -261,7 +284,7 @@ void CMainDlg::OnStartNewGame() {
   m_board.m_nScore = 0;
   m_board.m_nLevelCount = 0;
   m_board.m_nPairs = 0;
-  RefreshBoard();
+  RefreshBoard(true);
 }
 
 void CMainDlg::GameOver() {

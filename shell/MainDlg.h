@@ -55,5 +55,7 @@ class CMainDlg : public CDialog, public CLevelEditor {
  private:
   // A press the board does not take drags the borderless window.
   void MoveByCaption(CPoint point);
-  void RefreshBoard();
+  // Draws what changed on the board, and of the band the counters only or,
+  // with wholeBand, all of it (the strip gave way to the counters).
+  void RefreshBoard(bool wholeBand = false);
 };

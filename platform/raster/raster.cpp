@@ -383,6 +383,15 @@ void CDC::SetClipRects(const CRect* rects, int count) {
   m_clipRects.assign(rects, rects + count);
 }
 
+bool CDC::Reaches(const CRect& r) const {
+  const CRect a = IntersectRects(r, DrawableArea());
+  if (a.IsRectEmpty()) return false;
+  if (m_clipRects.empty()) return true;
+  for (const CRect& c : m_clipRects)
+    if (!IntersectRects(a, c).IsRectEmpty()) return true;
+  return false;
+}
+
 void CDC::AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
 
 template <class Draw>

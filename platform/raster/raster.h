@@ -238,6 +238,9 @@ class CDC {
   // rectangles may overlap.
   void SetClipRects(const CRect* rects, int count);
   bool HasClipRects() const { return !m_clipRects.empty(); }
+  // Whether drawing into r could change a pixel: r meets the drawable area and,
+  // when there are clip rectangles, one of them.
+  bool Reaches(const CRect& r) const;
   // The smallest rectangle holding every pixel drawn since the last ResetBounds.
   CRect GetBounds() const { return m_bounds; }
   void ResetBounds() { m_bounds = CRect{}; }

@@ -65,6 +65,7 @@ TEST_F(PresentTest, RandomPlayShowsWhatAFullComposeDraws) {
   Press(CPoint{5, 4});  // start a game
   ASSERT_EQ(dlg.m_bPlaying, 1);
   dlg.m_board.m_nTime = 5000;  // no game over in the middle
+  Tick();  // the clock shows the time set behind its back
   Pump();
   ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, -1));
 
