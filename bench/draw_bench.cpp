@@ -8,8 +8,9 @@
 
 #include "bench/bench_util.h"
 
-bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
-  const std::string path = "./Default/" + std::to_string(number) + ".lvl";
+namespace {
+
+bool DealLevelFile(CBoard& board, const std::string& path, unsigned seed) {
   if (!std::filesystem::exists(path)) return false;
   board.SetLevelDir("./Default/");
   board.LoadLevelFile(path.c_str());
@@ -17,6 +18,14 @@ bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
   board.DealCurrentLevel();
   return true;
 }
+
+}  // namespace
+
+bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
+  return DealLevelFile(board, "./Default/" + std::to_string(number) + ".lvl", seed);
+}
+
+bool DealBenchLevel(CBoard& board, unsigned seed) { return DealLevelFile(board, TESSIK_BENCH_LEVEL, seed); }
 
 namespace {
 
@@ -32,7 +41,7 @@ BENCHMARK(BM_Memcpy640x480);
 void BM_RebuildLevel15(benchmark::State& state) {
   CBoard board;
   board.LoadBitmaps();
-  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, 15)) {
+  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealBenchLevel(board)) {
     state.SkipWithError("run in the game directory");
     return;
   }
