@@ -1,6 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -121,25 +122,31 @@ void CMainDlg::ShowStatus(CDC* pDC) {
   DrawStatus(m_board, pDC, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
 }
 
-void CMainDlg::RefreshBoard(bool wholeBand) {
-  // Only the cells that changed and the band (score, level) need drawing again,
-  // and they are drawn now: a click is answered without a trip through a repaint.
+void CMainDlg::RefreshBoard(Band band) {
+  // Only the cells that changed and the band's part that did need drawing
+  // again, and they are drawn now: a click is answered without a repaint.
   CRect changed[2 * (CBoard::kRows + 2) * (CBoard::kCols + 2) + 1];
-  const int n = m_board.ChangedRects(changed, int(std::size(changed)) - 1);
+  int n = m_board.ChangedRects(changed, int(std::size(changed)) - 1);
   if (n < 0) {
     m_bRebuild = 1;
     return InvalidateRect(nullptr, TRUE);
   }
-  changed[n] = wholeBand ? CRect{0, geo::kStripY, geo::kWindowW, geo::kWindowH} : kCounters;
+  if (band == Band::Whole) changed[n++] = CRect{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
+  if (band == Band::Counters) changed[n++] = kCounters;
   // Each rectangle goes to the screen by itself: the box around a cell and the
   // band would hold most of the window.
-  const StatusBand band = BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink);
-  for (int i = 0; i <= n; ++i) {
+  const StatusBand shown = BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink);
+  CClientDC first(this);
+  PrepareBackBuffer(m_board, &first, true);
+  for (int i = 0; i < n; ++i) {
     CClientDC dc(this);
-    if (i == 0) PrepareBackBuffer(m_board, &dc, true);
     dc.SetClipRects(&changed[i], 1);
-    ShowBackBuffer(m_board, &dc, band);
+    ShowBackBuffer(m_board, &dc, shown);
   }
+}
+
+std::array<int, 4> CMainDlg::Counters() const {
+  return {m_board.m_nTime, m_board.m_nScore, m_board.m_nBest, m_board.m_nLevelCount};
 }
 
 void CMainDlg::MoveByCaption(CPoint) { StartWindowMove(); }
@@ -162,6 +169,7 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
 
 void CMainDlg::OnLButtonDown(UINT, CPoint point) {
   if (m_bPlaying || m_board.m_bEditMode) {
+    const std::array<int, 4> before = Counters();
     if (!m_board.ClickCell(point.x, point.y)) {
       MoveByCaption(point);
       return;
@@ -169,7 +177,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
     // Painting never clears a level, whatever the counter says from before.
     if (!m_board.m_bEditMode && m_board.m_nToGo == 0) m_board.CompleteLevel();
     SetTimer(kPathTimer, 500);
-    RefreshBoard();
+    RefreshBoard(Counters() == before ? Band::None : Band::Counters);
     return;
   }
   if (point.y >= geo::kTopStrip.y + geo::kTopStrip.h) {
@@ -224,7 +232,7 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
     ShowStatus(&dc);
   } else if (nIDEvent == kPathTimer) {
     m_board.ClearPath();
-    RefreshBoard();
+    RefreshBoard(Band::None);
     KillTimer(kPathTimer);
   }
   CDialog::OnTimer(nIDEvent);
@@ -284,7 +292,7 @@ void CMainDlg::OnStartNewGame() {
   m_board.m_nScore = 0;
   m_board.m_nLevelCount = 0;
   m_board.m_nPairs = 0;
-  RefreshBoard(true);
+  RefreshBoard(Band::Whole);
 }
 
 void CMainDlg::GameOver() {

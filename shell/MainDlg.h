@@ -1,6 +1,7 @@
 // The main window: a borderless 640 x 400 dialog that owns the board, paints it
 // from the back buffer, runs the clock and takes every input of the game.
 #pragma once
+#include <array>
 #include <memory>
 
 #include "editor/LevelEditor.h"
@@ -55,7 +56,11 @@ class CMainDlg : public CDialog, public CLevelEditor {
  private:
   // A press the board does not take drags the borderless window.
   void MoveByCaption(CPoint point);
-  // Draws what changed on the board, and of the band the counters only or,
-  // with wholeBand, all of it (the strip gave way to the counters).
-  void RefreshBoard(bool wholeBand = false);
+  // How much of the band a change of the board draws again.
+  enum class Band { None, Counters, Whole };
+  // Draws what changed on the board, and the band's counters when they
+  // changed, or all of the band when the strip gave way to them.
+  void RefreshBoard(Band band);
+  // Time, score, best and levels: what the band shows in a game.
+  std::array<int, 4> Counters() const;
 };
