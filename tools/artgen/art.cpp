@@ -34,7 +34,7 @@ constexpr int kThick[kLayers] = {2, 3, 4};
 constexpr int kBevel[kLayers] = {1, 2, 3};
 constexpr int kOutline[kLayers] = {32, 32, 45};  // per cent of the body colour
 constexpr int kGloss[kLayers] = {130, 200, 200};  // the bevel's highlight, of 256
-constexpr Color kIvory[kLayers] = {Rgb(172, 160, 134), Rgb(224, 214, 186), Rgb(255, 253, 244)};
+constexpr Color kIvory[kLayers] = {Rgb(178, 160, 132), Rgb(224, 214, 186), Rgb(255, 253, 244)};
 constexpr Color kJade[kLayers] = {Rgb(12, 40, 38), Rgb(36, 112, 98), Rgb(140, 232, 210)};
 constexpr Color kStoneGrey[kLayers] = {Rgb(92, 88, 84), Rgb(124, 119, 111), Rgb(160, 154, 143)};
 
