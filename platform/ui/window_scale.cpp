@@ -76,9 +76,11 @@ std::string WholeScaleFactors(const std::string& list) {
 
 void PrepareWindowScale(int scale) {
   if (scale > 0) {
-    // The screen's own factor would come on top of the one asked for.
+    // The screen's own factor would come on top of the one asked for, and so
+    // would its DPI on every font sized in points (menus, message boxes).
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
+    setenv("QT_FONT_DPI", "96", 1);
     unsetenv("QT_SCREEN_SCALE_FACTORS");
     return;
   }

@@ -5,6 +5,7 @@
 // pixel an N x N block, and a press anywhere on a pixel's block must reach that
 // pixel of the game.
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -94,6 +95,8 @@ class CScaledApp : public CWinApp {
       out << '\n';
     }
     out << "moves " << dlg.GetWindowMoveRequests() << '\n';
+    // Menus and message boxes write in the toolkit's font, sized in points.
+    std::ofstream(m_out + ".font") << QFontInfo(QApplication::font()).pixelSize();
     dlg.DestroyWindow();
     m_pMainWnd = nullptr;
     return FALSE;
@@ -155,13 +158,14 @@ TEST(ScaledWindow, EveryPixelIsABlockAndEveryPressReachesItsPixel) {
       {"plain", {}, {}, 1},
       {"option", {"--scale", "2"}, {}, 2},
       // The option wins over what the desktop says.
-      {"option over the desktop", {"--scale=3"}, {"QT_SCALE_FACTOR=2", "QT_SCREEN_SCALE_FACTORS=1.5"}, 3},
+      {"option over the desktop", {"--scale=3"}, {"QT_SCALE_FACTOR=2", "QT_SCREEN_SCALE_FACTORS=1.5", "QT_FONT_DPI=144"}, 3},
       // Without it, the desktop's factor rounded to a whole one.
       {"desktop factor", {}, {"QT_SCALE_FACTOR=1.6"}, 2},
       {"screen factor", {}, {"QT_SCREEN_SCALE_FACTORS=2.5"}, 3},
       {"small factor", {}, {"QT_SCALE_FACTOR=1.4"}, 1},
   };
   QImage base;
+  std::string baseFont;
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string out = dir.File(std::string("shot-") + std::to_string(&c - cases));
@@ -169,7 +173,13 @@ TEST(ScaledWindow, EveryPixelIsABlockAndEveryPressReachesItsPixel) {
     const QImage shot = QImage(QString::fromStdString(out + ".png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.width(), geo::kWindowW * c.scale);
     ASSERT_EQ(shot.height(), geo::kWindowH * c.scale);
-    if (base.isNull()) base = shot;
+    const std::string font = testcommon::ReadFile(out + ".font");
+    if (base.isNull()) {
+      base = shot;
+      baseFont = font;
+    }
+    // In game pixels a font is as large at every scale: the scale alone grows it.
+    EXPECT_EQ(font, baseFont);
     int wrong = 0;
     std::string first;
     for (int y = 0; y < shot.height(); ++y) {
