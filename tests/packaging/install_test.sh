@@ -48,6 +48,9 @@ for size in 16 22 24 32 48 64 128 256; do
   dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4, $7*256+$8}')
   [ "$dims" = "$size $size" ] || fail "icon $size measures $dims"
 done
+# The menu entry starts the installed program by its full path.
+launcher=$(sed -n 's/^Exec=//p' "$prefix/share/applications/tessik.desktop")
+[ "$launcher" = "$prefix/bin/tessik" ] || fail "the desktop entry starts '$launcher'"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/tessik.desktop" || fail "the desktop entry does not validate"
 else
@@ -60,7 +63,7 @@ start() {
   local name=$1 cwd=$2
   shift 2
   local out=$work/out.$name module=$prefix/$moduledir/libtessik_sound.so
-  (cd "$cwd" && exec env -u XDG_DATA_HOME -u TESSIK_DEBUG QT_QPA_PLATFORM=offscreen "$@" "$prefix/bin/tessik") \
+  (cd "$cwd" && exec env -u XDG_DATA_HOME -u TESSIK_DEBUG QT_QPA_PLATFORM=offscreen "$@" "$launcher") \
     </dev/null >"$out" 2>&1 &
   game_pid=$!
   local up=""
