@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "platform/base/files.h"
 #include "platform/base/safe_file.h"
@@ -22,11 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kScoreFile = "score.dat";
+constexpr const char* kScoreFile = "score.dat";  // in every level set's folder
 
 // One copied file: the installed file's size and times when it was copied,
-// and the copy's time of change right after. A copy with that size and time
-// is as it was copied; an installed file with other times was installed anew.
+// and the copy's modification time right after. A copy with that size and
+// time is as it was copied; an installed file with other times is a new one.
 struct Shipped {
   long long size = 0;
   long long installedTime = 0;  // modified
