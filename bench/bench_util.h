@@ -13,3 +13,6 @@ bool DealShippedLevel(CBoard& board, int number, unsigned seed = 15);
 // Lets every repaint that is pending run, then waits until the X server has
 // done what it was sent (the copy to the screen).
 void FlushRepaints();
+// Its two halves: the repaints, and the wait for the server.
+void RunRepaints();
+void WaitForServer();

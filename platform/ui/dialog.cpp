@@ -34,8 +34,33 @@ QFont DialogFont() {
 
 namespace {
 
+// A list view that leaves its geometry (the header's height, the scroll bars:
+// the font's metrics) until it is on the screen; the hidden high-score list
+// would otherwise load the fonts during start-up.
+class CListView : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void updateGeometries() override {
+    if (!isVisible()) {
+      m_pending = true;
+      return;
+    }
+    m_pending = false;
+    QTreeWidget::updateGeometries();
+  }
+  void showEvent(QShowEvent* e) override {
+    QTreeWidget::showEvent(e);
+    if (m_pending) updateGeometries();
+  }
+
+ private:
+  bool m_pending = false;
+};
+
 QTreeWidget* MakeListView(DWORD style, const QString& text, QWidget* parent) {
-  auto* t = new QTreeWidget(parent);
+  auto* t = new CListView(parent);
   t->setColumnCount(0);
   t->setRootIsDecorated(false);
   t->setItemsExpandable(false);
