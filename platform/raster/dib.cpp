@@ -89,6 +89,12 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
     const BYTE* src = info + bitsOffset + std::size_t(row) * stride;
     const int y = topDown ? row : h - 1 - row;
     std::uint32_t* dst = px.data() + std::size_t(y) * std::size_t(w);
+    if (bits == 24) {
+      // The pictures' own format, read at start-up: a loop of its own.
+      for (int x = 0; x < w; ++x, src += 3)
+        dst[x] = 0xFF000000u | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       std::uint32_t v;
       switch (bits) {
