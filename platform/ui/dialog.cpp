@@ -42,21 +42,10 @@ class CListView : public QTreeWidget {
   using QTreeWidget::QTreeWidget;
 
  protected:
+  // Qt lays the view out again once it is shown.
   void updateGeometries() override {
-    if (!isVisible()) {
-      m_pending = true;
-      return;
-    }
-    m_pending = false;
-    QTreeWidget::updateGeometries();
+    if (isVisible()) QTreeWidget::updateGeometries();
   }
-  void showEvent(QShowEvent* e) override {
-    QTreeWidget::showEvent(e);
-    if (m_pending) updateGeometries();
-  }
-
- private:
-  bool m_pending = false;
 };
 
 QTreeWidget* MakeListView(DWORD style, const QString& text, QWidget* parent) {
