@@ -4,15 +4,22 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "rules/seams.h"
 
-// Two facts keep the search small. Taking a pair only ever frees cells, so a
-// pair that can be joined stays joinable until one of its stones goes: only
-// the choice of partners within a kind matters, never the order. And a kind
-// whose stones are all on top and can all be taken now may be taken at once:
-// whatever a clearing order did with them, it does as well on the freer board.
+// Taking a pair only ever frees cells, so a pair that can be joined stays
+// joinable until one of its stones goes. Three things follow that keep the
+// search small, all exact:
+// - Only the choice of partners matters, never the order: a clearing that
+//   pairs two stones joinable now also clears when they are taken first. So
+//   once the search has tried a pair first and failed, no other branch from
+//   that position pairs those two stones again.
+// - A kind whose stones are all on top and can all be taken now is taken at
+//   once: whatever a clearing did with them, it does as well on the freer board.
+// - Two stones that cannot be joined with only the walls left never join,
+//   nor do two stones of one cell.
 
 namespace {
 
@@ -39,31 +46,73 @@ struct Top {
   int x, y, layer, kind;
 };
 
+// Whether two cells join depends only on where they are and on which cells of
+// the one layer their line runs on are taken; the search asks the same
+// question again and again.
+struct JoinKey {
+  std::uint64_t low, high;
+  bool operator==(const JoinKey&) const = default;
+};
+
+struct JoinHash {
+  std::size_t operator()(const JoinKey& k) const {
+    const std::uint64_t h = (k.low ^ (k.high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+    return std::size_t(h ^ (h >> 31));
+  }
+};
+
 }  // namespace
 
 struct CSolver::Search {
+  static constexpr int kStones = kCells * 3;  // a stone is known by cell * 3 + layer
+
   CBoard board;
   long bound = 0;
   long states = 0;
   bool aborted = false;
   int left = 0;  // stones on the board
   int remaining[256] = {};
+  std::vector<int> kinds;           // the kinds dealt
+  std::vector<int> stonesOf[256];   // every stone dealt of a kind
 
   struct Taken {
     SolverMove move;
     int layerA, kindA, layerB, kindB;
   };
   std::vector<Taken> taken;  // the moves that led here, in order
-  std::unordered_set<Key, KeyHash> seen;
+
+  // Pairs never to be joined below this point of the search, counted so that
+  // leaving a branch can lift them again.
+  std::vector<unsigned char> forbidden = std::vector<unsigned char>(kStones * kStones);
+  std::vector<int> forbiddenStack;
+  // Positions searched without a clearing, with the pairs that were forbidden
+  // then: a position comes back hopeless only under at least those.
+  std::unordered_map<Key, std::vector<std::vector<int>>, KeyHash> seen;
+
+  // Cells occupied on each layer, one bit each, for the join cache.
+  std::uint64_t occupied0[3] = {}, occupied1[3] = {};
+  std::unordered_map<JoinKey, bool, JoinHash> joins;
 
   // Top stones by kind, rebuilt for each position.
-  std::vector<Top> tops;
   std::vector<int> kindsOnTop;
   std::vector<Top> byKind[256];
 
   void Load(const unsigned char (&layers)[3][kCells]);
   bool Hopeless() const;
+  void ForbidNeverJoined();
   SolveOutcome Run();
+
+  static int Id(const Top& t) { return (t.x + geo::kCols * t.y) * 3 + t.layer; }
+  static int PairId(int a, int b) { return a < b ? a * kStones + b : b * kStones + a; }
+  bool Present(int id) const { return board.m_pLayer[id % 3][id / 3] != 0; }
+  bool Forbidden(const Top& a, const Top& b) const { return forbidden[PairId(Id(a), Id(b))] != 0; }
+  void Forbid(int pair) {
+    ++forbidden[pair];
+    forbiddenStack.push_back(pair);
+  }
+  void LiftTo(std::size_t mark) {
+    for (; forbiddenStack.size() > mark; forbiddenStack.pop_back()) --forbidden[forbiddenStack.back()];
+  }
 
   // A match through the game's search; on success the stones are gone and
   // the move is on the stack.
@@ -72,16 +121,23 @@ struct CSolver::Search {
   void UntakeTo(std::size_t mark) {
     while (taken.size() > mark) Untake();
   }
-  bool Joinable(const Top& a, const Top& b) {
-    if (!Take(a.x, a.y, b.x, b.y)) return false;
-    Untake();
-    return true;
+  bool Joinable(const Top& a, const Top& b);
+  bool TakePair(const Top& a, const Top& b) {
+    return !Forbidden(a, b) && Joinable(a, b) && Take(a.x, a.y, b.x, b.y);
+  }
+  void Flip(int i, int layer) {
+    if (i < 64)
+      occupied0[layer] ^= std::uint64_t(1) << i;
+    else
+      occupied1[layer] ^= std::uint64_t(1) << (i - 64);
   }
 
   void CollectTops();
   Key Position() const;
-  bool ClearKind(std::vector<Top> stones);
+  bool ClearKind(std::vector<Top>& stones);
   void TakeSafeKinds();
+  bool PartnerLess() const;
+  bool SeenHopeless(const Key& key);
   bool Dfs();
 };
 
@@ -89,23 +145,32 @@ void CSolver::Search::Load(const unsigned char (&layers)[3][kCells]) {
   std::memcpy(board.m_pLayer, layers, sizeof board.m_pLayer);
   board.ClearSelection();
   board.ClearPath();
+  for (int k : kinds) stonesOf[k].clear();
+  kinds.clear();
   std::fill(std::begin(remaining), std::end(remaining), 0);
   left = 0;
-  for (const auto& layer : layers)
-    for (unsigned char c : layer)
-      if (IsStone(c)) {
-        ++remaining[c];
-        ++left;
-      }
+  for (int layer = 0; layer < 3; ++layer) {
+    occupied0[layer] = occupied1[layer] = 0;
+    for (int i = 0; i < kCells; ++i) {
+      const unsigned char c = layers[layer][i];
+      if (c != 0) Flip(i, layer);
+      if (!IsStone(c)) continue;
+      if (remaining[c]++ == 0) kinds.push_back(c);
+      stonesOf[c].push_back(i * 3 + layer);
+      ++left;
+    }
+  }
   taken.clear();
+  LiftTo(0);
   seen.clear();
+  joins.clear();
   states = 0;
   aborted = false;
 }
 
 // Deals no order of moves can clear, seen without searching.
 bool CSolver::Search::Hopeless() const {
-  for (int k = 1; k < 255; ++k)
+  for (int k : kinds)
     if (remaining[k] % 2 != 0) return true;
   // A stone under a wall never comes to the top.
   for (int i = 0; i < kCells; ++i) {
@@ -119,11 +184,45 @@ bool CSolver::Search::Hopeless() const {
   return false;
 }
 
+void CSolver::Search::ForbidNeverJoined() {
+  unsigned char full[3][kCells];
+  std::memcpy(full, board.m_pLayer, sizeof full);
+  // The freest board either stone will ever see: the walls and the two.
+  for (auto& layer : board.m_pLayer)
+    for (unsigned char& c : layer)
+      if (c != geo::kWallCode) c = 0;
+  for (int k : kinds) {
+    const std::vector<int>& group = stonesOf[k];
+    for (std::size_t i = 0; i < group.size(); ++i)
+      for (std::size_t j = i + 1; j < group.size(); ++j) {
+        const int a = group[i], b = group[j];
+        // Two stones of one cell are never on top together.
+        if (a / 3 == b / 3) {
+          Forbid(PairId(a, b));
+          continue;
+        }
+        const int ax = a / 3 % geo::kCols, ay = a / 3 / geo::kCols, bx = b / 3 % geo::kCols,
+                  by = b / 3 / geo::kCols;
+        board.SetCell(ax, ay, a % 3, k);
+        board.SetCell(bx, by, b % 3, k);
+        if (!board.CanConnect(ax, ay, bx, by)) {
+          Forbid(PairId(a, b));
+          board.SetCell(ax, ay, a % 3, 0);
+          board.SetCell(bx, by, b % 3, 0);
+        }
+      }
+  }
+  std::memcpy(board.m_pLayer, full, sizeof full);
+  board.ClearPath();
+}
+
 bool CSolver::Search::Take(int x1, int y1, int x2, int y2) {
   const int la = board.TopLayer(x1, y1), lb = board.TopLayer(x2, y2);
   const int ka = int(board.GetCell(x1, y1, la)), kb = int(board.GetCell(x2, y2, lb));
   if (!board.CanConnect(x1, y1, x2, y2)) return false;
   taken.push_back({{x1, y1, x2, y2}, la, ka, lb, kb});
+  Flip(x1 + geo::kCols * y1, la);
+  Flip(x2 + geo::kCols * y2, lb);
   remaining[ka] -= 2;
   left -= 2;
   return true;
@@ -133,25 +232,37 @@ void CSolver::Search::Untake() {
   const Taken& t = taken.back();
   board.SetCell(t.move.x2, t.move.y2, t.layerB, t.kindB);
   board.SetCell(t.move.x1, t.move.y1, t.layerA, t.kindA);
+  Flip(t.move.x2 + geo::kCols * t.move.y2, t.layerB);
+  Flip(t.move.x1 + geo::kCols * t.move.y1, t.layerA);
   remaining[t.kindA] += 2;
   left += 2;
   taken.pop_back();
 }
 
+bool CSolver::Search::Joinable(const Top& a, const Top& b) {
+  // The layer the game's search blocks the line with.
+  const int line = std::max(a.layer, b.layer);
+  const int ia = a.x + geo::kCols * a.y, ib = b.x + geo::kCols * b.y;
+  const JoinKey key{occupied0[line], occupied1[line] | std::uint64_t(ia) << 32 | std::uint64_t(ib) << 40 |
+                                         std::uint64_t(line) << 48};
+  if (auto it = joins.find(key); it != joins.end()) return it->second;
+  const bool joined = Take(a.x, a.y, b.x, b.y);
+  if (joined) Untake();
+  joins.emplace(key, joined);
+  return joined;
+}
+
 void CSolver::Search::CollectTops() {
   for (int k : kindsOnTop) byKind[k].clear();
   kindsOnTop.clear();
-  tops.clear();
   for (int y = 0; y < geo::kRows; ++y)
     for (int x = 0; x < geo::kCols; ++x) {
       const int layer = board.TopLayer(x, y);
       if (layer < 0) continue;
       const int kind = int(board.GetCell(x, y, layer));
       if (!IsStone(unsigned(kind))) continue;
-      const Top t{x, y, layer, kind};
-      tops.push_back(t);
       if (byKind[kind].empty()) kindsOnTop.push_back(kind);
-      byKind[kind].push_back(t);
+      byKind[kind].push_back(Top{x, y, layer, kind});
     }
 }
 
@@ -166,32 +277,33 @@ Key CSolver::Search::Position() const {
 
 // Takes every stone of one kind, all of them on top, without waiting for
 // anything else; on failure nothing is taken.
-bool CSolver::Search::ClearKind(std::vector<Top> stones) {
-  const std::size_t mark = taken.size();
+bool CSolver::Search::ClearKind(std::vector<Top>& stones) {
   if (stones.size() == 4) {
     // Each of the three ways to pair four stones, each pair in either order.
     static constexpr int kPairings[3][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}};
     for (const auto& p : kPairings) {
       const Top &a = stones[p[0]], &b = stones[p[1]], &c = stones[p[2]], &d = stones[p[3]];
-      if (Take(a.x, a.y, b.x, b.y)) {
-        if (Take(c.x, c.y, d.x, d.y)) return true;
+      if (TakePair(a, b)) {
+        if (TakePair(c, d)) return true;
         Untake();
       }
-      if (Take(c.x, c.y, d.x, d.y)) {
-        if (Take(a.x, a.y, b.x, b.y)) return true;
+      if (TakePair(c, d)) {
+        if (TakePair(a, b)) return true;
         Untake();
       }
     }
     return false;
   }
   // Any pair that joins; a greedy failure proves nothing, the search goes on.
-  while (!stones.empty()) {
+  const std::size_t mark = taken.size();
+  std::vector<Top> rest = stones;
+  while (!rest.empty()) {
     bool found = false;
-    for (std::size_t i = 0; i < stones.size() && !found; ++i)
-      for (std::size_t j = i + 1; j < stones.size() && !found; ++j)
-        if (Take(stones[i].x, stones[i].y, stones[j].x, stones[j].y)) {
-          stones.erase(stones.begin() + long(j));
-          stones.erase(stones.begin() + long(i));
+    for (std::size_t i = 0; i < rest.size() && !found; ++i)
+      for (std::size_t j = i + 1; j < rest.size() && !found; ++j)
+        if (TakePair(rest[i], rest[j])) {
+          rest.erase(rest.begin() + long(j));
+          rest.erase(rest.begin() + long(i));
           found = true;
         }
     if (!found) {
@@ -216,31 +328,74 @@ void CSolver::Search::TakeSafeKinds() {
   }
 }
 
+// A stone all of whose partners are gone or forbidden can never be taken.
+bool CSolver::Search::PartnerLess() const {
+  for (int k : kinds) {
+    if (remaining[k] == 0) continue;
+    const std::vector<int>& group = stonesOf[k];
+    for (int a : group) {
+      if (!Present(a)) continue;
+      bool partner = false;
+      for (int b : group)
+        if (b != a && Present(b) && !forbidden[PairId(a, b)]) {
+          partner = true;
+          break;
+        }
+      if (!partner) return true;
+    }
+  }
+  return false;
+}
+
+bool CSolver::Search::SeenHopeless(const Key& key) {
+  std::vector<int> live;
+  for (int pair : forbiddenStack)
+    if (Present(pair / kStones) && Present(pair % kStones)) live.push_back(pair);
+  std::sort(live.begin(), live.end());
+  live.erase(std::unique(live.begin(), live.end()), live.end());
+  std::vector<std::vector<int>>& before = seen[key];
+  for (const std::vector<int>& f : before)
+    if (std::includes(live.begin(), live.end(), f.begin(), f.end())) return true;
+  before.push_back(std::move(live));
+  return false;
+}
+
 bool CSolver::Search::Dfs() {
-  const std::size_t mark = taken.size();
-  TakeSafeKinds();
-  if (left == 0) return true;
-  if (!seen.insert(Position()).second || ++states > bound) {
-    if (states > bound) aborted = true;
+  const std::size_t mark = taken.size(), forbiddenMark = forbiddenStack.size();
+  auto fail = [&] {
+    LiftTo(forbiddenMark);
     UntakeTo(mark);
     return false;
+  };
+  TakeSafeKinds();
+  if (left == 0) return true;
+  if (PartnerLess() || SeenHopeless(Position())) return fail();
+  if (++states > bound) {
+    aborted = true;
+    return fail();
   }
 
   CollectTops();
   struct Candidate {
     SolverMove move;
-    int score;
+    int pair, score;
   };
   std::vector<Candidate> moves;
+  auto uncovers = [this](const Top& t) {
+    const int i = t.x + geo::kCols * t.y;
+    for (int l = t.layer - 1; l >= 0; --l)
+      if (board.m_pLayer[l][i] != 0) return IsStone(board.m_pLayer[l][i]) ? 1 : 0;
+    return 0;
+  };
   for (int k : kindsOnTop) {
     const std::vector<Top>& group = byKind[k];
     for (std::size_t i = 0; i < group.size(); ++i)
-      for (std::size_t j = i + 1; j < group.size(); ++j)
-        if (Joinable(group[i], group[j])) {
-          // Uncovering stones opens the most play.
-          const int score = (group[i].layer > 0) + (group[j].layer > 0);
-          moves.push_back({{group[i].x, group[i].y, group[j].x, group[j].y}, score});
-        }
+      for (std::size_t j = i + 1; j < group.size(); ++j) {
+        const Top &a = group[i], &b = group[j];
+        if (Forbidden(a, b) || !Joinable(a, b)) continue;
+        // Uncovering stones opens the most play.
+        moves.push_back({{a.x, a.y, b.x, b.y}, PairId(Id(a), Id(b)), uncovers(a) + uncovers(b)});
+      }
   }
   std::stable_sort(moves.begin(), moves.end(),
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
@@ -250,18 +405,19 @@ bool CSolver::Search::Dfs() {
     if (Dfs()) return true;
     Untake();
     if (aborted) break;
+    // Every clearing from here that pairs these two has been tried.
+    Forbid(c.pair);
   }
-  UntakeTo(mark);
-  return false;
+  return fail();
 }
 
 SolveOutcome CSolver::Search::Run() {
   if (left == 0) return SolveOutcome::kCleared;
   if (Hopeless()) return SolveOutcome::kStuck;
+  ForbidNeverJoined();
   if (Dfs()) return SolveOutcome::kCleared;
   return aborted ? SolveOutcome::kUndecided : SolveOutcome::kStuck;
 }
-
 CSolver::CSolver() : m_search(std::make_unique<Search>()) {}
 
 CSolver::~CSolver() = default;

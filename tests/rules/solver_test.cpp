@@ -1,6 +1,8 @@
 #include "rules/solver.h"
 
 #include <cstring>
+#include <random>
+#include <set>
 
 #include "fakes.h"
 
@@ -56,7 +58,67 @@ struct Solving : ::testing::Test {
   }
 };
 
+// Tries every pair the game would join, in every order, remembering only the
+// positions that failed: slow, but with nothing clever to get wrong.
+bool ClearsByBruteForce(CBoard& b, std::set<std::vector<unsigned char>>& failed) {
+  if (Stones(b) == 0) return true;
+  const std::vector<unsigned char> key(&b.m_pLayer[0][0], &b.m_pLayer[0][0] + sizeof b.m_pLayer);
+  if (failed.count(key)) return false;
+  for (int i = 0; i < 96; ++i)
+    for (int j = i + 1; j < 96; ++j) {
+      const int xi = i % 16, yi = i / 16, xj = j % 16, yj = j / 16;
+      const int li = b.TopLayer(xi, yi), lj = b.TopLayer(xj, yj);
+      if (li < 0 || lj < 0) continue;
+      const unsigned ki = b.GetCell(xi, yi, li), kj = b.GetCell(xj, yj, lj);
+      if (ki != kj || ki == 255) continue;
+      if (!b.CanConnect(xi, yi, xj, yj)) continue;
+      const bool cleared = ClearsByBruteForce(b, failed);
+      b.SetCell(xi, yi, li, int(ki));
+      b.SetCell(xj, yj, lj, int(kj));
+      if (cleared) return true;
+    }
+  failed.insert(key);
+  return false;
+}
+
 }  // namespace
+
+TEST_F(Solving, AgreesWithBruteForceOnSmallBoards) {
+  // Small crowded corners of the board: stacks with gaps, walls, few kinds.
+  std::mt19937 rng(12);
+  int counts[3] = {};
+  for (int round = 0; round < 400; ++round) {
+    std::memset(board.m_pLayer, 0, sizeof board.m_pLayer);
+    std::vector<std::pair<int, int>> slots;  // cell, layer
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        for (int layer = 0; layer < 3; ++layer) {
+          const int r = int(rng() % 10);
+          if (r < 1)
+            board.SetCell(x, y, layer, 255);
+          else if (r < 4 - layer)
+            slots.push_back({x + 16 * y, layer});
+        }
+    std::shuffle(slots.begin(), slots.end(), rng);
+    if (slots.size() % 2) slots.pop_back();
+    if (slots.size() > 16) slots.resize(16);
+    for (std::size_t i = 0; i < slots.size(); i += 2) {
+      const int kind = 1 + int(rng() % 3);
+      for (std::size_t s = i; s < i + 2; ++s) board.SetCell(slots[s].first % 16, slots[s].first / 16, slots[s].second, kind);
+    }
+    std::memcpy(play.m_pLayer, board.m_pLayer, sizeof play.m_pLayer);
+    std::set<std::vector<unsigned char>> failed;
+    const bool clears = ClearsByBruteForce(play, failed);
+    const SolveResult r = solver.Solve(board, 1000000);
+    ASSERT_NE(r.outcome, SolveOutcome::kUndecided) << round;
+    ASSERT_EQ(r.outcome == SolveOutcome::kCleared, clears) << "round " << round;
+    ++counts[clears];
+    ++counts[2];
+  }
+  // Both answers came up often enough to mean something.
+  EXPECT_GE(counts[0], 40);
+  EXPECT_GE(counts[1], 40);
+}
 
 TEST_F(Solving, ClearedDealsReplayThroughClicksToAnEmptyBoard) {
   int searched = 0;
@@ -84,12 +146,12 @@ TEST_F(Solving, StuckBoardsAreSearchedToTheEnd) {
     long minStates;
   } cases[] = {
       // Each kind is under the other: a free pair to take, then nothing.
-      {"crossed stacks", {{0, 0, 0, 2}, {0, 0, 1, 1}, {4, 3, 0, 1}, {4, 3, 1, 2}, {9, 5, 0, 3}, {10, 5, 0, 3}}, 0},
+      {"crossed stacks", {{0, 0, 0, 2}, {0, 0, 1, 1}, {4, 3, 0, 1}, {4, 3, 1, 2}, {9, 5, 0, 3}, {10, 5, 0, 3}}, 1},
       // Taking the corner's top pair uncovers a stone that Mid walls shut in.
       {"walled pocket",
        {{0, 0, 0, 2}, {0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 255}, {2, 0, 1, 255}, {1, 1, 1, 255}, {4, 3, 0, 1},
         {4, 3, 1, 2}, {12, 5, 0, 1}},
-       2},
+       0},
       {"a stone under a wall", {{3, 3, 0, 5}, {3, 3, 1, 255}, {6, 3, 0, 5}}, 0},
       {"an odd kind", {{3, 3, 0, 5}, {6, 3, 0, 5}, {8, 3, 0, 5}}, 0},
   };
