@@ -54,11 +54,28 @@ struct JoinKey {
   bool operator==(const JoinKey&) const = default;
 };
 
-struct JoinHash {
-  std::size_t operator()(const JoinKey& k) const {
-    const std::uint64_t h = (k.low ^ (k.high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
-    return std::size_t(h ^ (h >> 31));
+// A fixed table that forgets on collision: a forgotten answer is asked again.
+// The answers hold for any board, so the table lives as long as the solver.
+class CJoinCache {
+ public:
+  static constexpr int kBits = 17;
+  // 1 joined, 0 not, -1 unknown.
+  int Find(const JoinKey& k) const {
+    const Entry& e = m_entries[Slot(k)];
+    return e.known && e.key == k ? e.joined : -1;
   }
+  void Store(const JoinKey& k, bool joined) { m_entries[Slot(k)] = {k, true, joined}; }
+
+ private:
+  struct Entry {
+    JoinKey key{};
+    bool known = false, joined = false;
+  };
+  static std::size_t Slot(const JoinKey& k) {
+    const std::uint64_t h = (k.low ^ (k.high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+    return std::size_t(h >> (64 - kBits));
+  }
+  std::vector<Entry> m_entries = std::vector<Entry>(std::size_t(1) << kBits);
 };
 
 }  // namespace
@@ -67,8 +84,10 @@ struct CSolver::Search {
   static constexpr int kStones = kCells * 3;  // a stone is known by cell * 3 + layer
 
   CBoard board;
+  static constexpr long kFirstTry = 64;
   long bound = 0;
   long states = 0;
+  std::uint64_t shuffle = 0;  // 0: the moves in their plain order
   bool aborted = false;
   int left = 0;  // stones on the board
   int remaining[256] = {};
@@ -91,7 +110,7 @@ struct CSolver::Search {
 
   // Cells occupied on each layer, one bit each, for the join cache.
   std::uint64_t occupied0[3] = {}, occupied1[3] = {};
-  std::unordered_map<JoinKey, bool, JoinHash> joins;
+  CJoinCache joins;
 
   // Top stones by kind, rebuilt for each position.
   std::vector<int> kindsOnTop;
@@ -163,7 +182,6 @@ void CSolver::Search::Load(const unsigned char (&layers)[3][kCells]) {
   taken.clear();
   LiftTo(0);
   seen.clear();
-  joins.clear();
   states = 0;
   aborted = false;
 }
@@ -245,10 +263,10 @@ bool CSolver::Search::Joinable(const Top& a, const Top& b) {
   const int ia = a.x + geo::kCols * a.y, ib = b.x + geo::kCols * b.y;
   const JoinKey key{occupied0[line], occupied1[line] | std::uint64_t(ia) << 32 | std::uint64_t(ib) << 40 |
                                          std::uint64_t(line) << 48};
-  if (auto it = joins.find(key); it != joins.end()) return it->second;
+  if (const int known = joins.Find(key); known >= 0) return known != 0;
   const bool joined = Take(a.x, a.y, b.x, b.y);
   if (joined) Untake();
-  joins.emplace(key, joined);
+  joins.Store(key, joined);
   return joined;
 }
 
@@ -397,6 +415,15 @@ bool CSolver::Search::Dfs() {
         moves.push_back({{a.x, a.y, b.x, b.y}, PairId(Id(a), Id(b)), uncovers(a) + uncovers(b)});
       }
   }
+  // Later tries break ties their own way, so one bad early choice does not
+  // sink every try.
+  if (shuffle != 0)
+    for (std::size_t i = moves.size(); i > 1; --i) {
+      shuffle ^= shuffle << 13;
+      shuffle ^= shuffle >> 7;
+      shuffle ^= shuffle << 17;
+      std::swap(moves[i - 1], moves[shuffle % i]);
+    }
   std::stable_sort(moves.begin(), moves.end(),
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   for (const Candidate& c : moves) {
@@ -415,8 +442,25 @@ SolveOutcome CSolver::Search::Run() {
   if (left == 0) return SolveOutcome::kCleared;
   if (Hopeless()) return SolveOutcome::kStuck;
   ForbidNeverJoined();
-  if (Dfs()) return SolveOutcome::kCleared;
-  return aborted ? SolveOutcome::kUndecided : SolveOutcome::kStuck;
+  // Tries of doubling size: a deal that clears usually clears on a short
+  // one; any try that ends without running out has searched everything.
+  const long budget = bound;
+  long used = 0;
+  for (int attempt = 0;; ++attempt) {
+    const long cap = std::min(kFirstTry << std::min(attempt, 40), budget - used);
+    bound = cap;
+    states = 0;
+    aborted = false;
+    seen.clear();
+    shuffle = attempt == 0 ? 0 : 0x9E3779B97F4A7C15ull * std::uint64_t(attempt);
+    const bool cleared = Dfs();
+    used += std::min(states, cap);
+    if (cleared || !aborted || used >= budget) {
+      states = used;
+      bound = budget;
+      return cleared ? SolveOutcome::kCleared : aborted ? SolveOutcome::kUndecided : SolveOutcome::kStuck;
+    }
+  }
 }
 CSolver::CSolver() : m_search(std::make_unique<Search>()) {}
 
