@@ -84,10 +84,12 @@ void CheckLevel(const CBoard& board, LevelReport& r) {
   for (int i = 0; i < kCells; ++i)
     for (int upper = 1; upper < 3; ++upper) {
       if (lv.m_cells[upper][i] != 2) continue;
+      std::string under;
       for (int lower = 0; lower < upper; ++lower)
-        if (lv.m_cells[lower][i] == 1)
-          r.warnings.push_back(Text("wall on ", kLayerNames[upper], " at ", Cell(i), " above a slot on ",
-                                    kLayerNames[lower], ": that stone can never be taken"));
+        if (lv.m_cells[lower][i] == 1) under += std::string(under.empty() ? "" : " and ") + kLayerNames[lower];
+      if (!under.empty())
+        r.warnings.push_back(Text("wall on ", kLayerNames[upper], " at ", Cell(i), " above a slot on ", under,
+                                  ": that stone can never be taken"));
     }
 }
 
@@ -203,6 +205,22 @@ void Print(std::ostream& out, const SetReport& set, bool dealt) {
     }
     for (const std::string& w : r.warnings) out << "  warning: " << w << "\n";
   }
+  std::size_t warnings = set.warnings.size();
+  const LevelReport* lowest = nullptr;
+  for (const LevelReport& r : set.levels) {
+    warnings += r.warnings.size();
+    const DealFigures& d = r.deals;
+    if (dealt && d.deals > 0 &&
+        (!lowest || double(d.cleared) / d.deals < double(lowest->deals.cleared) / lowest->deals.deals))
+      lowest = &r;
+  }
+  out << set.levels.size() << " levels, " << warnings << " warning(s)";
+  if (lowest) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * lowest->deals.cleared / lowest->deals.deals);
+    out << ", fewest deals cleared: level " << lowest->number << " (" << share << ")";
+  }
+  out << "\n";
 }
 
 }  // namespace levelcheck
