@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,22 +248,71 @@ TEST_F(ArtFiles, PicturesSitWhereTheGameTakesThem) {
       EXPECT_GT(Differing(Crop(sheet, {16 * a, 385, 16, 14}), Crop(sheet, {16 * b, 385, 16, 14})), 4) << a << " " << b;
 }
 
-TEST_F(ArtFiles, StoneFacesAreDistinctAndLayersRead) {
-  for (int layer = 0; layer < artgen::kLayers; ++layer) {
-    for (int a = 1; a <= 31; ++a)
-      for (int b = a + 1; b <= 31; ++b) {
-        if (a == 28 || b == 28) continue;
-        int diff = Differing(Crop(sheet, artgen::StoneRect(a, layer)), Crop(sheet, artgen::StoneRect(b, layer)));
-        EXPECT_GT(diff, 20) << "kinds " << a << " and " << b << " on layer " << layer;
-      }
+// The stone kinds with a face of their own; kind 28's slot holds the wall.
+std::vector<int> FaceKinds() {
+  std::vector<int> k;
+  for (int kind = 1; kind <= 31; ++kind)
+    if (kind != 28) k.push_back(kind);
+  return k;
+}
+
+// Pixels where two equal-sized pictures differ by more than 60 levels in some channel.
+int StronglyDiffering(const Image& a, const Image& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.px.size(); ++i) {
+    Color p = a.px[i], q = b.px[i];
+    int d = std::max({std::abs(artgen::Red(p) - artgen::Red(q)), std::abs(artgen::Green(p) - artgen::Green(q)),
+                      std::abs(artgen::Blue(p) - artgen::Blue(q))});
+    n += d > 60;
   }
-  for (int kind = 1; kind <= 31; ++kind) {
-    if (kind == 28) continue;
+  return n;
+}
+
+TEST_F(ArtFiles, EveryTwoFacesOfALayerDifferStrongly) {
+  // A few differing pixels were enough for the test but not for the eye: the
+  // thin numerals 3 and 5, 6 and 8, 8 and 9 were confused. Forty strong ones
+  // is a blob or stroke of its own.
+  for (int layer = 0; layer < artgen::kLayers; ++layer) {
+    int least = 1 << 30;
+    for (int a : FaceKinds())
+      for (int b : FaceKinds()) {
+        if (b <= a) continue;
+        int diff = StronglyDiffering(Crop(sheet, artgen::StoneRect(a, layer)), Crop(sheet, artgen::StoneRect(b, layer)));
+        least = std::min(least, diff);
+        EXPECT_GE(diff, 40) << "kinds " << a << " and " << b << " on layer " << layer;
+      }
+    std::printf("layer %d: two faces differ strongly in %d pixels at least\n", layer, least);
+  }
+}
+
+TEST_F(ArtFiles, LayersReadAsHeights) {
+  // Mean lightness of all faces of a layer, every pixel of the 32 x 40 pictures,
+  // symbols included, as Rec. 601 luma and as the plain mean of the channels.
+  struct Lightness {
+    const char* name;
+    double (*of)(Color);
+  } measures[] = {
+      {"luma", [](Color c) { return 0.299 * artgen::Red(c) + 0.587 * artgen::Green(c) + 0.114 * artgen::Blue(c); }},
+      {"channel mean", [](Color c) { return (artgen::Red(c) + artgen::Green(c) + artgen::Blue(c)) / 3.0; }},
+  };
+  for (const Lightness& m : measures) {
+    SCOPED_TRACE(m.name);
+    double mean[artgen::kLayers] = {};
+    for (int layer = 0; layer < artgen::kLayers; ++layer) {
+      double sum = 0;
+      int n = 0;
+      for (int kind : FaceKinds())
+        for (Color c : Crop(sheet, artgen::StoneRect(kind, layer)).px) sum += m.of(c), ++n;
+      mean[layer] = sum / n;
+    }
+    std::printf("%s: Lo %.1f, Mid %.1f, Hi %.1f\n", m.name, mean[0], mean[1], mean[2]);
+    EXPECT_GE(mean[1] - mean[0], 30.0) << "Mid over Lo";
+    EXPECT_GE(mean[2] - mean[1], 30.0) << "Hi over Mid";
+  }
+  // the same kind on each layer, one above the other: lighter each time
+  for (int kind : FaceKinds()) {
     Image lo = Crop(sheet, artgen::StoneRect(kind, 0)), mid = Crop(sheet, artgen::StoneRect(kind, 1)),
           hi = Crop(sheet, artgen::StoneRect(kind, 2));
-    EXPECT_GT(Differing(lo, mid), 0) << kind;
-    EXPECT_GT(Differing(mid, hi), 0) << kind;
-    // a stone on top must look lighter than the one below it
     EXPECT_LT(MeanLuma(lo), MeanLuma(mid)) << kind;
     EXPECT_LT(MeanLuma(mid), MeanLuma(hi)) << kind;
   }

@@ -27,11 +27,15 @@ Color Jitter(Color c, std::uint32_t h, int amount) {
 
 // ---- tile bodies ----------------------------------------------------------
 
-// Lo sits lowest: thinnest side, shallow bevel, dark body, face a little in shade.
+// Lo sits lowest and deepest in shade: thinnest side, shallow bevel, darkest
+// face and body. Each layer up is clearly lighter, so that a glance tells the
+// heights apart, which matters because a line runs on the higher layer.
 constexpr int kThick[kLayers] = {2, 3, 4};
 constexpr int kBevel[kLayers] = {1, 2, 3};
-constexpr Color kIvory[kLayers] = {Rgb(212, 199, 168), Rgb(238, 229, 204), Rgb(255, 252, 240)};
-constexpr Color kJade[kLayers] = {Rgb(18, 54, 52), Rgb(40, 128, 114), Rgb(104, 214, 190)};
+constexpr int kOutline[kLayers] = {32, 32, 45};  // per cent of the body colour
+constexpr int kGloss[kLayers] = {130, 200, 200};  // the bevel's highlight, of 256
+constexpr Color kIvory[kLayers] = {Rgb(178, 160, 132), Rgb(224, 214, 186), Rgb(255, 253, 244)};
+constexpr Color kJade[kLayers] = {Rgb(12, 40, 38), Rgb(36, 112, 98), Rgb(140, 232, 210)};
 constexpr Color kStoneGrey[kLayers] = {Rgb(92, 88, 84), Rgb(124, 119, 111), Rgb(160, 154, 143)};
 
 struct Face {
@@ -43,9 +47,8 @@ Face FaceOf(int t) { return {1, 1, 30 - t, 38 - t}; }
 
 // Outline, the sides swept down-right from the face, and the gaps of the
 // corners. Everything of the 32 x 40 rectangle gets a colour.
-void DrawBody(Image& img, int ox, int oy, int t, Color side, Color body) {
+void DrawBody(Image& img, int ox, int oy, int t, Color side, Color body, Color outline) {
   Face f = FaceOf(t);
-  Color outline = Shade(body, 32);
   for (int y = 0; y < kStoneH; ++y)
     for (int x = 0; x < kStoneW; ++x) {
       Color c = outline;
@@ -65,13 +68,13 @@ void DrawBody(Image& img, int ox, int oy, int t, Color side, Color body) {
 
 // The face with its bevel: light along the top and left, shaded along the
 // bottom and right; a faint fall of light from top to bottom.
-void DrawFace(Image& img, int ox, int oy, Face f, int bevel, Color face) {
+void DrawFace(Image& img, int ox, int oy, Face f, int bevel, Color face, int gloss) {
   for (int y = f.y0; y <= f.y1; ++y)
     for (int x = f.x0; x <= f.x1; ++x) {
       int e1 = std::min(x - f.x0, y - f.y0), e2 = std::min(f.x1 - x, f.y1 - y);
       Color c = Mix(face, Shade(face, 95), (y - f.y0) * 256 / (f.y1 - f.y0 + 1));
       if (e1 < bevel && e1 <= e2)
-        c = Mix(face, Rgb(255, 255, 255), 200 - 60 * e1);
+        c = Mix(face, Rgb(255, 255, 255), gloss - 60 * e1);
       else if (e2 < bevel)
         c = Shade(face, 80 + 5 * e2);
       img.Set(ox + x, oy + y, c);
@@ -174,16 +177,76 @@ void DrawBamboo(Image& img, int bx, int by, int n) {
   for (S s : kLayouts[n]) Stick(img, bx + s.x, by + s.y, s.w, s.h);
 }
 
-// The mark under each numeral: a character-like sign that names the suit.
+// The numerals' own bold figures, 12 x 16: the 5 x 7 font is too thin on a
+// face, and its flat-topped 3 and closed 6 and 9 read alike at a glance.
+constexpr int kFigureW = 12, kFigureH = 16;
+// Three figures side by side in each block of rows: 1 2 3, 4 5 6, 7 8 9.
+constexpr const char* kFigures[3 * kFigureH] = {
+    ".....###....  ...######...  ..#######...",
+    "...#####....  .##########.  .#########..",
+    "..######....  ###......###  ###.....###.",
+    "..##.###....  ###......###  ........###.",
+    ".....###....  .........###  ........###.",
+    ".....###....  ........###.  ........###.",
+    ".....###....  ......####..  .....#####..",
+    ".....###....  ....####....  .....######.",
+    ".....###....  ..####......  .........###",
+    ".....###....  .###........  .........###",
+    ".....###....  ###.........  .........###",
+    ".....###....  ###.........  .........###",
+    ".....###....  ###.........  ###......###",
+    ".....###....  ###.........  ###......###",
+    "..########..  ############  .##########.",
+    "..########..  ############  ..########..",
+
+    "......####..  ############  .......###..",
+    ".....#####..  ############  ......###...",
+    "....######..  ###.........  .....###....",
+    "...###.###..  ###.........  ....###.....",
+    "..###..###..  ###.........  ...###......",
+    ".###...###..  #########...  ..###.......",
+    "###....###..  ##########..  .#########..",
+    "###....###..  ........###.  ###########.",
+    "############  .........###  ###.....####",
+    "############  .........###  ###......###",
+    ".......###..  .........###  ###......###",
+    ".......###..  .........###  ###......###",
+    ".......###..  ###......###  ###......###",
+    ".......###..  ###.....###.  .###....###.",
+    ".......###..  .#########..  .##########.",
+    ".......###..  ..#######...  ...######...",
+
+    "############  ...######...  ...######...",
+    "############  .##########.  .##########.",
+    ".........###  ###......###  .###....###.",
+    "........###.  ###......###  ###......###",
+    "........###.  ###......###  ###......###",
+    ".......###..  .###....###.  ###......###",
+    ".......###..  ..########..  ###......###",
+    "......###...  ..########..  ####.....###",
+    "......###...  .###....###.  .###########",
+    ".....###....  ###......###  ..#########.",
+    ".....###....  ###......###  .......###..",
+    ".....###....  ###......###  ......###...",
+    "....###.....  ###......###  .....###....",
+    "....###.....  .###....###.  ....###.....",
+    "....###.....  .##########.  ...###......",
+    "....###.....  ...######...  ..###.......",
+};
+
+// The figure above, the mark under each numeral: a character-like sign that names the suit.
 void DrawNumeral(Image& img, int bx, int by, int n) {
-  DrawGlyph(img, bx + 5, by + 1, char('0' + n), kNumeral, 2);
+  const int block = (n - 1) / 3, column = (n - 1) % 3 * (kFigureW + 2);
+  for (int j = 0; j < kFigureH; ++j)
+    for (int i = 0; i < kFigureW; ++i)
+      if (kFigures[block * kFigureH + j][column + i] == '#') img.Set(bx + 4 + i, by + j, kNumeral);
   static const char* kMark[] = {
       "...X....X...", "XXXXXXXXXXXX", "...X....X...", ".XXXXXXXXXX.", ".X...XX...X.",
       ".XXXXXXXXXX.", ".....XX.....", "XXXXXXXXXXXX", "X.X..XX..X.X", "X..X.XX.X..X",
   };
   for (int j = 0; j < 10; ++j)
     for (int i = 0; i < 12; ++i)
-      if (kMark[j][i] == 'X') img.Set(bx + 4 + i, by + 17 + j, kNumeralMark);
+      if (kMark[j][i] == 'X') img.Set(bx + 4 + i, by + 18 + j, kNumeralMark);
 }
 
 void DrawWind(Image& img, int bx, int by) {
@@ -329,9 +392,9 @@ void DrawDigit(Image& img, Rect at, int d) {
 Image MakeStone(int kind, int layer) {
   Image img(kStoneW, kStoneH, 0);
   int t = kThick[layer];
-  DrawBody(img, 0, 0, t, kIvory[layer], kJade[layer]);
+  DrawBody(img, 0, 0, t, kIvory[layer], kJade[layer], Shade(kJade[layer], kOutline[layer]));
   Face f = FaceOf(t);
-  DrawFace(img, 0, 0, f, kBevel[layer], kIvory[layer]);
+  DrawFace(img, 0, 0, f, kBevel[layer], kIvory[layer], kGloss[layer]);
   int b = kBevel[layer];
   int iw = f.x1 - f.x0 + 1 - 2 * b, ih = f.y1 - f.y0 + 1 - 2 * b;
   int bx = f.x0 + b + (iw - kBoxW) / 2, by = f.y0 + b + (ih - kBoxH) / 2;
@@ -343,7 +406,7 @@ Image MakeWall(int layer) {
   Image img(kStoneW, kStoneH, 0);
   int t = kThick[layer];
   Color grey = kStoneGrey[layer];
-  DrawBody(img, 0, 0, t, grey, Shade(grey, 70));
+  DrawBody(img, 0, 0, t, grey, Shade(grey, 70), Shade(Shade(grey, 70), 32));
   Face f = FaceOf(t);
   Color mortar = Shade(grey, 52);
   const int rowH = 7, brickW = 10;
