@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -159,6 +160,15 @@ TEST(LevelCheck, DealsCountClearedOnlyWhenTheLevelCanComplete) {
   EXPECT_EQ(again.cleared, d.cleared);
   EXPECT_EQ(again.states, d.states);
   EXPECT_NE(other.states, d.states);
+  // Solvers on several threads share the deals out, with the same figures.
+  levelcheck::CDealer three(3);
+  std::vector<int> seen;
+  const auto shared = three.Measure(set.levels[3], 20, 5, CSolver::kDefaultBound, [&](int n) { seen.push_back(n); });
+  EXPECT_EQ(shared.cleared, d.cleared);
+  EXPECT_EQ(shared.stuck, d.stuck);
+  EXPECT_EQ(shared.states, d.states);
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
