@@ -194,6 +194,10 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
   EXPECT_EQ(r.out.find("cleared"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2 levels, 1 warning(s)\n"), std::string::npos) << r.out;
 
+  r = RunChecker(bad, bad.File("missing"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("warning: cannot read the folder"), std::string::npos) << r.out;
+
   for (const char* args : {"", "--deals", "--deals x DIR", "DIR --bound -1", "DIR DIR", "--what DIR"})
     EXPECT_EQ(RunChecker(good, args).status, 2) << args;
 }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <mutex>
-#include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace levelcheck {
 
