@@ -17,8 +17,9 @@ for flag in "$@"; do
       want+=(qt6-wayland gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
     --fuzz)  # clang with libFuzzer and the sanitizer runtimes
       want+=(clang-14 libclang-rt-14-dev) ;;
-    --tests)  # the exit test runs the real program on its own display with a null sound sink
-      want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool) ;;
+    --tests)  # the exit test runs the real program on its own display with a null sound sink;
+              # the install test checks the desktop entry
+      want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool desktop-file-utils) ;;
     --desktop-tests)
       want+=(xvfb xauth xdotool imagemagick) ;;
     --bench)  # the start-up measure: a private X server, a click, the report

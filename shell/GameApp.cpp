@@ -4,6 +4,7 @@
 #include "res/images.h"
 #include "rules/seams.h"
 #include "shell/MainDlg.h"
+#include "shell/gamefolder.h"
 
 namespace {
 void ShowMessage(const char* text) { AfxMessageBox(text); }
@@ -21,6 +22,8 @@ BOOL CGameApp::InitInstance() {
     AfxMessageBox("OLE Init Fail!");
     return FALSE;
   }
+  // Only a game that can show its window takes a game folder.
+  EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
   InstallPlatformSeams();
   CMainDlg dlg;
   m_pMainWnd = &dlg;

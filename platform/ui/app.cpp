@@ -22,6 +22,7 @@
 
 #include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui/window_scale.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -155,6 +156,12 @@ bool PlatformCanStart() {
 int AfxWinMain(int argc, char** argv) {
   static int s_argc;
   s_argc = argc;
+  std::string bad;
+  const int scale = ParseWindowScale(argc, argv, &bad);
+  if (scale < 0) {
+    std::fprintf(stderr, "%s\n", bad.c_str());
+    return 2;
+  }
   g_pfnQtMessages = qInstallMessageHandler(QuietQtMessages);
   if (!PlatformCanStart()) {
     g_bWindowSystem = false;
@@ -163,6 +170,7 @@ int AfxWinMain(int argc, char** argv) {
     return 1;
   }
   {
+    PrepareWindowScale(scale);
     QApplication app(s_argc, argv);
     ReleaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Tessik"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,6 +49,14 @@ QString QtFilter(const std::string& filter) {
     out << name + " (" + pats.join(' ') + ")";
   }
   return out.join(";;");
+}
+
+// A window size as asked, but never past the usable part of the main window's
+// screen: at a large scale the screen holds fewer of the game's pixels.
+QSize WithinScreen(QSize want) {
+  QWidget* main = MainWindowWidget(nullptr);
+  QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+  return screen ? want.boundedTo(screen->availableGeometry().size()) : want;
 }
 
 // A word too wide for the box (a long path) would be cut at its edge; it is
@@ -97,7 +106,8 @@ int AfxMessageBox(const char* text, UINT) {
   }
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
                   QMessageBox::Ok, MainWindowWidget(nullptr));
-  box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), 560));
+  // Room for the box's margins beside the words.
+  box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), WithinScreen(QSize(640, 0)).width() - 80));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
   box.exec();
   return IDOK;
@@ -132,7 +142,7 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_fileName.empty()) dlg.selectFile(ToQ(m_fileName.c_str()));
     if (dlg.parentWidget()) dlg.setWindowModality(Qt::WindowModal);
     // Wide enough that the columns of the file list are not cut; the date takes the rest.
-    dlg.resize(std::max(dlg.sizeHint().width(), 760), std::max(dlg.sizeHint().height(), 440));
+    dlg.resize(WithinScreen(QSize(std::max(dlg.sizeHint().width(), 760), std::max(dlg.sizeHint().height(), 440))));
     for (QTreeView* list : dlg.findChildren<QTreeView*>()) list->header()->setStretchLastSection(true);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     chosen = FromQ(dlg.selectedFiles().first());
@@ -204,7 +214,7 @@ class CQtFolderChooser : public CFolderChooser {
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_status);
     layout->addWidget(m_buttons);
-    m_dlg.resize(420, 460);
+    m_dlg.resize(WithinScreen(QSize(420, 460)));
     QObject::connect(m_buttons, &QDialogButtonBox::accepted, &m_dlg, [this] {
       if (IsOKEnabled()) m_dlg.accept();
     });

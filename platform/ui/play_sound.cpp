@@ -77,7 +77,8 @@ class CDeferredSoundBackend : public CSoundBackend {
 
  private:
   using Make = CSoundBackend* (*)();
-  // Next to the program first, then wherever the loader looks.
+  // Next to the program first (the build's game directory), then where the
+  // install puts it relative to the program, then wherever the loader looks.
   static std::vector<std::string> ModulePaths() {
     std::vector<std::string> paths;
     char exe[4096];
@@ -86,6 +87,9 @@ class CDeferredSoundBackend : public CSoundBackend {
       std::string dir(exe, std::size_t(n));
       dir.erase(dir.rfind('/') + 1);
       paths.push_back(dir + kModule);
+#ifdef TESSIK_MODULEDIR_FROM_BIN
+      paths.push_back(dir + TESSIK_MODULEDIR_FROM_BIN "/" + kModule);
+#endif
     }
     paths.push_back(kModule);
     return paths;

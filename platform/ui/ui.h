@@ -659,9 +659,10 @@ CWinApp* AfxGetApp();
 BOOL AfxOleInit();
 // Whether a window system can be opened at all; call before creating the application.
 bool PlatformCanStart();
-// main's body: opens the window system when it can, runs InitInstance of the
-// application object; returns 1 when the window system could not start, and
-// otherwise ends the process with status 0 once the application is gone.
+// main's body: opens the window system when it can, at the scale the command
+// line asks for (see window_scale.h), runs InitInstance of the application
+// object; returns 2 for a bad option and 1 when the window system could not
+// start, and otherwise ends the process with status 0 once the application is gone.
 int AfxWinMain(int argc, char** argv);
 
 // Registers BMP bytes under a resource id (icon 128, bitmap 138).

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstring>
 
 #include "platform/ui/play_sound.h"
@@ -197,6 +198,8 @@ void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
   const QImage img(reinterpret_cast<const uchar*>(s->Pixels().data()), s->Width(), s->Height(),
                    qsizetype(s->Width()) * 4, QImage::Format_RGB32);
   QPainter p(w);
+  // At a scale above 1 each surface pixel becomes a block, never a blend.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   // The surface's (0, 0) sits at -origin in w.
   for (const QRect& r : region) p.drawImage(r.topLeft(), img, r.translated(origin));
 }
@@ -258,8 +261,11 @@ void CWindowWidget::mousePressEvent(QMouseEvent* e) {
   UINT flags = MK_LBUTTON;
   if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
   if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-  const QPoint p = e->position().toPoint();
-  m_pWnd->OnLButtonDown(flags, CPoint{p.x(), p.y()});
+  // At scale N a press comes in N-ths of a game pixel, and the widget's position
+  // is rounded to the nearest: the next pixel half the time. The window's own
+  // position keeps the fraction; the pixel the press falls in is that rounded down.
+  const QPointF p = e->scenePosition() - QPointF(mapTo(window(), QPoint()));
+  m_pWnd->OnLButtonDown(flags, CPoint{int(std::floor(p.x())), int(std::floor(p.y()))});
 }
 
 void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {

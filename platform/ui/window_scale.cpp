@@ -1,0 +1,92 @@
+// The window scale from the command line and the environment. The toolkit reads
+// its scale settings once, when the application object is made.
+#include "platform/ui/window_scale.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool WholeScale(const char* text, int* out) {
+  const char* end = text + std::strlen(text);
+  int v = 0;
+  const auto [p, ec] = std::from_chars(text, end, v);
+  if (ec != std::errc() || p != end || v < 1 || v > kMaxWindowScale) return false;
+  *out = v;
+  return true;
+}
+
+std::string RoundFactor(const std::string& text) {
+  double f = 0;
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, f);
+  if (ec != std::errc() || p != end || !std::isfinite(f)) return text;
+  const double whole = std::floor(f + 0.5);
+  return std::to_string(whole < 1 ? 1 : whole > 1000 ? 1000 : int(whole));
+}
+
+}  // namespace
+
+int ParseWindowScale(int argc, char** argv, std::string* error) {
+  static constexpr char kOption[] = "--scale";
+  int scale = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const char* value = nullptr;
+    if (std::strcmp(arg, kOption) == 0) {
+      if (i + 1 >= argc) {
+        if (error) *error = "tessik: --scale needs a whole number from 1 to " + std::to_string(kMaxWindowScale);
+        return -1;
+      }
+      value = argv[++i];
+    } else if (std::strncmp(arg, kOption, sizeof kOption - 1) == 0 && arg[sizeof kOption - 1] == '=') {
+      value = arg + sizeof kOption;
+    } else {
+      continue;  // the toolkit's own options, and whatever else, are not ours
+    }
+    if (!WholeScale(value, &scale)) {
+      if (error)
+        *error = "tessik: --scale wants a whole number from 1 to " + std::to_string(kMaxWindowScale) +
+                 ", not \"" + value + "\"";
+      return -1;
+    }
+  }
+  return scale;
+}
+
+std::string WholeScaleFactors(const std::string& list) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t semi = list.find(';', start);
+    const std::string entry = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string::npos)
+      out += RoundFactor(entry);
+    else
+      out += entry.substr(0, eq + 1) + RoundFactor(entry.substr(eq + 1));
+    if (semi == std::string::npos) break;
+    out += ';';
+    start = semi + 1;
+  }
+  return out;
+}
+
+void PrepareWindowScale(int scale) {
+  if (scale > 0) {
+    // The screen's own factor would come on top of the one asked for, and so
+    // would its DPI on every font sized in points (menus, message boxes).
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
+    setenv("QT_FONT_DPI", "96", 1);
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    return;
+  }
+  // Each part of the toolkit's factor whole makes the product whole: the
+  // factor of the desktop's settings by the rounding policy, the explicit ones here.
+  setenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "Round", 1);
+  for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+    if (const char* v = std::getenv(name); v && *v) setenv(name, WholeScaleFactors(v).c_str(), 1);
+}

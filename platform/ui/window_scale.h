@@ -1,0 +1,22 @@
+// How large the windows show. Every window, dialog, menu and font is laid out in
+// the game's own pixels and the toolkit shows each of them as an N x N block of
+// screen pixels; this picks N and keeps it whole, so that nothing blurs.
+#pragma once
+#include <string>
+
+constexpr int kMaxWindowScale = 10;
+
+// The scale "--scale N" or "--scale=N" asks for (the last one counts), or 0 when
+// the command line names none. A value that is not a whole number from 1 to
+// kMaxWindowScale gives -1 and the line to show in *error.
+int ParseWindowScale(int argc, char** argv, std::string* error);
+
+// A factor, or a list as QT_SCREEN_SCALE_FACTORS takes it ("1.5" or
+// "DP-1=1.5;HDMI-1=2"), with every factor rounded to the nearest whole one (a
+// half up), at least 1. An entry that is no number stays as it is.
+std::string WholeScaleFactors(const std::string& list);
+
+// Call before the application object exists. scale > 0: exactly that, whatever
+// the screen or the environment say. 0: the screen's own factor, as the toolkit
+// works it out from the desktop's settings, rounded to a whole one.
+void PrepareWindowScale(int scale);

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shell/gamefolder.h"
+#include "tests/common/scratch.h"
+
+namespace fs = std::filesystem;
+using testcommon::ReadFile;
+using testcommon::ScratchDir;
+using testcommon::WriteFile;
+
+namespace {
+
+// Sets an environment variable (or removes it) for the life of the object.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : m_name(name) {
+    if (const char* v = getenv(name)) m_before = v;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvVar() { m_before ? setenv(m_name, m_before->c_str(), 1) : unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_before;
+};
+
+// Moves a file's date back, so that a rewrite within one tick of the file
+// system's clock still has a date of its own.
+void Age(const fs::path& p, int seconds) {
+  fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(seconds));
+}
+
+// A new version of an installed file.
+void Ship(const fs::path& p, const std::string& bytes) {
+  WriteFile(p, bytes);
+  Age(p, 100);
+}
+
+// An installed game folder as the install lays it out, and the player's folder beside it.
+class GameFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(installed / "Default");
+    fs::create_directories(installed / "Sounds");
+    WriteFile(installed / "Back1.bmp", "back v1");
+    WriteFile(installed / "Stone2.bmp", "stones v1");
+    WriteFile(installed / "Sounds" / "gong.wav", "gong v1");
+    for (int n = 1; n <= 4; ++n) WriteFile(installed / "Default" / (std::to_string(n) + ".lvl"), "level v1");
+    fs::create_directory_symlink("Default", installed / "default");
+  }
+  bool Update() {
+    why.clear();
+    return UpdateUserGameFolder(installed, user, &why);
+  }
+  std::string User(const std::string& rel) { return ReadFile(user / rel); }
+
+  ScratchDir scratch{"gamefolder"};
+  fs::path installed = scratch.path / "prefix" / "share" / "tessik";
+  fs::path user = scratch.path / "home" / ".local" / "share" / "tessik";
+  std::string why;
+};
+
+TEST_F(GameFolderTest, FirstStartCopiesTheShippedFilesButNeverThePlayersOnes) {
+  // A scores or map file in the installed folder is nobody's to copy.
+  WriteFile(installed / "map.cfg", "./Elsewhere/\n");
+  WriteFile(installed / "Default" / "score.dat", "someone's scores");
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_EQ(User("Back1.bmp"), "back v1");
+  EXPECT_EQ(User("Stone2.bmp"), "stones v1");
+  EXPECT_EQ(User("Sounds/gong.wav"), "gong v1");
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(User("Default/" + std::to_string(n) + ".lvl"), "level v1");
+  EXPECT_TRUE(fs::is_symlink(user / "default"));
+  EXPECT_EQ(fs::read_symlink(user / "default"), "Default");
+  EXPECT_FALSE(fs::exists(user / "map.cfg"));
+  EXPECT_FALSE(fs::exists(user / "Default" / "score.dat"));
+  // The copies are the player's to write, also where the installed files are read-only.
+  EXPECT_NE(fs::status(user / "Default" / "1.lvl").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(GameFolderTest, UpgradeRefreshesUntouchedCopiesAndKeepsWhatThePlayerMade) {
+  ASSERT_TRUE(Update()) << why;
+  // The player plays, edits two levels and makes a level set of their own.
+  WriteFile(user / "map.cfg", "./Mine/\n");
+  WriteFile(user / "Default" / "score.dat", "my scores");
+  WriteFile(user / "Default" / "2.lvl", "level edited by the player");
+  WriteFile(user / "Default" / "4.lvl", "another edit");
+  fs::create_directory(user / "Mine");
+  WriteFile(user / "Mine" / "1.lvl", "my level");
+  // A new version: art and level 1 change, level 5 is new, levels 2 (edited) and 3 go.
+  Ship(installed / "Stone2.bmp", "stones v2");
+  Ship(installed / "Default" / "1.lvl", "level v2");
+  Ship(installed / "Default" / "2.lvl", "level v2");
+  Ship(installed / "Default" / "5.lvl", "level v2");
+  fs::remove(installed / "Default" / "3.lvl");
+  fs::remove(installed / "Default" / "4.lvl");
+  ASSERT_TRUE(Update()) << why;
+
+  EXPECT_EQ(User("Stone2.bmp"), "stones v2");
+  EXPECT_EQ(User("Back1.bmp"), "back v1");
+  EXPECT_EQ(User("Default/1.lvl"), "level v2");
+  EXPECT_EQ(User("Default/5.lvl"), "level v2");
+  EXPECT_FALSE(fs::exists(user / "Default" / "3.lvl"));
+  EXPECT_EQ(User("Default/2.lvl"), "level edited by the player");
+  EXPECT_EQ(User("Default/4.lvl"), "another edit");
+  EXPECT_EQ(User("map.cfg"), "./Mine/\n");
+  EXPECT_EQ(User("Default/score.dat"), "my scores");
+  EXPECT_EQ(User("Mine/1.lvl"), "my level");
+
+  // The edited level stays the player's through later versions too.
+  Ship(installed / "Default" / "2.lvl", "level v3");
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_EQ(User("Default/2.lvl"), "level edited by the player");
+}
+
+TEST_F(GameFolderTest, ANewInstallIsSeenEvenWithTheSameSizeAndDate) {
+  ASSERT_TRUE(Update()) << why;
+  const auto date = fs::last_write_time(installed / "Default" / "1.lvl");
+  struct stat before;
+  ASSERT_EQ(stat((user / kShippedFilesRecord).c_str(), &before), 0);
+  ASSERT_TRUE(Update()) << why;  // nothing new: the record stays as it was
+  struct stat same;
+  ASSERT_EQ(stat((user / kShippedFilesRecord).c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, before.st_ino);
+
+  // A package that ships other bytes with the old size and date, a clock tick later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fs::remove(installed / "Default" / "1.lvl");
+  WriteFile(installed / "Default" / "1.lvl", "level V1");
+  fs::last_write_time(installed / "Default" / "1.lvl", date);
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_EQ(User("Default/1.lvl"), "level V1");
+}
+
+TEST_F(GameFolderTest, CopiesAsShippedButUnrecordedFollowLaterVersions) {
+  // A folder restored from a backup, or one whose record was lost.
+  ASSERT_TRUE(Update()) << why;
+  fs::remove(user / kShippedFilesRecord);
+  Age(user / "Default" / "1.lvl", 30);
+  ASSERT_TRUE(Update()) << why;
+  Ship(installed / "Default" / "1.lvl", "level v2");
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_EQ(User("Default/1.lvl"), "level v2");
+}
+
+TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsNamed) {
+  WriteFile(scratch.path / "home", "a file where the home folder should be");
+  EXPECT_FALSE(Update());
+  EXPECT_NE(why.find(user.string()), std::string::npos) << why;
+}
+
+TEST(UserGameFolder, FollowsTheDataHomeWhenItIsAnAbsolutePath) {
+  struct Case {
+    const char* data;
+    const char* home;
+    const char* want;
+  } cases[] = {
+      {"/data/home", "/home/p", "/data/home/tessik"},
+      {nullptr, "/home/p", "/home/p/.local/share/tessik"},
+      {"", "/home/p", "/home/p/.local/share/tessik"},
+      {"relative/data", "/home/p", "/home/p/.local/share/tessik"},  // ignored, as relative paths must be
+  };
+  for (const Case& c : cases) {
+    EnvVar data("XDG_DATA_HOME", c.data), home("HOME", c.home);
+    EXPECT_EQ(UserGameFolder(), fs::path(c.want)) << (c.data ? c.data : "(unset)");
+  }
+}
+
+// Where the program goes, from a working directory with or without the art,
+// a program folder with or without it, and an installed folder or none.
+TEST(EnterGameFolder, PicksTheFirstFolderThatHoldsTheArt) {
+  ScratchDir scratch{"enter"};
+  const fs::path root = scratch.path;
+  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
+  const fs::path built = root / "build" / "game", work = root / "work", empty = root / "empty";
+  for (const fs::path& d : {bin, installed, built, work, empty}) fs::create_directories(d);
+  WriteFile(installed / "Back1.bmp", "back");
+  WriteFile(built / "Stone2.bmp", "stones");
+  WriteFile(work / "Stone2.bmp", "stones");
+  EnvVar data("XDG_DATA_HOME", (root / "data").c_str());
+  const fs::path user = root / "data" / "tessik";
+  const fs::path before = fs::current_path();
+
+  struct Case {
+    const char* what;
+    fs::path cwd, program, fromProgram, want;
+  } cases[] = {
+      {"the working directory holds the art", work, bin, "../share/tessik", work},
+      {"the program's own folder holds it", empty, built, "../share/tessik", built},
+      {"installed", empty, bin, "../share/tessik", user},
+      {"not installed", empty, bin, "", empty},
+      {"the installed folder is gone", empty, bin, "../share/elsewhere", empty},
+      {"the program's folder is not known", empty, "", "../share/tessik", empty},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(c.cwd);
+    EXPECT_EQ(EnterGameFolder(c.program, c.fromProgram), c.want) << c.what;
+    EXPECT_EQ(fs::current_path(), c.want) << c.what;
+  }
+  EXPECT_EQ(ReadFile(user / "Back1.bmp"), "back");
+
+  // No player's folder can be made: the installed one, with a line that says why.
+  fs::remove_all(root / "data");
+  WriteFile(root / "data", "not a folder");
+  fs::current_path(empty);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(EnterGameFolder(bin, "../share/tessik"), installed);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(user.string()), std::string::npos) << err;
+  EXPECT_NE(err.find(installed.string()), std::string::npos) << err;
+  fs::current_path(before);
+}
+
+}  // namespace
