@@ -58,7 +58,7 @@ struct JoinKey {
 // The answers hold for any board, so the table lives as long as the solver.
 class CJoinCache {
  public:
-  static constexpr int kBits = 17;
+  static constexpr int kBits = 14;
   // 1 joined, 0 not, -1 unknown.
   int Find(const JoinKey& k) const {
     const Entry& e = m_entries[Slot(k)];
@@ -470,14 +470,15 @@ SolveResult CSolver::Solve(const CBoard& board, long bound) { return Solve(board
 
 SolveResult CSolver::Solve(const unsigned char (&layers)[3][kCells], long bound) {
   Search& s = *m_search;
-  // The trace window shows the player's searches, not these.
+  // The trace window shows the player's searches, not these. Without one
+  // nothing is written, so solvers on other threads do not meet here.
   CTraceList* const trace = g_pDebugDlg;
-  g_pDebugDlg = nullptr;
+  if (trace) g_pDebugDlg = nullptr;
   s.Load(layers);
   s.bound = bound;
   SolveResult r;
   r.outcome = s.Run();
-  g_pDebugDlg = trace;
+  if (trace) g_pDebugDlg = trace;
   r.states = s.states;
   if (r.outcome == SolveOutcome::kCleared)
     for (const auto& t : s.taken) r.moves.push_back(t.move);

@@ -36,7 +36,8 @@ class CSolver {
   CSolver& operator=(const CSolver&) = delete;
 
   // Searches the stones and walls on the three layers of board, which is left
-  // as it is. bound caps the positions searched.
+  // as it is. bound caps the positions searched. Solvers may run on several
+  // threads at once while no trace list is installed.
   SolveResult Solve(const CBoard& board, long bound = kDefaultBound);
   SolveResult Solve(const unsigned char (&layers)[3][geo::kCols * geo::kRows],
                     long bound = kDefaultBound);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -159,6 +160,15 @@ TEST(LevelCheck, DealsCountClearedOnlyWhenTheLevelCanComplete) {
   EXPECT_EQ(again.cleared, d.cleared);
   EXPECT_EQ(again.states, d.states);
   EXPECT_NE(other.states, d.states);
+  // Solvers on several threads share the deals out, with the same figures.
+  levelcheck::CDealer three(3);
+  std::vector<int> seen;
+  const auto shared = three.Measure(set.levels[3], 20, 5, CSolver::kDefaultBound, [&](int n) { seen.push_back(n); });
+  EXPECT_EQ(shared.cleared, d.cleared);
+  EXPECT_EQ(shared.stuck, d.stuck);
+  EXPECT_EQ(shared.states, d.states);
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
@@ -183,6 +193,10 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
   EXPECT_NE(r.out.find("  warning: Lo: 3 slots, an odd count"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("cleared"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2 levels, 1 warning(s)\n"), std::string::npos) << r.out;
+
+  r = RunChecker(bad, bad.File("missing"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("warning: cannot read the folder"), std::string::npos) << r.out;
 
   for (const char* args : {"", "--deals", "--deals x DIR", "DIR --bound -1", "DIR DIR", "--what DIR"})
     EXPECT_EQ(RunChecker(good, args).status, 2) << args;

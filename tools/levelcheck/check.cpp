@@ -1,11 +1,15 @@
 #include "tools/levelcheck/check.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace levelcheck {
 
@@ -141,33 +145,63 @@ SetReport ReadLevelSet(const std::string& dirIn) {
   return set;
 }
 
-CDealer::CDealer() = default;
+CDealer::CDealer(int jobs) {
+  for (int i = 0; i < std::max(jobs, 1); ++i) m_solvers.push_back(std::make_unique<CSolver>());
+}
+
+CDealer::~CDealer() = default;
 
 DealFigures CDealer::Measure(const LevelReport& level, int deals, unsigned seed, long bound,
                              const std::function<void(int)>& progress) {
-  DealFigures f;
+  struct Deal {
+    unsigned char layers[3][kCells];
+    int toGo, stones;
+    SolveResult result;
+  };
+  // All deals first, on this thread: the generator is the game's one.
+  std::vector<Deal> dealt(std::size_t(std::max(deals, 0)));
   std::srand(seed);
-  for (int d = 1; d <= deals; ++d) {
+  for (Deal& d : dealt) {
     // The deal uses up its templates: each deal starts from the level as read.
     m_board.m_level = level.level;
     m_board.CopyLevelProps();
-    const int toGo = m_board.Deal();
-    int stones = 0;
-    for (const auto& layer : m_board.m_pLayer)
-      for (unsigned char c : layer) stones += c != 0 && c != geo::kWallCode;
-    const SolveResult r = m_solver.Solve(m_board, bound);
+    d.toGo = m_board.Deal();
+    std::memcpy(d.layers, m_board.m_pLayer, sizeof d.layers);
+    d.stones = 0;
+    for (const auto& layer : d.layers)
+      for (unsigned char c : layer) d.stones += c != 0 && c != geo::kWallCode;
+  }
+
+  std::atomic<std::size_t> next{0};
+  std::mutex done;
+  int finished = 0;
+  auto work = [&](CSolver& solver) {
+    for (std::size_t i; (i = next++) < dealt.size();) {
+      dealt[i].result = solver.Solve(dealt[i].layers, bound);
+      const std::lock_guard<std::mutex> lock(done);
+      ++finished;
+      if (progress) progress(finished);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < m_solvers.size() && t < dealt.size(); ++t)
+    threads.emplace_back(work, std::ref(*m_solvers[t]));
+  work(*m_solvers[0]);
+  for (std::thread& t : threads) t.join();
+
+  DealFigures f;
+  for (const Deal& d : dealt) {
     ++f.deals;
-    f.states += r.states;
+    f.states += d.result.states;
     // Only a deal that holds every stone it counts can bring the count to 0.
-    if (r.outcome == SolveOutcome::kCleared && stones == toGo && toGo > 0) {
+    if (d.result.outcome == SolveOutcome::kCleared && d.stones == d.toGo && d.toGo > 0) {
       ++f.cleared;
-      f.moves += long(r.moves.size());
-    } else if (r.outcome == SolveOutcome::kUndecided) {
+      f.moves += long(d.result.moves.size());
+    } else if (d.result.outcome == SolveOutcome::kUndecided) {
       ++f.undecided;
     } else {
       ++f.stuck;
     }
-    if (progress) progress(d);
   }
   return f;
 }

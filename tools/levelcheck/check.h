@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,16 +53,18 @@ SetReport ReadLevelSet(const std::string& dir);
 
 class CDealer {
  public:
-  // Builds its boards before any seed is set.
-  CDealer();
-  // Deals the level `deals` times from the seed and solves each deal.
-  // progress(d) is called after deal d (1-based).
+  // Builds its boards before any seed is set; jobs solvers share the deals.
+  explicit CDealer(int jobs = 1);
+  ~CDealer();
+  // Deals the level `deals` times from the seed and solves each deal. The
+  // figures do not depend on jobs. progress(d) is called as deal d is done,
+  // d counting up from 1, one call at a time.
   DealFigures Measure(const LevelReport& level, int deals, unsigned seed, long bound,
                       const std::function<void(int)>& progress = {});
 
  private:
   CBoard m_board;
-  CSolver m_solver;
+  std::vector<std::unique_ptr<CSolver>> m_solvers;
 };
 
 void Print(std::ostream& out, const SetReport& set, bool dealt);
