@@ -47,8 +47,9 @@ struct Top {
 };
 
 // Whether two cells join depends only on where they are and on which cells of
-// the one layer their line runs on are taken; the search asks the same
-// question again and again.
+// the one layer their line runs on are taken, and of those only the cells a
+// line between them could pass; the search asks the same question again and
+// again.
 struct JoinKey {
   std::uint64_t low, high;
   bool operator==(const JoinKey&) const = default;
@@ -258,11 +259,19 @@ void CSolver::Search::Untake() {
 }
 
 bool CSolver::Search::Joinable(const Top& a, const Top& b) {
-  // The layer the game's search blocks the line with.
+  // The layer the game's search blocks the line with, and of it only the
+  // cells a line between the two could pass: the columns from one to the
+  // other all the way up and down, and the rows from one to the other all
+  // the way across.
   const int line = std::max(a.layer, b.layer);
+  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  const std::uint64_t span = ((std::uint64_t(1) << (x1 - x0 + 1)) - 1) << x0;
+  std::uint64_t low = span | span << 16 | span << 32 | span << 48, high = span | span << 16;
+  for (int y = y0; y <= y1; ++y) (y < 4 ? low : high) |= std::uint64_t(0xFFFF) << (16 * (y % 4));
   const int ia = a.x + geo::kCols * a.y, ib = b.x + geo::kCols * b.y;
-  const JoinKey key{occupied0[line], occupied1[line] | std::uint64_t(ia) << 32 | std::uint64_t(ib) << 40 |
-                                         std::uint64_t(line) << 48};
+  const JoinKey key{occupied0[line] & low, (occupied1[line] & high) | std::uint64_t(ia) << 32 |
+                                               std::uint64_t(ib) << 40 | std::uint64_t(line) << 48};
   if (const int known = joins.Find(key); known >= 0) return known != 0;
   const bool joined = Take(a.x, a.y, b.x, b.y);
   if (joined) Untake();
@@ -337,11 +346,15 @@ void CSolver::Search::TakeSafeKinds() {
     again = false;
     CollectTops();
     for (int k : kindsOnTop) {
-      if (int(byKind[k].size()) != remaining[k]) continue;
-      if (ClearKind(byKind[k])) {
-        again = true;  // the tops changed
-        break;
-      }
+      std::vector<Top>& group = byKind[k];
+      if (int(group.size()) != remaining[k]) continue;
+      // Most such kinds have no pair that joins yet: ask that first, cheaply.
+      bool any = false;
+      for (std::size_t i = 0; i < group.size() && !any; ++i)
+        for (std::size_t j = i + 1; j < group.size() && !any; ++j)
+          any = !Forbidden(group[i], group[j]) && Joinable(group[i], group[j]);
+      // The tops of other kinds change as this one goes; they wait a round.
+      if (any && ClearKind(group)) again = true;
     }
   }
 }
@@ -393,7 +406,7 @@ bool CSolver::Search::Dfs() {
     return fail();
   }
 
-  CollectTops();
+  // The tops are those of the last round of safe kinds, which took nothing.
   struct Candidate {
     SolverMove move;
     int pair, score;
