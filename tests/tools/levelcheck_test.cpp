@@ -82,7 +82,9 @@ TEST(LevelCheck, EachFaultOfALevelWarnsAndOnlyThatOne) {
     const std::string all = AllWarnings(set);
     EXPECT_EQ(set.Warns(), c.warning != nullptr) << all;
     EXPECT_EQ(set.levels[0].warnings.size(), c.count) << all;
-    if (c.warning) EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+    if (c.warning) {
+      EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+    }
   }
 }
 
@@ -122,7 +124,9 @@ TEST(LevelCheck, NumberingGapsAndAMissingFirstLevelWarn) {
     const std::string all = AllWarnings(set);
     SCOPED_TRACE(all);
     EXPECT_EQ(set.Warns(), c.warning != nullptr);
-    if (c.warning) EXPECT_NE(all.find(c.warning), std::string::npos);
+    if (c.warning) {
+      EXPECT_NE(all.find(c.warning), std::string::npos);
+    }
   }
 }
 
