@@ -29,10 +29,10 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
-void BM_RebuildLevel15(benchmark::State& state) {
+void BM_RebuildCrowdedLevel(benchmark::State& state) {
   CBoard board;
   board.LoadBitmaps();
-  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, 15)) {
+  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, kCrowdedLevel)) {
     state.SkipWithError("run in the game directory");
     return;
   }
@@ -52,7 +52,7 @@ void BM_RebuildLevel15(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RebuildLevel15);
+BENCHMARK(BM_RebuildCrowdedLevel);
 
 void BM_RebuildAllCellsAndPath(benchmark::State& state) {
   CBoard board;

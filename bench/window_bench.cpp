@@ -81,10 +81,10 @@ struct Game {
     LoadSoundBackend();
   }
   bool Ready() const { return !dlg.m_board.m_bmStones.IsEmpty() && !dlg.m_board.m_bmBack.IsEmpty(); }
-  // A game in progress on shipped level 15, with time enough never to end.
+  // A game in progress on the crowded shipped level, with time enough never to end.
   void Play() {
     if (!dlg.m_bPlaying) dlg.OnStartNewGame();
-    DealShippedLevel(dlg.m_board, 15);
+    DealShippedLevel(dlg.m_board, kCrowdedLevel);
     dlg.m_board.m_nToGo = 200;
     dlg.m_board.m_nTime = 100000;
     dlg.InvalidateRect(nullptr, TRUE);
