@@ -9,10 +9,13 @@ constexpr int kCopyW = 640, kCopyH = 480;
 // Loads shipped level `number` from the game directory (the working directory)
 // and deals it with a fixed seed; false when the file is not there.
 bool DealShippedLevel(CBoard& board, int number, unsigned seed = 15);
-// Deals the copy of level 15 kept with the benchmarks (116 stones, 16 walls),
-// so that the drawing figures stay comparable while the shipped levels change.
-bool DealBenchLevel(CBoard& board, unsigned seed = 15);
+
+// The crowded board the drawing cases deal: three layers of stones and walls.
+constexpr int kCrowdedLevel = 22;
 
 // Lets every repaint that is pending run, then waits until the X server has
 // done what it was sent (the copy to the screen).
 void FlushRepaints();
+// Its two halves: the repaints, and the wait for the server.
+void RunRepaints();
+void WaitForServer();

@@ -8,9 +8,8 @@
 
 #include "bench/bench_util.h"
 
-namespace {
-
-bool DealLevelFile(CBoard& board, const std::string& path, unsigned seed) {
+bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
+  const std::string path = "./Default/" + std::to_string(number) + ".lvl";
   if (!std::filesystem::exists(path)) return false;
   board.SetLevelDir("./Default/");
   board.LoadLevelFile(path.c_str());
@@ -18,14 +17,6 @@ bool DealLevelFile(CBoard& board, const std::string& path, unsigned seed) {
   board.DealCurrentLevel();
   return true;
 }
-
-}  // namespace
-
-bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
-  return DealLevelFile(board, "./Default/" + std::to_string(number) + ".lvl", seed);
-}
-
-bool DealBenchLevel(CBoard& board, unsigned seed) { return DealLevelFile(board, TESSIK_BENCH_LEVEL, seed); }
 
 namespace {
 
@@ -38,10 +29,10 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
-void BM_RebuildLevel15(benchmark::State& state) {
+void BM_RebuildCrowdedLevel(benchmark::State& state) {
   CBoard board;
   board.LoadBitmaps();
-  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealBenchLevel(board)) {
+  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, kCrowdedLevel)) {
     state.SkipWithError("run in the game directory");
     return;
   }
@@ -61,7 +52,7 @@ void BM_RebuildLevel15(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RebuildLevel15);
+BENCHMARK(BM_RebuildCrowdedLevel);
 
 void BM_RebuildAllCellsAndPath(benchmark::State& state) {
   CBoard board;

@@ -27,8 +27,8 @@ def watched(file, key):
 
 copy = median("BM_Memcpy640x480")
 rows = [
-    ("full RebuildBackBuffer of level 15 as dealt / memcpy 640x480x4",
-     median("BM_RebuildLevel15") / copy, 3.0),
+    ("full RebuildBackBuffer of the crowded level as dealt / memcpy 640x480x4",
+     median("BM_RebuildCrowdedLevel") / copy, 3.0),
     ("288 cells, marker, DrawPathMarks of 36 cells / memcpy",
      median("BM_RebuildAllCellsAndPath") / copy, 5.0),
     ("whole paint of the main window on Xvfb / bare Qt window repaint (wall, X server synced)",

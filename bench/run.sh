@@ -11,20 +11,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_BENCH=ON
 cmake --build "$build" -j8 --target tessik tessik_sound tessik_bench tessik_bare_window \
   tessik_startwatch >/dev/null
 out=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$out"
-}
-trap cleanup EXIT
-# A private X server; it picks a free display number and tells it when ready.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$out/display" </dev/null >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-[ -s "$out/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$out/display")
-unset XAUTHORITY WAYLAND_DISPLAY QT_QPA_PLATFORM
-bash bench/measure.sh "$build" "$out" "${1:-}" 2>"$out/stderr.txt" || {
+trap 'rm -rf "$out"' EXIT
+# On a private X server.
+bash scripts/with_xvfb.sh bash bench/measure.sh "$build" "$out" "${1:-}" 2>"$out/stderr.txt" || {
   grep -v "^Running\|^Run on\|^CPU Caches\|^  L[0-9]\|^Load Average\|WARNING\|^20[0-9-]*T" "$out/stderr.txt" >&2
   exit 1
 }

@@ -3,8 +3,12 @@
 
 #include <cstring>
 
+#include <cstdlib>
+#include <vector>
+
 #include "rules/board.h"
 #include "rules/seams.h"
+#include "rules/solver.h"
 
 namespace {
 
@@ -65,5 +69,33 @@ void BM_BuildBlockMap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildBlockMap);
+
+// Solving random deals of a crowded three-layer level (64 Hard stones under 32
+// and 8 Tough ones): what the level checker does 200 times a level.
+void BM_SolveDeal(benchmark::State& state) {
+  g_pDebugDlg = nullptr;
+  CBoard board;
+  CSolver solver;
+  std::vector<std::vector<unsigned char>> deals;
+  std::srand(1);
+  for (int d = 0; d < 50; ++d) {
+    for (int i = 0; i < 96; ++i) {
+      const int x = i % 16, y = i / 16;
+      board.m_level.m_cells[0][i] = x >= 2 && x < 14 && (y < 2 || y > 3 || x < 6 || x > 9) ? 1 : 0;
+      board.m_level.m_cells[1][i] = x >= 4 && x < 12 && y >= 1 && y < 5 ? 1 : 0;
+      board.m_level.m_cells[2][i] = x >= 6 && x < 10 && y >= 2 && y < 4 ? 1 : 0;
+    }
+    board.m_nDifficulty[0] = 2;
+    board.m_nDifficulty[1] = board.m_nDifficulty[2] = 3;
+    board.Deal();
+    deals.emplace_back(&board.m_pLayer[0][0], &board.m_pLayer[0][0] + sizeof board.m_pLayer);
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::memcpy(board.m_pLayer, deals[next++ % deals.size()].data(), sizeof board.m_pLayer);
+    benchmark::DoNotOptimize(solver.Solve(board).states);
+  }
+}
+BENCHMARK(BM_SolveDeal);
 
 }  // namespace

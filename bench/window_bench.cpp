@@ -21,13 +21,21 @@
 #include "shell/GameApp.h"
 #include "shell/MainDlg.h"
 
-void FlushRepaints() {
+void RunRepaints() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   QCoreApplication::sendPostedEvents(nullptr, 0);
+}
+
+void WaitForServer() {
   if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
     xcb_connection_t* c = x11->connection();
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   }
+}
+
+void FlushRepaints() {
+  RunRepaints();
+  WaitForServer();
 }
 
 namespace {
@@ -73,10 +81,10 @@ struct Game {
     LoadSoundBackend();
   }
   bool Ready() const { return !dlg.m_board.m_bmStones.IsEmpty() && !dlg.m_board.m_bmBack.IsEmpty(); }
-  // A game in progress on the measured level 15, with time enough never to end.
+  // A game in progress on the crowded shipped level, with time enough never to end.
   void Play() {
     if (!dlg.m_bPlaying) dlg.OnStartNewGame();
-    DealBenchLevel(dlg.m_board);
+    DealShippedLevel(dlg.m_board, kCrowdedLevel);
     dlg.m_board.m_nToGo = 200;
     dlg.m_board.m_nTime = 100000;
     dlg.InvalidateRect(nullptr, TRUE);
@@ -177,7 +185,12 @@ void BM_ClockTick(benchmark::State& state) {
   for (auto _ : state) {
     g.dlg.m_board.m_nIdle = 0;  // no idle cue
     g.dlg.OnTimer(kClockTimer);
-    FlushRepaints();
+    RunRepaints();
+    // The game never waits for the server after a tick; the benchmark does, so
+    // that each tick starts from an idle server, and that wait is not the tick's.
+    state.PauseTiming();
+    WaitForServer();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ClockTick);

@@ -1,11 +1,14 @@
-// Window tests run offscreen with one application object for the whole run.
+// Window tests run offscreen (or where TESSIK_TEST_PLATFORM says) with one
+// application object for the whole run.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test may ask for a real window system (an X server of its own).
+  const QByteArray platform = qgetenv("TESSIK_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   CWinApp theApp;

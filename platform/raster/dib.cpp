@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -89,6 +90,25 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
     const BYTE* src = info + bitsOffset + std::size_t(row) * stride;
     const int y = topDown ? row : h - 1 - row;
     std::uint32_t* dst = px.data() + std::size_t(y) * std::size_t(w);
+    // The formats the game's pictures come in, read during start-up, have loops of their own.
+    if (bits == 24) {
+      int x = 0;
+      // Four bytes at a time, the fourth belonging to the next pixel; the last
+      // pixel of a row may end the data, so it is read byte by byte.
+      for (; x + 1 < w; ++x, src += 3) {
+        std::uint32_t v;
+        std::memcpy(&v, src, 4);
+        dst[x] = v | 0xFF000000u;
+      }
+      for (; x < w; ++x, src += 3)
+        dst[x] = 0xFF000000u | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
+      continue;
+    }
+    if (bits == 8) {
+      for (int x = 0; x < w; ++x)
+        dst[x] = (src[x] < tableEntries ? table[src[x]] : 0) | 0xFF000000u;
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       std::uint32_t v;
       switch (bits) {

@@ -34,8 +34,22 @@ QFont DialogFont() {
 
 namespace {
 
+// A list view that leaves its geometry (the header's height, the scroll bars:
+// the font's metrics) until it is on the screen; the hidden high-score list
+// would otherwise load the fonts during start-up.
+class CListView : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  // Qt lays the view out again once it is shown.
+  void updateGeometries() override {
+    if (isVisible()) QTreeWidget::updateGeometries();
+  }
+};
+
 QTreeWidget* MakeListView(DWORD style, const QString& text, QWidget* parent) {
-  auto* t = new QTreeWidget(parent);
+  auto* t = new CListView(parent);
   t->setColumnCount(0);
   t->setRootIsDecorated(false);
   t->setItemsExpandable(false);

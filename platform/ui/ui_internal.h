@@ -116,6 +116,10 @@ QFont QFontOf(const CFont* f);
 // The cursor position GetMessagePos reports while a notification is handled.
 void SetMessagePos(const CPoint* pt);
 
+// Shows the rows of rectangle r of surface in top-level window w at once,
+// past Qt's repaint; false where that cannot be done (Qt repaints r then).
+bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect& r);
+
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);
 bool HasModalHook();

@@ -692,6 +692,6 @@ CClientDC::~CClientDC() {
   if (!w || !GetCurrentBitmap() || b.IsRectEmpty()) return;
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
     sa->viewport()->update();
-  else
+  else if (!PresentDirect(w, *GetCurrentBitmap(), b))
     w->update(b.left, b.top, b.Width(), b.Height());
 }

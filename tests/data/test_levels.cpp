@@ -12,6 +12,7 @@
 #include "rules/board.h"
 #include "rules/level.h"
 #include "tests/common/scratch.h"
+#include "tools/levelcheck/check.h"
 
 namespace fs = std::filesystem;
 
@@ -45,8 +46,52 @@ TEST(ShippedLevels, NumberedFromOneWithoutGaps) {
   for (const auto& e : fs::directory_iterator(kSource))
     EXPECT_TRUE(e.path().extension() == ".lvl" && IsNumberName(e.path())) << e.path().filename();
   std::vector<int> v = LevelNumbers();
-  ASSERT_GE(v.size(), 15u);
+  ASSERT_GE(v.size(), 30u);
   for (std::size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i], int(i) + 1);
+}
+
+// The checker a designer runs, over the shipped set: nothing to warn of, and
+// every level cleared in nine of ten random deals (a fixed seed, so the
+// figures are the same on every run).
+TEST(ShippedLevels, CheckerWarnsOfNothingAndEveryLevelUsuallyClears) {
+  const levelcheck::SetReport set = levelcheck::ReadLevelSet(kSource);
+  for (const std::string& w : set.warnings) ADD_FAILURE() << w;
+  ASSERT_GE(set.levels.size(), 30u);
+  levelcheck::CDealer dealer;
+  for (std::size_t i = 0; i < set.levels.size(); ++i) {
+    const levelcheck::LevelReport& r = set.levels[i];
+    SCOPED_TRACE(testing::Message() << "level " << r.number);
+    EXPECT_EQ(r.number, int(i) + 1);
+    ASSERT_TRUE(r.read && r.reachable);
+    for (const std::string& w : r.warnings) ADD_FAILURE() << w;
+    const levelcheck::DealFigures f = dealer.Measure(r, 40, 1, CSolver::kDefaultBound);
+    EXPECT_GE(f.cleared * 10, f.deals * 9) << f.cleared << " of " << f.deals << " cleared, " << f.stuck
+                                           << " stuck, " << f.undecided << " undecided";
+  }
+}
+
+// The set gets harder along its numbers: never fewer layers in use than the
+// level before, never more seconds per stone.
+TEST(ShippedLevels, DifficultyRisesAlongTheSet) {
+  const levelcheck::SetReport set = levelcheck::ReadLevelSet(kSource);
+  int layersBefore = 0;
+  double secondsBefore = 1e9;
+  for (const levelcheck::LevelReport& r : set.levels) {
+    SCOPED_TRACE(testing::Message() << "level " << r.number);
+    int layers = 0, stones = 0;
+    for (const levelcheck::LayerFigures& f : r.layers) {
+      layers += f.slots > 0;
+      stones += f.slots;
+    }
+    ASSERT_GT(stones, 0);
+    const double seconds = double(r.level.m_nTime) / stones;
+    EXPECT_GE(layers, layersBefore);
+    EXPECT_LE(seconds, secondsBefore);
+    layersBefore = layers;
+    secondsBefore = seconds;
+  }
+  ASSERT_FALSE(set.levels.empty());
+  EXPECT_EQ(layersBefore, 3) << "the last level uses every layer";
 }
 
 class EachLevel : public ::testing::TestWithParam<int> {};

@@ -1,6 +1,7 @@
 // What the window shows after partial redraws and dirty-rectangle presents is
 // what composing the whole window afresh draws, on random play with the
-// shipped art: on the window's surface and on the screen Qt shows.
+// shipped art: on the window's surface and on the screen. Run offscreen, and on
+// an X server, where drawings go to the window past Qt's own image of it.
 #include <QScreen>
 #include <QWindow>
 #include <cstring>
@@ -72,7 +73,7 @@ TEST_F(PresentTest, RandomPlayShowsWhatAFullComposeDraws) {
   std::mt19937 rng(3);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int step = 0; step < 150; ++step) {
-    switch (pick(0, 5)) {
+    switch (pick(0, 6)) {
       case 0:
         Tick();
         break;
@@ -96,6 +97,20 @@ TEST_F(PresentTest, RandomPlayShowsWhatAFullComposeDraws) {
             PressCell(c.x, c.y);
             break;
           }
+        break;
+      }
+      case 3: {  // another window over part of it and away: the window system asks for a repaint
+        QWidget cover;
+        cover.setWindowFlags(Qt::FramelessWindowHint);
+        // Over the band and a random part of the board.
+        const QPoint at = dlg.GetSafeWidget()->mapToGlobal(QPoint(pick(0, 400), pick(0, 300)));
+        cover.setGeometry(at.x(), at.y(), 240, geo::kWindowH);
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        Pump();
+        cover.hide();
+        Pump();
+        QTest::qWait(20);
         break;
       }
       default:

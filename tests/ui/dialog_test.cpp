@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -229,6 +233,33 @@ TEST(ListControls, ReportViewRowsColumnsAndState) {
   EXPECT_TRUE(l.DeleteAllItems());
   EXPECT_EQ(l.GetItemCount(), 0);
   EXPECT_EQ(l.GetColumnCount(), 3) << "columns stay";
+}
+
+// A hidden list leaves its layout until it shows; shown, it is laid out as
+// one filled on the screen.
+TEST(ListControls, ListFilledWhileHiddenIsLaidOutWhenItShows) {
+  auto fill = [](CListCtrl& l) {
+    l.InsertColumn(0, "", LVCFMT_CENTER, 10);
+    l.InsertColumn(1, "Score", LVCFMT_CENTER, 50);
+    for (int i = 0; i < 12; ++i) l.SetItemText(l.InsertItem(i, "", 0), 1, std::to_string(i).c_str());
+  };
+  CListsDlg hidden(IDD_HIGHSCORE), shown(IDD_HIGHSCORE);
+  ASSERT_TRUE(hidden.Create(IDD_HIGHSCORE));
+  ASSERT_TRUE(shown.Create(IDD_HIGHSCORE));
+  fill(hidden.m_list);
+  QApplication::processEvents();  // the list's own layout timers run while it is hidden
+  shown.ShowWindow(SW_SHOW);
+  fill(shown.m_list);
+  hidden.ShowWindow(SW_SHOW);
+  QApplication::processEvents();
+  auto* a = qobject_cast<QTreeWidget*>(hidden.m_list.GetSafeWidget());
+  auto* b = qobject_cast<QTreeWidget*>(shown.m_list.GetSafeWidget());
+  ASSERT_TRUE(a && b);
+  EXPECT_GT(b->header()->height(), 0);
+  EXPECT_EQ(a->header()->geometry(), b->header()->geometry());
+  EXPECT_EQ(a->viewport()->geometry(), b->viewport()->geometry());
+  EXPECT_EQ(a->verticalScrollBar()->isVisible(), b->verticalScrollBar()->isVisible());
+  EXPECT_EQ(a->verticalScrollBar()->maximum(), b->verticalScrollBar()->maximum());
 }
 
 TEST(ListControls, TraceListKeepsOrderUnsorted) {

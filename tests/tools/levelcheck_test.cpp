@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/level_text.h"
+#include "tests/common/scratch.h"
+#include "tools/levelcheck/check.h"
+
+using testcommon::Grid;
+using testcommon::LevelText;
+using testcommon::ScratchDir;
+
+namespace {
+
+// Twelve slots in a row, on the given layer.
+const Grid kRow = {"oooooooooooo"};
+
+std::string AllWarnings(const levelcheck::SetReport& set) {
+  std::string all;
+  for (const auto& w : set.warnings) all += w + "\n";
+  for (const auto& l : set.levels)
+    for (const auto& w : l.warnings) all += w + "\n";
+  return all;
+}
+
+// The first grid line's first field, made into another code.
+std::string WithCode(std::string text, const char* code) {
+  const std::size_t at = text.find("\n0\n0\n0\n") + 7;
+  text.replace(at, 1, code);
+  return text;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome RunChecker(const ScratchDir& dir, const std::string& args) {
+  const std::string cmd = std::string(LEVELCHECK_EXE) + " " + args + " >" + dir.File("out.txt") + " 2>" +
+                          dir.File("err.txt");
+  const int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("out.txt"), dir.Read("err.txt")};
+}
+
+}  // namespace
+
+TEST(LevelCheck, EachFaultOfALevelWarnsAndOnlyThatOne) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* warning;  // nullptr: none
+    std::size_t count;    // warnings in all
+  } cases[] = {
+      {"a clean level", LevelText(120, 1, 3, 3, kRow, {"", "oooo"}, {"", "", "oo"}), nullptr, 0},
+      {"a slot above a wall", LevelText(120, 3, 3, 3, {"##"}, {"oo"}), nullptr, 0},
+      {"an odd layer", LevelText(120, 3, 3, 3, kRow, {"ooooooo"}), "Mid: 7 slots, an odd count", 1},
+      // Odd as well: Easy leaves more empty than the odd slot.
+      {"Easy leaves slots empty", LevelText(120, 0, 3, 3, {"ooooo"}), "Easy splits 5 slots into 1 pair(s)", 2},
+      {"Easy with one slot", LevelText(120, 3, 3, 0, {"oo"}, {}, {"o"}), "a stone has no partner", 2},
+      {"another code", WithCode(LevelText(120, kRow), "3"),
+       "code other than 0, 1, 2 (first (0, 0), code 3)", 1},
+      {"a difficulty of 4", LevelText(120, 3, 4, 3, kRow), "Mid: difficulty 4 is not 0 to 3", 1},
+      {"a difficulty of -1", LevelText(120, -1, 3, 3, kRow), "Lo: difficulty -1 is not 0 to 3", 1},
+      {"no time", LevelText(0, kRow), "time 0", 1},
+      {"time below 0", LevelText(-30, kRow), "time -30", 1},
+      {"a wall over a slot", LevelText(120, {"oo"}, {}, {"#"}), "wall on Hi at (0, 0) above a slot on Lo", 1},
+      {"a wall over two slots", LevelText(120, {"", "oooo"}, {"", "oooo"}, {"", ".#"}),
+       "wall on Hi at (1, 1) above a slot on Lo and Mid", 1},
+      {"no stones", LevelText(120, {"##"}), "no stones", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir("levelcheck");
+    dir.Write("1.lvl", c.text);
+    const levelcheck::SetReport set = levelcheck::ReadLevelSet(dir.Dir());
+    ASSERT_EQ(set.levels.size(), 1u);
+    const std::string all = AllWarnings(set);
+    EXPECT_EQ(set.Warns(), c.warning != nullptr) << all;
+    EXPECT_EQ(set.levels[0].warnings.size(), c.count) << all;
+    if (c.warning) {
+      EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+    }
+  }
+}
+
+TEST(LevelCheck, FiguresPerLayerAreTheDealsOwn) {
+  ScratchDir dir("levelcheck");
+  // Lo: 20 slots and 3 walls at Medium; Mid: 12 slots at Easy; Hi: 12 at Hard.
+  dir.Write("1.lvl", LevelText(90, 1, 0, 2, {"oooooooooooooooo", "oooo###"}, {"", "", "oooooooooooo"},
+                               {"", "", "", "oooooooooooo"}));
+  const levelcheck::SetReport set = levelcheck::ReadLevelSet(dir.path.string());  // no trailing separator
+  ASSERT_EQ(set.levels.size(), 1u);
+  const auto& l = set.levels[0].layers;
+  EXPECT_EQ(l[0].slots, 20);
+  EXPECT_EQ(l[0].walls, 3);
+  EXPECT_EQ(l[0].pairs, 4);
+  EXPECT_EQ(l[0].quads, 3);
+  EXPECT_EQ(l[1].pairs, 0);
+  EXPECT_EQ(l[1].quads, 3);
+  EXPECT_EQ(l[2].pairs, 4);
+  EXPECT_EQ(l[2].quads, 1);
+  EXPECT_EQ(set.levels[0].level.m_nTime, 90);
+}
+
+TEST(LevelCheck, NumberingGapsAndAMissingFirstLevelWarn) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* warning;
+  } cases[] = {
+      {{"1.lvl", "2.lvl", "3.lvl", "notes.txt", "01.lvl"}, nullptr},
+      {{"1.lvl", "2.lvl", "4.lvl", "7.lvl"}, "gap after level 2: level(s) 4, 7 are never reached"},
+      {{"2.lvl", "3.lvl"}, "no level 1"},
+      {{}, "no level 1"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("levelcheck");
+    for (const auto& f : c.files) dir.Write(f, LevelText(120, kRow));
+    const levelcheck::SetReport set = levelcheck::ReadLevelSet(dir.Dir());
+    const std::string all = AllWarnings(set);
+    SCOPED_TRACE(all);
+    EXPECT_EQ(set.Warns(), c.warning != nullptr);
+    if (c.warning) {
+      EXPECT_NE(all.find(c.warning), std::string::npos);
+    }
+  }
+}
+
+TEST(LevelCheck, DealsCountClearedOnlyWhenTheLevelCanComplete) {
+  ScratchDir dir("levelcheck");
+  dir.Write("1.lvl", LevelText(120, kRow, {"", "", "", "", "", "oooo"}));
+  // The same stones with one slot more on Mid, which the deal leaves empty:
+  // every deal can be played to an empty board, yet the level never completes.
+  dir.Write("2.lvl", LevelText(120, kRow, {"", "", "", "", "", "ooooo"}));
+  // A stone walled into a corner: never.
+  dir.Write("3.lvl", LevelText(120, {"o#", "#", "", "", "", ".....o"}));
+  // Three layers of pairs, for a search worth repeating.
+  dir.Write("4.lvl", LevelText(120, 2, 3, 3, {"oooooooooooo", "oooooooooooo", "oooooooooooo"},
+                               {"", ".oooooooooo", ".oooooooooo"}, {"", "", "..oooooo"}));
+  const levelcheck::SetReport set = levelcheck::ReadLevelSet(dir.Dir());
+  ASSERT_EQ(set.levels.size(), 4u);
+  EXPECT_FALSE(set.levels[2].warnings.size()) << set.levels[2].warnings[0];
+  levelcheck::CDealer dealer;
+  int calls = 0;
+  const auto a = dealer.Measure(set.levels[0], 30, 5, CSolver::kDefaultBound, [&](int d) { calls = d; });
+  EXPECT_EQ(calls, 30);
+  EXPECT_EQ(a.deals, 30);
+  EXPECT_EQ(a.cleared, 30);
+  EXPECT_EQ(a.moves, 30 * 8);
+  const auto b = dealer.Measure(set.levels[1], 30, 5, CSolver::kDefaultBound);
+  EXPECT_EQ(b.cleared, 0);
+  EXPECT_EQ(b.stuck, 30);
+  const auto c = dealer.Measure(set.levels[2], 10, 5, CSolver::kDefaultBound);
+  EXPECT_EQ(c.stuck, 10);
+  // The same seed gives the same figures, another seed other deals.
+  const auto d = dealer.Measure(set.levels[3], 20, 5, CSolver::kDefaultBound);
+  const auto again = dealer.Measure(set.levels[3], 20, 5, CSolver::kDefaultBound);
+  const auto other = dealer.Measure(set.levels[3], 20, 6, CSolver::kDefaultBound);
+  EXPECT_GT(d.states, 0);
+  EXPECT_EQ(again.cleared, d.cleared);
+  EXPECT_EQ(again.states, d.states);
+  EXPECT_NE(other.states, d.states);
+  // Solvers on several threads share the deals out, with the same figures.
+  levelcheck::CDealer three(3);
+  std::vector<int> seen;
+  const auto shared = three.Measure(set.levels[3], 20, 5, CSolver::kDefaultBound, [&](int n) { seen.push_back(n); });
+  EXPECT_EQ(shared.cleared, d.cleared);
+  EXPECT_EQ(shared.stuck, d.stuck);
+  EXPECT_EQ(shared.states, d.states);
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
+  ScratchDir good("levelcheck");
+  good.Write("1.lvl", LevelText(120, kRow));
+  good.Write("2.lvl", LevelText(100, kRow, {"oooo"}));
+  Outcome r = RunChecker(good, good.Dir() + " --deals 7 --seed 3");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("level 2: time 100"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Lo: 12 slots, 0 walls, Tough (3): 6 pairs, 0 quads"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cleared 7 of 7 deals (100.0%)"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("level 2: 7 of 7 deals"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("warning:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 levels, 0 warning(s), fewest deals cleared: level 1 (100.0%)\n"), std::string::npos)
+      << r.out;
+
+  ScratchDir bad("levelcheck");
+  bad.Write("1.lvl", LevelText(120, kRow));
+  bad.Write("2.lvl", LevelText(120, {"ooo"}));
+  r = RunChecker(bad, bad.Dir() + " --deals 0");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("  warning: Lo: 3 slots, an odd count"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("cleared"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 levels, 1 warning(s)\n"), std::string::npos) << r.out;
+
+  r = RunChecker(bad, bad.File("missing"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("warning: cannot read the folder"), std::string::npos) << r.out;
+
+  for (const char* args : {"", "--deals", "--deals x DIR", "DIR --bound -1", "DIR DIR", "--what DIR"})
+    EXPECT_EQ(RunChecker(good, args).status, 2) << args;
+}

@@ -1,0 +1,260 @@
+#include "tools/levelcheck/check.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace levelcheck {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLayerNames[3] = {"Lo", "Mid", "Hi"};
+constexpr const char* kDifficultyNames[4] = {"Easy", "Medium", "Hard", "Tough"};
+constexpr int kCells = geo::kCols * geo::kRows;
+
+// "N.lvl" as the game names level N: digits without a leading zero.
+int LevelNumber(const fs::path& p) {
+  if (p.extension() != ".lvl") return 0;
+  const std::string stem = p.stem().string();
+  if (stem.empty() || stem.size() > 9 || stem[0] == '0' ||
+      stem.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return std::atoi(stem.c_str());
+}
+
+std::string Cell(int i) {
+  return "(" + std::to_string(i % geo::kCols) + ", " + std::to_string(i / geo::kCols) + ")";
+}
+
+template <typename... Parts>
+std::string Text(const Parts&... parts) {
+  std::ostringstream s;
+  (s << ... << parts);
+  return s.str();
+}
+
+void CheckLevel(const CBoard& board, LevelReport& r) {
+  const CLevel& lv = r.level;
+  if (lv.m_nTime <= 0) r.warnings.push_back(Text("time ", lv.m_nTime, ": the clock ends the level at once"));
+  int stones = 0;
+  for (int k = 0; k < 3; ++k) {
+    LayerFigures& f = r.layers[k];
+    const unsigned char* t = lv.m_cells[k];
+    int occupied = 0, firstOther = -1;
+    for (int i = 0; i < kCells; ++i) {
+      if (t[i] != 0) ++occupied;
+      if (t[i] == 2) ++f.walls;
+      if (t[i] > 2) {
+        ++f.otherCodes;
+        if (firstOther < 0) firstOther = i;
+      }
+    }
+    f.slots = occupied - f.walls;
+    f.difficulty = lv.m_nDifficulty[k];
+    const std::string name = kLayerNames[k];
+    if (f.difficulty < 0 || f.difficulty > 3)
+      r.warnings.push_back(Text(name, ": difficulty ", f.difficulty, " is not 0 to 3; it deals as Easy"));
+    if (f.otherCodes > 0)
+      r.warnings.push_back(Text(name, ": ", f.otherCodes, " cell(s) with a code other than 0, 1, 2 (first ",
+                                Cell(firstOther), ", code ", int(t[firstOther]),
+                                "), counted as slots but never dealt"));
+  }
+  // The split as the deal makes it, from the deal's own count.
+  for (int k = 0; k < 3; ++k) {
+    LayerFigures& f = r.layers[k];
+    board.SplitStones(f.difficulty, f.slots, f.pairs, f.quads);
+    const int dealt = 2 * f.pairs + 4 * f.quads;
+    const bool easy = f.difficulty < 1 || f.difficulty > 3;
+    const std::string name = kLayerNames[k];
+    if (f.slots % 2 != 0)
+      r.warnings.push_back(Text(name, ": ", f.slots, " slots, an odd count: one stone is always missing"));
+    if (easy && dealt != f.slots)
+      r.warnings.push_back(Text(name, ": Easy splits ", f.slots, " slots into ", f.pairs, " pair(s) and ",
+                                f.quads, " quad(s), ", dealt, " stones, so ",
+                                dealt < f.slots ? "slots stay empty" : "a stone has no partner"));
+    stones += f.slots;
+  }
+  if (stones == 0) r.warnings.push_back("no stones: the level can never be completed");
+  // A slot under a wall holds a stone that can never come to the top.
+  for (int i = 0; i < kCells; ++i)
+    for (int upper = 1; upper < 3; ++upper) {
+      if (lv.m_cells[upper][i] != 2) continue;
+      std::string under;
+      for (int lower = 0; lower < upper; ++lower)
+        if (lv.m_cells[lower][i] == 1) under += std::string(under.empty() ? "" : " and ") + kLayerNames[lower];
+      if (!under.empty())
+        r.warnings.push_back(Text("wall on ", kLayerNames[upper], " at ", Cell(i), " above a slot on ", under,
+                                  ": that stone can never be taken"));
+    }
+}
+
+}  // namespace
+
+bool SetReport::Warns() const {
+  if (!warnings.empty()) return true;
+  return std::any_of(levels.begin(), levels.end(), [](const LevelReport& l) { return !l.warnings.empty(); });
+}
+
+SetReport ReadLevelSet(const std::string& dirIn) {
+  SetReport set;
+  set.dir = dirIn.empty() || dirIn.back() == '/' ? dirIn : dirIn + "/";
+  std::set<int> numbers;
+  std::error_code ec;
+  for (fs::directory_iterator it(set.dir.empty() ? "." : set.dir, ec), end; !ec && it != end; it.increment(ec))
+    if (const int n = LevelNumber(it->path())) numbers.insert(n);
+  if (ec) {
+    set.warnings.push_back("cannot read the folder: " + ec.message());
+    return set;
+  }
+  if (!numbers.count(1)) set.warnings.push_back("no level 1: a game has nothing to start with");
+
+  // The game steps from 1 while files are there; the rest it never reaches.
+  int reach = 0;
+  while (numbers.count(reach + 1)) ++reach;
+  std::vector<int> unreached;
+  for (int n : numbers)
+    if (n > reach) unreached.push_back(n);
+  if (!unreached.empty() && numbers.count(1)) {
+    std::string list;
+    for (int n : unreached) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    set.warnings.push_back(Text("gap after level ", reach, ": level(s) ", list, " are never reached"));
+  }
+
+  const CBoard board;
+  for (int n : numbers) {
+    LevelReport r;
+    r.number = n;
+    r.reachable = n <= reach;
+    r.level.SetDir(set.dir.c_str());
+    r.read = r.level.LoadNumber(n) == 0;
+    if (r.read)
+      CheckLevel(board, r);
+    else
+      r.warnings.push_back("cannot be read");
+    set.levels.push_back(std::move(r));
+  }
+  return set;
+}
+
+CDealer::CDealer(int jobs) {
+  for (int i = 0; i < std::max(jobs, 1); ++i) m_solvers.push_back(std::make_unique<CSolver>());
+}
+
+CDealer::~CDealer() = default;
+
+DealFigures CDealer::Measure(const LevelReport& level, int deals, unsigned seed, long bound,
+                             const std::function<void(int)>& progress) {
+  struct Deal {
+    unsigned char layers[3][kCells];
+    int toGo, stones;
+    SolveResult result;
+  };
+  // All deals first, on this thread: the generator is the game's one.
+  std::vector<Deal> dealt(std::size_t(std::max(deals, 0)));
+  std::srand(seed);
+  for (Deal& d : dealt) {
+    // The deal uses up its templates: each deal starts from the level as read.
+    m_board.m_level = level.level;
+    m_board.CopyLevelProps();
+    d.toGo = m_board.Deal();
+    std::memcpy(d.layers, m_board.m_pLayer, sizeof d.layers);
+    d.stones = 0;
+    for (const auto& layer : d.layers)
+      for (unsigned char c : layer) d.stones += c != 0 && c != geo::kWallCode;
+  }
+
+  std::atomic<std::size_t> next{0};
+  std::mutex done;
+  int finished = 0;
+  auto work = [&](CSolver& solver) {
+    for (std::size_t i; (i = next++) < dealt.size();) {
+      dealt[i].result = solver.Solve(dealt[i].layers, bound);
+      const std::lock_guard<std::mutex> lock(done);
+      ++finished;
+      if (progress) progress(finished);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < m_solvers.size() && t < dealt.size(); ++t)
+    threads.emplace_back(work, std::ref(*m_solvers[t]));
+  work(*m_solvers[0]);
+  for (std::thread& t : threads) t.join();
+
+  DealFigures f;
+  for (const Deal& d : dealt) {
+    ++f.deals;
+    f.states += d.result.states;
+    // Only a deal that holds every stone it counts can bring the count to 0.
+    if (d.result.outcome == SolveOutcome::kCleared && d.stones == d.toGo && d.toGo > 0) {
+      ++f.cleared;
+      f.moves += long(d.result.moves.size());
+    } else if (d.result.outcome == SolveOutcome::kUndecided) {
+      ++f.undecided;
+    } else {
+      ++f.stuck;
+    }
+  }
+  return f;
+}
+
+void Print(std::ostream& out, const SetReport& set, bool dealt) {
+  for (const std::string& w : set.warnings) out << "warning: " << w << "\n";
+  for (const LevelReport& r : set.levels) {
+    out << "level " << r.number;
+    if (!r.reachable) out << " (never reached)";
+    if (r.read) out << ": time " << r.level.m_nTime;
+    out << "\n";
+    if (r.read) {
+      for (int k = 0; k < 3; ++k) {
+        const LayerFigures& f = r.layers[k];
+        const bool known = f.difficulty >= 0 && f.difficulty <= 3;
+        out << "  " << kLayerNames[k] << ": " << f.slots << " slots, " << f.walls << " walls, "
+            << (known ? kDifficultyNames[f.difficulty] : "Easy") << " (" << f.difficulty << "): "
+            << f.pairs << " pairs, " << f.quads << " quads\n";
+      }
+    }
+    if (dealt && r.deals.deals > 0) {
+      const DealFigures& d = r.deals;
+      char share[32];
+      std::snprintf(share, sizeof share, "%.1f%%", 100.0 * d.cleared / d.deals);
+      out << "  cleared " << d.cleared << " of " << d.deals << " deals (" << share << "), stuck " << d.stuck
+          << ", undecided " << d.undecided;
+      if (d.cleared > 0) {
+        char mean[32];
+        std::snprintf(mean, sizeof mean, "%.1f", double(d.moves) / d.cleared);
+        out << ", " << mean << " moves";
+      }
+      char states[32];
+      std::snprintf(states, sizeof states, "%.0f", double(d.states) / d.deals);
+      out << ", " << states << " positions per deal\n";
+    }
+    for (const std::string& w : r.warnings) out << "  warning: " << w << "\n";
+  }
+  std::size_t warnings = set.warnings.size();
+  const LevelReport* lowest = nullptr;
+  for (const LevelReport& r : set.levels) {
+    warnings += r.warnings.size();
+    const DealFigures& d = r.deals;
+    if (dealt && d.deals > 0 &&
+        (!lowest || double(d.cleared) / d.deals < double(lowest->deals.cleared) / lowest->deals.deals))
+      lowest = &r;
+  }
+  out << set.levels.size() << " levels, " << warnings << " warning(s)";
+  if (lowest) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * lowest->deals.cleared / lowest->deals.deals);
+    out << ", fewest deals cleared: level " << lowest->number << " (" << share << ")";
+  }
+  out << "\n";
+}
+
+}  // namespace levelcheck
