@@ -19,6 +19,7 @@ namespace {
 
 // Twelve slots in a row, on the given layer.
 const Grid kRow = {"oooooooooooo"};
+const char* const kFull = "oooooooooooooooo";
 
 std::string AllWarnings(const levelcheck::SetReport& set) {
   std::string all;
@@ -72,6 +73,10 @@ TEST(LevelCheck, EachFaultOfALevelWarnsAndOnlyThatOne) {
       {"a wall over two slots", LevelText(120, {"", "oooo"}, {"", "oooo"}, {"", ".#"}),
        "wall on Hi at (1, 1) above a slot on Lo and Mid", 1},
       {"no stones", LevelText(120, {"##"}), "no stones", 1},
+      // Tough deals pairs only: 54 slots give 27 kinds, 56 give 28.
+      {"27 kinds on a layer", LevelText(120, {kFull, kFull, kFull, "oooooo"}), nullptr, 0},
+      {"28 kinds on a layer", LevelText(120, {kFull, kFull, kFull, "oooooooo"}),
+       "Lo: 28 kinds dealt; kind 28 and above show the wall picture", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

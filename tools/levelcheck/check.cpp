@@ -81,6 +81,11 @@ void CheckLevel(const CBoard& board, LevelReport& r) {
       r.warnings.push_back(Text(name, ": Easy splits ", f.slots, " slots into ", f.pairs, " pair(s) and ",
                                 f.quads, " quad(s), ", dealt, " stones, so ",
                                 dealt < f.slots ? "slots stay empty" : "a stone has no partner"));
+    // The sheet holds 27 faces a layer before the wall picture's place.
+    const int kinds = f.pairs + f.quads;
+    if (kinds >= geo::kWallSlotKind)
+      r.warnings.push_back(Text(name, ": ", kinds, " kinds dealt; kind ", geo::kWallSlotKind,
+                                " and above show the wall picture or no face of their own"));
     stones += f.slots;
   }
   if (stones == 0) r.warnings.push_back("no stones: the level can never be completed");
