@@ -88,6 +88,17 @@ void ReferenceBlt(CBitmap& dst, COLORREF dstBk, COLORREF dstText, int x, int y, 
     }
 }
 
+// Every pixel as the reference drew it; a screen-format bitmap stays opaque
+// whatever was drawn into it.
+void ExpectPixels(const CBitmap& got, const CBitmap& want, int round) {
+  for (int j = 0; j < want.Height(); ++j)
+    for (int i = 0; i < want.Width(); ++i)
+      ASSERT_EQ(got.RawPixel(i, j), want.RawPixel(i, j)) << "round " << round << " at " << i << "," << j;
+  if (got.Format() == PixelFormat::Screen) {
+    for (std::uint32_t v : got.Pixels()) ASSERT_EQ(v >> 24, 0xFFu) << round;
+  }
+}
+
 }  // namespace
 
 TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
@@ -112,14 +123,7 @@ TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
     ReferenceBlt(want, dst.dc.GetBkColor(), dst.dc.GetTextColor(), x, y, w, h, src.bm,
                  src.dc.GetBkColor(), sx, sy, rop, clip);
     ASSERT_TRUE(dst.dc.BitBlt(x, y, w, h, &src.dc, sx, sy, rop));
-    for (int j = 0; j < want.Height(); ++j)
-      for (int i = 0; i < want.Width(); ++i)
-        ASSERT_EQ(dst.bm.RawPixel(i, j), want.RawPixel(i, j))
-            << "round " << round << " at " << i << "," << j;
-    // A screen-format bitmap stays opaque whatever was drawn into it.
-    if (df == PixelFormat::Screen) {
-      for (std::uint32_t v : dst.bm.Pixels()) ASSERT_EQ(v >> 24, 0xFFu) << round;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(dst.bm, want, round));
   }
 }
 
@@ -183,13 +187,7 @@ TEST(TransferEquivalence, MaskedBltMatchesAnAndThenAnOr) {
     dst.dc.ResetBounds();
     ASSERT_TRUE(dst.dc.MaskedBlt(x, y, w, h, &mask.dc, &src.dc, sx, sy));
     const CRect fused = dst.dc.GetBounds();
-    for (int j = 0; j < want.Height(); ++j)
-      for (int i = 0; i < want.Width(); ++i)
-        ASSERT_EQ(dst.bm.RawPixel(i, j), want.RawPixel(i, j))
-            << "round " << round << " at " << i << "," << j;
-    if (df == PixelFormat::Screen) {
-      for (std::uint32_t v : dst.bm.Pixels()) ASSERT_EQ(v >> 24, 0xFFu) << round;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(dst.bm, want, round));
     // The drawn bounds are those of the two transfers.
     Surface again(dst.bm.Width(), dst.bm.Height(), df);
     again.dc.SetBkColor(dst.dc.GetBkColor());

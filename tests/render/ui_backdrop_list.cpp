@@ -15,6 +15,7 @@
 #include "render/ui/BackdropListCtrl.h"
 #include "res/images.h"
 #include "tests/common/bmp.h"
+#include "tests/common/list_picture.h"
 
 namespace {
 
@@ -363,10 +364,7 @@ TEST_F(BackdropListTest, OwnWindowShowsTheSelectionOnlyWithFocus) {
   own.SetItemState(2, LVIS_DROPHILITED, LVIS_DROPHILITED);
   CRect r;
   own.GetItemRect(2, &r, LVIR_BOUNDS);
-  CPoint p{r.right - 1, r.top + 1};
-  own.ClientToScreen(&p);
-  const QColor c = w->grab().toImage().pixelColor(w->mapFromGlobal(QPoint(p.x, p.y)));
-  EXPECT_EQ(RGB(c.red(), c.green(), c.blue()), GetSysColor(COLOR_HIGHLIGHT))
+  EXPECT_EQ(testcommon::ListPicture(own).At(r.right - 1, r.top + 1), GetSysColor(COLOR_HIGHLIGHT))
       << "a drop target is highlighted anyway";
   own.DestroyWindow();
 }
@@ -469,14 +467,8 @@ TEST(BackdropListPlain, WithoutTheBitmapRowsDrawOnTheWindowColour) {
   for (const char* name : {"Ann", "Bob"}) l.SetItemText(l.InsertItem(2, ""), 1, name);
   l.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);  // shown always in this template
   QApplication::processEvents();
-  auto* tree = qobject_cast<QTreeWidget*>(l.GetSafeWidget());
-  const QImage img = tree->grab().toImage();
-  auto at = [&](int x, int y) {
-    CPoint p{x, y};
-    l.ClientToScreen(&p);
-    const QColor c = img.pixelColor(tree->mapFromGlobal(QPoint(p.x, p.y)));
-    return RGB(c.red(), c.green(), c.blue());
-  };
+  const testcommon::ListPicture picture(l);
+  auto at = [&](int x, int y) { return picture.At(x, y); };
   CRect r0, r1, client;
   l.GetItemRect(0, &r0, LVIR_BOUNDS);
   l.GetItemRect(1, &r1, LVIR_BOUNDS);

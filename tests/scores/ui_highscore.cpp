@@ -13,6 +13,7 @@
 
 #include "res/images.h"
 #include "scores/ui/HighScoreDlg.h"
+#include "tests/common/list_picture.h"
 #include "tests/common/scratch.h"
 
 namespace {
@@ -129,14 +130,8 @@ TEST_F(HighScoreWindowTest, RowsOverTheTileWithTheRunningGameHighlighted) {
   dlg.ShowWindow(SW_SHOW);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeWidget()));
   QApplication::processEvents();
-  auto* tree = qobject_cast<QTreeWidget*>(l.GetSafeWidget());
-  const QImage img = tree->grab().toImage();
-  auto at = [&](int x, int y) {
-    CPoint p{x, y};
-    l.ClientToScreen(&p);
-    const QColor c = img.pixelColor(tree->mapFromGlobal(QPoint(p.x, p.y)));
-    return RGB(c.red(), c.green(), c.blue());
-  };
+  const testcommon::ListPicture picture(l);
+  auto at = [&](int x, int y) { return picture.At(x, y); };
   CRect r0, r1, r2, client;
   l.GetItemRect(0, &r0, LVIR_BOUNDS);
   l.GetItemRect(1, &r1, LVIR_BOUNDS);
