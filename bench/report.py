@@ -53,6 +53,8 @@ print(f"baseline memcpy 640x480x4: {copy / 1000:.1f} us; "
       f"bare window repaint: {median('BM_BareWindowRepaint') / 1000:.1f} us; "
       f"bare start: {watched('bare_start.txt', 'map_ms'):.1f} ms, "
       f"{watched('bare_start.txt', 'rss_kb') / 1024:.1f} MiB")
+print(f"one-pixel X request with its flush / memcpy (the floor under the clock tick): "
+      f"{median('BM_OnePixelRequest', 'cpu_time') / median('BM_Memcpy640x480', 'cpu_time'):.2f}x")
 width = max(len(r[0]) for r in rows)
 met = 0
 for label, ratio, goal in rows:

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -195,6 +196,33 @@ void BM_ClockTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockTick);
 
+// The least any program pays to change a pixel on an idle X server: one
+// one-pixel image request and its flush, measured as the tick is. Shown beside
+// the tick's ratio, not a goal.
+void BM_OnePixelRequest(benchmark::State& state) {
+  Game& g = TheGame();
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  QWidget* w = g.dlg.GetSafeWidget();
+  if (!x11 || !w) return state.SkipWithError("no X server");
+  xcb_connection_t* c = x11->connection();
+  const auto win = xcb_window_t(w->winId());
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, win, 0, nullptr);
+  const std::uint32_t pixel = 0;
+  for (auto _ : state) {
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, gc, 1, 1, 0, 0, 0, 24, 4,
+                  reinterpret_cast<const std::uint8_t*>(&pixel));
+    xcb_flush(c);
+    state.PauseTiming();
+    WaitForServer();
+    state.ResumeTiming();
+  }
+  xcb_free_gc(c, gc);
+  g.dlg.InvalidateRect(nullptr, TRUE);
+  FlushRepaints();
+}
+BENCHMARK(BM_OnePixelRequest);
+
 // Counts the lines a search writes.
 struct CLineCounter : CTraceList {
   int lines = 0;
@@ -271,3 +299,4 @@ BENCHMARK(BM_CanConnectWorstUntraced);
 BENCHMARK(BM_CanConnectWorstTraced);
 
 }  // namespace
+

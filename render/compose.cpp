@@ -8,19 +8,30 @@ StatusBand BandFor(bool editing, bool attract, int blink) {
   return {false, 0};
 }
 
+namespace {
+
+// The counters in the order Counters() lists their values.
+constexpr Counter kShownCounters[] = {kTimeCounter, kScoreCounter, kBestCounter, kLevelCounter};
+
+}  // namespace
+
+std::array<int, 4> CounterValues(const CBoard& board) {
+  return {board.m_nTime, board.m_nScore, board.m_nBest, board.m_nLevelCount};
+}
+
 void DrawStatus(CBoard& board, CDC* dc, StatusBand band) {
   if (band.strip) {
     board.DrawStrip(dc, band.phase);
     return;
   }
-  const struct {
-    Counter at;
-    int value;
-  } shown[] = {{kTimeCounter, board.m_nTime},
-               {kScoreCounter, board.m_nScore},
-               {kBestCounter, board.m_nBest},
-               {kLevelCounter, board.m_nLevelCount}};
-  for (const auto& c : shown) board.DrawNumber(dc, c.at.x, kCounterY, c.value, c.at.digits);
+  DrawChangedCounters(board, dc, nullptr);
+}
+
+void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* before) {
+  const std::array<int, 4> now = CounterValues(board);
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!before || (*before)[i] != now[i])
+      board.DrawNumber(dc, kShownCounters[i].x, kCounterY, now[i], kShownCounters[i].digits);
 }
 
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {

@@ -1,6 +1,8 @@
 // The main window's picture, composed in one place for the window, the board
 // snapshot and the art preview.
 #pragma once
+#include <array>
+
 #include "rules/board.h"
 
 // What the status band shows: the strip in blink phase `phase`, or the counters.
@@ -15,6 +17,11 @@ StatusBand BandFor(bool editing, bool attract, int blink);
 
 // Draws the band into dc: the strip, or the score, time, level and best counters.
 void DrawStatus(CBoard& board, CDC* dc, StatusBand band);
+// What the counters show: time, score, best, level.
+std::array<int, 4> CounterValues(const CBoard& board);
+// Draws the counters whose value differs from before (time, score, best,
+// level; all of them when before is null): a clock tick sends its digits only.
+void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* before);
 
 // Composes the window into dc: the back buffer (brought up to date from the
 // background and the layers first when rebuild is set, redrawing only what

@@ -145,9 +145,7 @@ void CMainDlg::RefreshBoard(Band band) {
   }
 }
 
-std::array<int, 4> CMainDlg::Counters() const {
-  return {m_board.m_nTime, m_board.m_nScore, m_board.m_nBest, m_board.m_nLevelCount};
-}
+std::array<int, 4> CMainDlg::Counters() const { return CounterValues(m_board); }
 
 void CMainDlg::MoveByCaption(CPoint) { StartWindowMove(); }
 
@@ -221,6 +219,7 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       m_nBlink = m_nBlink == 0 ? 1 : 0;
       return;
     }
+    const std::array<int, 4> before = Counters();
     if (!m_board.TickClock()) {
       GameOver();
       return;
@@ -229,7 +228,7 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
     if (m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
     if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
     CClientDC dc(this);
-    ShowStatus(&dc);
+    DrawChangedCounters(m_board, &dc, &before);
   } else if (nIDEvent == kPathTimer) {
     m_board.ClearPath();
     RefreshBoard(Band::None);

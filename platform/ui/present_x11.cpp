@@ -30,6 +30,7 @@ class CDirectPresenter : public QObject {
     if (!m_ok) return;
     m_gc = xcb_generate_id(c);
     xcb_create_gc(c, m_gc, win, 0, nullptr);
+    m_maxRequestBytes = std::size_t(xcb_get_maximum_request_length(c)) * 4;
     if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
   }
   ~CDirectPresenter() override {
@@ -45,7 +46,7 @@ class CDirectPresenter : public QObject {
     const int sw = surface.Width(), w = r.Width();
     const std::size_t rowBytes = std::size_t(w) * 4;
     // A request holds what the server allows (BIG-REQUESTS raises it); less the header.
-    const std::size_t maxBytes = std::size_t(xcb_get_maximum_request_length(m_conn)) * 4;
+    const std::size_t maxBytes = m_maxRequestBytes;
     const int chunk = std::max(1, int((maxBytes - 64) / rowBytes));
     const std::uint32_t* px = surface.Pixels().data();
     for (int y = r.top; y < r.bottom; y += chunk) {
@@ -112,6 +113,7 @@ class CDirectPresenter : public QObject {
   xcb_gcontext_t m_gc = 0;
   bool m_ok = false;
   bool m_stale = false;
+  std::size_t m_maxRequestBytes = 0;
   std::vector<std::uint32_t> m_rows;  // packed rows, kept from one put to the next
 };
 
@@ -124,17 +126,24 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect& r) {
   if (w->width() != surface.Width() || w->height() != surface.Height() ||
       w->devicePixelRatioF() != 1.0)
     return false;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   const xcb_window_t win = xcb_window_t(w->internalWinId());
-  if (!x11 || !x11->connection() || !win) return false;
-  CDirectPresenter* p = nullptr;
-  for (QObject* o : w->children())
-    if ((p = dynamic_cast<CDirectPresenter*>(o))) break;
-  if (p && p->Window() != win) {
-    delete p;  // a new native window: look at it again
+  if (!win) return false;
+  // The clock presents every second: the last window's presenter is looked up once.
+  static QPointer<CDirectPresenter> last;
+  CDirectPresenter* p = last;
+  if (!p || p->parent() != w || p->Window() != win) {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return false;
     p = nullptr;
+    for (QObject* o : w->children())
+      if ((p = dynamic_cast<CDirectPresenter*>(o))) break;
+    if (p && p->Window() != win) {
+      delete p;  // a new native window: look at it again
+      p = nullptr;
+    }
+    if (!p) p = new CDirectPresenter(w, x11->connection(), win);
+    last = p;
   }
-  if (!p) p = new CDirectPresenter(w, x11->connection(), win);
   if (!p->Ok()) return false;
   const CRect part = IntersectRects(r, CRect{0, 0, surface.Width(), surface.Height()});
   if (!part.IsRectEmpty()) p->Put(surface, part);
