@@ -2,11 +2,12 @@
 // rectangle posts an event, sets up a painter, copies into its own image and
 // then waits a round trip for the server to have read that image; a drawing
 // through a client context (the clock's digits, the blinking strip) needs none
-// of it: its rows go to the window in one request.
+// of it: its rows go to the window in one request. A window shown this way
+// paints on screen: its paint events put the surface too, and Qt keeps no
+// image of it at all.
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include "platform/ui/ui_internal.h"
 
@@ -25,13 +26,12 @@ namespace {
 class CDirectPresenter : public QObject {
  public:
   CDirectPresenter(QWidget* w, xcb_connection_t* c, xcb_window_t win)
-      : QObject(w), m_widget(w), m_conn(c), m_win(win) {
+      : QObject(w), m_conn(c), m_win(win) {
     m_ok = Check();
     if (!m_ok) return;
     m_gc = xcb_generate_id(c);
     xcb_create_gc(c, m_gc, win, 0, nullptr);
     m_maxRequestBytes = std::size_t(xcb_get_maximum_request_length(c)) * 4;
-    if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
   }
   ~CDirectPresenter() override {
     // The connection goes with the application object; with it gone there is no GC to free.
@@ -41,7 +41,8 @@ class CDirectPresenter : public QObject {
   bool Ok() const { return m_ok; }
   xcb_window_t Window() const { return m_win; }
 
-  // Puts rectangle r (within the surface) in one request where the server takes it.
+  // Puts rectangle r (within the surface) in one request where the server
+  // takes it; the caller flushes.
   void Put(const CBitmap& surface, const CRect& r) {
     const int sw = surface.Width(), w = r.Width();
     const std::size_t rowBytes = std::size_t(w) * 4;
@@ -63,20 +64,8 @@ class CDirectPresenter : public QObject {
                     int16_t(r.left), int16_t(y), 0, 24, uint32_t(rowBytes * std::size_t(n)),
                     reinterpret_cast<const uint8_t*>(rows));
     }
-    xcb_flush(m_conn);
-    m_stale = true;
   }
-
- protected:
-  // Qt's own image of the window lacks what went past it: an expose must
-  // repaint from the surface instead of showing that image.
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Expose && m_stale && m_widget) {
-      m_stale = false;
-      m_widget->update();
-    }
-    return false;
-  }
+  void Flush() { xcb_flush(m_conn); }
 
  private:
   // The window must take the surface's pixels as they are: depth 24 on a
@@ -107,33 +96,26 @@ class CDirectPresenter : public QObject {
     return ok;
   }
 
-  QPointer<QWidget> m_widget;
   xcb_connection_t* m_conn;
   xcb_window_t m_win;
   xcb_gcontext_t m_gc = 0;
   bool m_ok = false;
-  bool m_stale = false;
   std::size_t m_maxRequestBytes = 0;
   std::vector<std::uint32_t> m_rows;  // packed rows, kept from one put to the next
 };
 
-}  // namespace
-
-bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect& r) {
-  if (!w || !w->isWindow() || !w->isVisible() || surface.IsEmpty()) return false;
-  if (surface.Format() != PixelFormat::Screen) return false;
-  // Only a window that shows the surface pixel for pixel.
-  if (w->width() != surface.Width() || w->height() != surface.Height() ||
-      w->devicePixelRatioF() != 1.0)
-    return false;
+// The presenter of top-level window w where it can show a surface pixel for
+// pixel, else null.
+CDirectPresenter* PresenterOf(QWidget* w) {
+  if (!w || !w->isWindow() || w->devicePixelRatioF() != 1.0) return nullptr;
   const xcb_window_t win = xcb_window_t(w->internalWinId());
-  if (!win) return false;
+  if (!win) return nullptr;
   // The clock presents every second: the last window's presenter is looked up once.
   static QPointer<CDirectPresenter> last;
   CDirectPresenter* p = last;
   if (!p || p->parent() != w || p->Window() != win) {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return false;
+    if (!x11 || !x11->connection()) return nullptr;
     p = nullptr;
     for (QObject* o : w->children())
       if ((p = dynamic_cast<CDirectPresenter*>(o))) break;
@@ -144,14 +126,33 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect& r) {
     if (!p) p = new CDirectPresenter(w, x11->connection(), win);
     last = p;
   }
-  if (!p->Ok()) return false;
-  const CRect part = IntersectRects(r, CRect{0, 0, surface.Width(), surface.Height()});
-  if (!part.IsRectEmpty()) p->Put(surface, part);
+  return p->Ok() ? p : nullptr;
+}
+
+}  // namespace
+
+bool CanPresentDirect(QWidget* w) { return PresenterOf(w) != nullptr; }
+
+bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
+  // Only a window that paints on screen: one that Qt keeps an image of would
+  // show that image, without what went past it, on the next expose.
+  if (!w || !w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface.IsEmpty()) return false;
+  if (surface.Format() != PixelFormat::Screen) return false;
+  if (w->width() != surface.Width() || w->height() != surface.Height()) return false;
+  CDirectPresenter* p = PresenterOf(w);
+  if (!p) return false;
+  const CRect all{0, 0, surface.Width(), surface.Height()};
+  for (const QRect& q : region) {
+    const CRect part = IntersectRects(CRect{q.left(), q.top(), q.right() + 1, q.bottom() + 1}, all);
+    if (!part.IsRectEmpty()) p->Put(surface, part);
+  }
+  p->Flush();
   return true;
 }
 
 #else
 
-bool PresentDirect(QWidget*, const CBitmap&, const CRect&) { return false; }
+bool CanPresentDirect(QWidget*) { return false; }
+bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
 
 #endif

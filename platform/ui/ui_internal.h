@@ -70,6 +70,8 @@ struct CWnd::Impl {
   // Runs the erase and paint handlers while invalid, then shows the surface in
   // region of w, whose (0, 0) is the surface's origin (client pixels).
   void Paint(QWidget* w, const QRegion& region, QPoint origin = QPoint());
+  // Runs the erase and paint handlers while invalid.
+  void RunPaintHandlers();
   // The invalid area, the whole client when none was named.
   CRect UpdateBox() const;
   void AddUpdate(const CRect& r);
@@ -82,9 +84,14 @@ class CWindowWidget : public QDialog {
   CWindowWidget(QWidget* owner, CWnd* wnd);
   ~CWindowWidget() override;
   CWnd* m_pWnd;
+  // Painted on screen the window has no engine: its paint events put the
+  // surface on the server, and a grab's painter is sent elsewhere.
+  QPaintEngine* paintEngine() const override { return nullptr; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void childEvent(QChildEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -93,6 +100,10 @@ class CWindowWidget : public QDialog {
   void moveEvent(QMoveEvent* e) override;
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+
+ private:
+  // Shows the window from its surface only, or through Qt's image of it.
+  void PaintOnScreen(bool on);
 };
 
 // Windows virtual-key code of a Qt key; the keypad modifier tells the pad's
@@ -116,9 +127,12 @@ QFont QFontOf(const CFont* f);
 // The cursor position GetMessagePos reports while a notification is handled.
 void SetMessagePos(const CPoint* pt);
 
-// Shows the rows of rectangle r of surface in top-level window w at once,
-// past Qt's repaint; false where that cannot be done (Qt repaints r then).
-bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect& r);
+// Whether top-level window w can show a surface as it is on the X server
+// (scale 1, a visual of the surface's pixels); such a window may paint on screen.
+bool CanPresentDirect(QWidget* w);
+// Shows region of surface in w, a window that paints on screen, at once, past
+// Qt's repaint; false where that cannot be done (Qt repaints the region then).
+bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);

@@ -175,6 +175,22 @@ CBitmap* CWnd::Impl::Surface() {
 }
 
 void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
+  RunPaintHandlers();
+  if (!surfaceUsed || !w) return;
+  CBitmap* s = Surface();
+  if (!s) return;
+  // The surface is kept in the format Qt paints from: shown as it is, and only
+  // where the paint event asks.
+  const QImage img(reinterpret_cast<const uchar*>(s->Pixels().data()), s->Width(), s->Height(),
+                   qsizetype(s->Width()) * 4, QImage::Format_RGB32);
+  QPainter p(w);
+  // At a scale above 1 each surface pixel becomes a block, never a blend.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // The surface's (0, 0) sits at -origin in w.
+  for (const QRect& r : region) p.drawImage(r.topLeft(), img, r.translated(origin));
+}
+
+void CWnd::Impl::RunPaintHandlers() {
   if (invalid && !inPaint) {
     inPaint = true;
     if (erase) {
@@ -190,18 +206,6 @@ void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
     Validate();  // whatever OnPaint did, the window is valid now
     inPaint = false;
   }
-  if (!surfaceUsed || !w) return;
-  CBitmap* s = Surface();
-  if (!s) return;
-  // The surface is kept in the format Qt paints from: shown as it is, and only
-  // where the paint event asks.
-  const QImage img(reinterpret_cast<const uchar*>(s->Pixels().data()), s->Width(), s->Height(),
-                   qsizetype(s->Width()) * 4, QImage::Format_RGB32);
-  QPainter p(w);
-  // At a scale above 1 each surface pixel becomes a block, never a blend.
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  // The surface's (0, 0) sits at -origin in w.
-  for (const QRect& r : region) p.drawImage(r.topLeft(), img, r.translated(origin));
 }
 
 void CWnd::Impl::FireTimer(UINT id) {
@@ -244,11 +248,44 @@ void CWindowWidget::paintEvent(QPaintEvent* e) {
   }
   if (!m_pWnd) return QDialog::paintEvent(e);
   CWnd::Impl* d = m_pWnd->GetImpl();
+  // On screen (not a grab, whose painter goes to its picture): the surface to the server.
+  if (testAttribute(Qt::WA_PaintOnScreen) && !redirected(nullptr)) {
+    d->RunPaintHandlers();
+    if (d->surfaceUsed && d->Surface() && PresentDirect(this, d->surface, e->region())) return;
+    // Not a window of one surface after all: Qt's own path from now on.
+    PaintOnScreen(false);
+    update();
+    return;
+  }
   if (!d->surfaceUsed && !d->invalid) return QDialog::paintEvent(e);
   d->Paint(this, e->region());
   if (!d->surfaceUsed) return QDialog::paintEvent(e);
   // The surface covers the whole window: Qt need not paint a background first.
   if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CWindowWidget::PaintOnScreen(bool on) {
+  if (testAttribute(Qt::WA_PaintOnScreen) != on) setAttribute(Qt::WA_PaintOnScreen, on);
+}
+
+void CWindowWidget::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Shown before the window is mapped: a window that holds its surface only
+  // goes to the X server from it, and Qt never makes its own copy of the
+  // picture. Child widgets paint only through that copy.
+  bool alone = m_pWnd && isWindow();
+  for (QObject* o : children())
+    if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) alone = false;
+  PaintOnScreen(alone && CanPresentDirect(this));
+}
+
+void CWindowWidget::childEvent(QChildEvent* e) {
+  QDialog::childEvent(e);
+  if (e->added() && e->child()->isWidgetType() && !static_cast<QWidget*>(e->child())->isWindow() &&
+      testAttribute(Qt::WA_PaintOnScreen)) {
+    PaintOnScreen(false);
+    update();
+  }
 }
 
 void CWindowWidget::resizeEvent(QResizeEvent* e) {
@@ -692,6 +729,6 @@ CClientDC::~CClientDC() {
   if (!w || !GetCurrentBitmap() || b.IsRectEmpty()) return;
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
     sa->viewport()->update();
-  else if (!PresentDirect(w, *GetCurrentBitmap(), b))
+  else if (!PresentDirect(w, *GetCurrentBitmap(), QRect(b.left, b.top, b.Width(), b.Height())))
     w->update(b.left, b.top, b.Width(), b.Height());
 }

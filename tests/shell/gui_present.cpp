@@ -2,6 +2,8 @@
 // what composing the whole window afresh draws, on random play with the
 // shipped art: on the window's surface and on the screen. Run offscreen, and on
 // an X server, where drawings go to the window past Qt's own image of it.
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 #include <cstring>
@@ -43,12 +45,23 @@ class PresentTest : public GuiTest {
     ASSERT_NE(surface, nullptr);
     QWidget* w = dlg.GetSafeWidget();
     const QImage screen = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // A grab paints the window into a picture of its own, on screen or not.
+    const QImage grabbed = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(screen.width(), geo::kWindowW);
+    ASSERT_EQ(grabbed.size(), screen.size());
     for (int y = 0; y < geo::kWindowH; ++y)
       for (int x = 0; x < geo::kWindowW; ++x) {
         ASSERT_EQ(surface->RawPixel(x, y), want.RawPixel(x, y)) << "surface, step " << step << " at " << x << "," << y;
         ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, want.RawPixel(x, y)) << "screen, step " << step << " at " << x << "," << y;
+        ASSERT_EQ(grabbed.pixel(x, y) & 0xFFFFFFu, want.RawPixel(x, y)) << "grab, step " << step << " at " << x << "," << y;
       }
+    // On X the window goes to the server from its surface: Qt keeps no second
+    // picture of it (its store never gets a size, so never an image).
+    if (QGuiApplication::platformName() == "xcb") {
+      ASSERT_TRUE(w->testAttribute(Qt::WA_PaintOnScreen)) << "step " << step;
+      ASSERT_NE(w->backingStore(), nullptr);
+      ASSERT_TRUE(w->backingStore()->size().isEmpty()) << "step " << step;
+    }
   }
 };
 
