@@ -4,6 +4,7 @@
 // an X server, where drawings go to the window past Qt's own image of it.
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QWindow>
 #include <cstring>
@@ -134,6 +135,62 @@ TEST_F(PresentTest, RandomPlayShowsWhatAFullComposeDraws) {
     ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, step));
   }
   EXPECT_GT(dlg.m_board.m_nScore + dlg.m_board.m_nLevelCount, 0) << "some pairs matched";
+}
+
+// A window painted by handlers of its own, in one colour.
+struct CFilledWindow : CDialog {
+  CFilledWindow() : CDialog(IDD_TESSIK_DIALOG) {}
+  bool paints = true;
+  void OnPaint() override {
+    if (!paints) return;  // the handler of a window that draws nothing
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(0, 0, r.Width(), r.Height(), RGB(10, 200, 30));
+  }
+};
+
+// Qt's image of a window stays where the surface is not all of it: child
+// widgets, or handlers that never paint into the surface.
+TEST_F(PresentTest, OnlyAWindowOfOneSurfacePaintsOnScreen) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "on X only";
+  const auto shown = [](QWidget* w, int x, int y) {
+    return w->screen()->grabWindow(w->winId()).toImage().pixel(x, y) & 0xFFFFFFu;
+  };
+  const auto stored = [](QWidget* w) { return !w->backingStore()->size().isEmpty(); };
+
+  CFilledWindow filled;
+  ASSERT_TRUE(filled.Create(IDD_TESSIK_DIALOG));
+  QWidget* fw = filled.GetSafeWidget();
+  filled.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fw));
+  Pump();
+  EXPECT_TRUE(fw->testAttribute(Qt::WA_PaintOnScreen));
+  EXPECT_FALSE(stored(fw));
+  EXPECT_EQ(shown(fw, 200, 200), 0x0AC81Eu);
+  // A child widget comes later: from then on Qt's image shows the window.
+  auto* child = new QWidget(fw);
+  child->setGeometry(0, 0, 20, 20);
+  child->setAutoFillBackground(true);
+  child->setPalette(QPalette(QColor(200, 10, 30)));
+  child->show();
+  Pump();
+  QTest::qWait(20);
+  EXPECT_FALSE(fw->testAttribute(Qt::WA_PaintOnScreen));
+  EXPECT_TRUE(stored(fw));
+  EXPECT_EQ(shown(fw, 10, 10), 0xC80A1Eu);
+  EXPECT_EQ(shown(fw, 200, 200), 0x0AC81Eu);
+
+  CFilledWindow blank;
+  blank.paints = false;
+  ASSERT_TRUE(blank.Create(IDD_TESSIK_DIALOG));
+  QWidget* bw = blank.GetSafeWidget();
+  blank.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bw));
+  Pump();
+  QTest::qWait(20);
+  EXPECT_FALSE(bw->testAttribute(Qt::WA_PaintOnScreen));
+  EXPECT_EQ(shown(bw, 200, 200), bw->palette().color(QPalette::Window).rgb() & 0xFFFFFFu);
 }
 
 }  // namespace
