@@ -229,6 +229,12 @@ void CBitmap::DeleteObject() {
   m_px.shrink_to_fit();
 }
 
+void CBitmap::SetStore(CPixelStore* store) {
+  if (m_px.get_allocator().store == store) return;
+  PixelVector moved(m_px.begin(), m_px.end(), PixelAllocator<std::uint32_t>(store));
+  m_px = std::move(moved);
+}
+
 std::uint32_t CBitmap::RawPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return 0;
   const std::uint32_t v = m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];

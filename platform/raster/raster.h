@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using COLORREF = std::uint32_t;  // 0x00BBGGRR at the interface
@@ -121,6 +122,49 @@ enum class PixelFormat {
   Screen,  // 0xFFRRGGBB: what the window system paints from, so a window surface needs no conversion
 };
 
+// Memory for a bitmap's pixels other than the heap: a window surface may live
+// where the display reads it, so that showing it copies nothing.
+class CPixelStore {
+ public:
+  virtual ~CPixelStore() = default;
+  // Null where the store has none to give: the heap serves then.
+  virtual void* Allocate(std::size_t bytes) = 0;
+  virtual bool Owns(const void* p) const = 0;
+  virtual void Free(void* p, std::size_t bytes) = 0;
+};
+
+// The heap, or a store's memory where it gives some.
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  CPixelStore* store = nullptr;
+
+  PixelAllocator() = default;
+  explicit PixelAllocator(CPixelStore* s) : store(s) {}
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>& o) : store(o.store) {}
+  // A copy of the pixels is a heap bitmap of its own.
+  PixelAllocator select_on_container_copy_construction() const { return PixelAllocator(); }
+
+  T* allocate(std::size_t n) {
+    if (store)
+      if (void* p = store->Allocate(n * sizeof(T))) return static_cast<T*>(p);
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (store && store->Owns(p))
+      store->Free(p, n * sizeof(T));
+    else
+      std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const PixelAllocator<U>& o) const { return store == o.store; }
+};
+
+using PixelVector = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
+
 // A colour bitmap (32-bit, rows top-down), a monochrome one, or empty.
 class CBitmap {
  public:
@@ -149,14 +193,16 @@ class CBitmap {
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t v);
   // Row-major pixels as stored, Width() * Height() values.
-  const std::vector<std::uint32_t>& Pixels() const { return m_px; }
-  std::vector<std::uint32_t>& Pixels() { return m_px; }
+  const PixelVector& Pixels() const { return m_px; }
+  PixelVector& Pixels() { return m_px; }
+  // Keeps the pixels in store's memory from now on (null: the heap), as they are.
+  void SetStore(CPixelStore* store);
 
  private:
   bool Create(int w, int h, PixelFormat f, std::uint32_t fill);
   int m_w = 0, m_h = 0;
   PixelFormat m_format = PixelFormat::Color;
-  std::vector<std::uint32_t> m_px;
+  PixelVector m_px;
 };
 
 // A colour table. Displays here are true colour, so realising it changes no pixel.

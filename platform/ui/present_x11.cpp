@@ -4,7 +4,8 @@
 // through a client context (the clock's digits, the blinking strip) needs none
 // of it: its rows go to the window in one request. A window shown this way
 // paints on screen: its paint events put the surface too, and Qt keeps no
-// image of it at all.
+// image of it at all. Where the server offers shared memory the surface lives
+// in it, and a put names a rectangle the server copies from there.
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -18,9 +19,101 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
+#ifdef TESSIK_HAVE_XCB_SHM
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#endif
+
 namespace {
+
+xcb_connection_t* QtConnection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+#ifdef TESSIK_HAVE_XCB_SHM
+// Surfaces in memory the X server maps as well, on Qt's connection.
+class CShmStore : public CPixelStore {
+ public:
+  // Null where the server has no shared memory to take a descriptor.
+  static CShmStore* Get() {
+    static CShmStore* store = [] {
+      xcb_connection_t* c = QtConnection();
+      if (!c) return static_cast<CShmStore*>(nullptr);
+      const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
+      if (!ext || !ext->present) return static_cast<CShmStore*>(nullptr);
+      xcb_shm_query_version_reply_t* v = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+      const bool fds = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
+      std::free(v);
+      return fds ? new CShmStore(c) : nullptr;  // lives as long as the process
+    }();
+    // Another application object has another connection.
+    return store && store->m_conn == QtConnection() ? store : nullptr;
+  }
+
+  void* Allocate(std::size_t bytes) override {
+    if (m_refused || bytes == 0) return nullptr;
+    const int fd = memfd_create("tessik-surface", MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    void* p = ftruncate(fd, off_t(bytes)) == 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                                               : MAP_FAILED;
+    if (p == MAP_FAILED) {
+      close(fd);
+      return nullptr;
+    }
+    const xcb_shm_seg_t seg = xcb_generate_id(m_conn);
+    // The connection sends the descriptor and closes it; the mapping stays.
+    xcb_generic_error_t* e = xcb_request_check(m_conn, xcb_shm_attach_fd_checked(m_conn, seg, fd, 0));
+    if (e) {
+      // A server on another machine cannot map it: the heap from now on.
+      std::free(e);
+      munmap(p, bytes);
+      m_refused = true;
+      return nullptr;
+    }
+    m_segments[p] = seg;
+    return p;
+  }
+  bool Owns(const void* p) const override { return m_segments.count(p) != 0; }
+  void Free(void* p, std::size_t bytes) override {
+    auto it = m_segments.find(p);
+    if (it == m_segments.end()) return;
+    // The server reads its own mapping: ours may go before it has detached.
+    if (qApp && QtConnection() == m_conn) xcb_shm_detach(m_conn, it->second);
+    m_segments.erase(it);
+    munmap(p, bytes);
+  }
+  // The segment holding pixels at p, 0 for none.
+  xcb_shm_seg_t Segment(const void* p) const {
+    auto it = m_segments.find(p);
+    return it == m_segments.end() ? 0 : it->second;
+  }
+
+  // After a put the server may still read the surface; whoever draws into it
+  // next waits until it has, so no half-drawn picture shows.
+  void MarkRead() {
+    if (!m_pending) m_pendingCookie = xcb_get_input_focus(m_conn);
+    m_pending = true;
+  }
+  void WaitForReads() {
+    if (!m_pending) return;
+    m_pending = false;
+    if (qApp && QtConnection() == m_conn) std::free(xcb_get_input_focus_reply(m_conn, m_pendingCookie, nullptr));
+  }
+
+ private:
+  explicit CShmStore(xcb_connection_t* c) : m_conn(c) {}
+  xcb_connection_t* m_conn;
+  bool m_refused = false;
+  std::map<const void*, xcb_shm_seg_t> m_segments;
+  bool m_pending = false;
+  xcb_get_input_focus_cookie_t m_pendingCookie{};
+};
+#endif
 
 // One per top-level window that was presented to; a child of its widget.
 class CDirectPresenter : public QObject {
@@ -45,6 +138,16 @@ class CDirectPresenter : public QObject {
   // takes it; the caller flushes.
   void Put(const CBitmap& surface, const CRect& r) {
     const int sw = surface.Width(), w = r.Width();
+#ifdef TESSIK_HAVE_XCB_SHM
+    if (CShmStore* store = CShmStore::Get())
+      if (const xcb_shm_seg_t seg = store->Segment(surface.Pixels().data())) {
+        xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(sw), uint16_t(surface.Height()), uint16_t(r.left),
+                          uint16_t(r.top), uint16_t(w), uint16_t(r.Height()), int16_t(r.left), int16_t(r.top),
+                          24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0);
+        store->MarkRead();
+        return;
+      }
+#endif
     const std::size_t rowBytes = std::size_t(w) * 4;
     // A request holds what the server allows (BIG-REQUESTS raises it); less the header.
     const std::size_t maxBytes = m_maxRequestBytes;
@@ -114,8 +217,8 @@ CDirectPresenter* PresenterOf(QWidget* w) {
   static QPointer<CDirectPresenter> last;
   CDirectPresenter* p = last;
   if (!p || p->parent() != w || p->Window() != win) {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return nullptr;
+    xcb_connection_t* c = QtConnection();
+    if (!c) return nullptr;
     p = nullptr;
     for (QObject* o : w->children())
       if ((p = dynamic_cast<CDirectPresenter*>(o))) break;
@@ -123,7 +226,7 @@ CDirectPresenter* PresenterOf(QWidget* w) {
       delete p;  // a new native window: look at it again
       p = nullptr;
     }
-    if (!p) p = new CDirectPresenter(w, x11->connection(), win);
+    if (!p) p = new CDirectPresenter(w, c, win);
     last = p;
   }
   return p->Ok() ? p : nullptr;
@@ -132,6 +235,20 @@ CDirectPresenter* PresenterOf(QWidget* w) {
 }  // namespace
 
 bool CanPresentDirect(QWidget* w) { return PresenterOf(w) != nullptr; }
+
+CPixelStore* SurfaceStore(QWidget* w) {
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (w && w->testAttribute(Qt::WA_PaintOnScreen)) return CShmStore::Get();
+#endif
+  (void)w;
+  return nullptr;
+}
+
+void WaitForSurfaceReads() {
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (CShmStore* store = CShmStore::Get()) store->WaitForReads();
+#endif
+}
 
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
   // Only a window that paints on screen: one that Qt keeps an image of would
@@ -153,6 +270,8 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
 #else
 
 bool CanPresentDirect(QWidget*) { return false; }
+CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
+void WaitForSurfaceReads() {}
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
 
 #endif

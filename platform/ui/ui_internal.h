@@ -130,6 +130,11 @@ void SetMessagePos(const CPoint* pt);
 // Whether top-level window w can show a surface as it is on the X server
 // (scale 1, a visual of the surface's pixels); such a window may paint on screen.
 bool CanPresentDirect(QWidget* w);
+// Where the surface of w keeps its pixels: memory the X server shares for a
+// window that paints on screen, else null (the heap).
+CPixelStore* SurfaceStore(QWidget* w);
+// Returns once the server has read what was put from a surface in its memory.
+void WaitForSurfaceReads();
 // Shows region of surface in w, a window that paints on screen, at once, past
 // Qt's repaint; false where that cannot be done (Qt repaints the region then).
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region);

@@ -165,6 +165,9 @@ CBitmap* CWnd::Impl::Surface() {
   if (!widget) return nullptr;
   const QRect client = ClientGeometry(widget.data());
   const int w = client.width(), h = client.height();
+  surface.SetStore(SurfaceStore(widget.data()));
+  // Whoever asks for the surface may draw into it: the server must be done with it.
+  WaitForSurfaceReads();
   if (surface.Width() != w || surface.Height() != h) {
     if (w <= 0 || h <= 0)
       surface.DeleteObject();

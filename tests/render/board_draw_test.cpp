@@ -12,7 +12,7 @@ class BoardDraw : public ::testing::Test {
   CDC* window = CDC::GetScreenDC();
 
   COLORREF At(int x, int y) const { return board->m_pBackBuffer->GetPixel(x, y); }
-  std::vector<std::uint32_t> Snapshot() const { return board->m_pBackBuffer->m_pBitmap->Pixels(); }
+  PixelVector Snapshot() const { return board->m_pBackBuffer->m_pBitmap->Pixels(); }
   void Rebuild() {
     board->RebuildBackBuffer(window);
     ASSERT_NE(board->m_pBackBuffer, nullptr);

@@ -111,7 +111,7 @@ TEST_F(PartialRedraw, ChangedRectanglesCoverEveryChangedPixel) {
   for (int i = 0; i < 120; ++i) RandomCell(*live);
   Draw(*live, false);
   for (int step = 0; step < 100; ++step) {
-    const std::vector<std::uint32_t> before = live->m_pBackBuffer->m_pBitmap->Pixels();
+    const PixelVector before = live->m_pBackBuffer->m_pBitmap->Pixels();
     RandomCell(*live);
     if (Pick(0, 2) == 0) live->m_ptMark = CPoint{Pick(0, 15), Pick(0, 5)};
     if (Pick(0, 2) == 0) live->PushPath(Pick(-1, 16), Pick(-1, 6));
