@@ -7,7 +7,11 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <filesystem>
 #include <random>
 
@@ -16,6 +20,20 @@
 
 namespace gui {
 namespace {
+
+// Whether p lies in a shared mapping of this process.
+bool InSharedMapping(const void* p) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::uintptr_t lo = 0, hi = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s", &lo, &hi, perms) == 3 && at >= lo && at < hi)
+      return perms[3] == 's';
+  }
+  return false;
+}
 
 class PresentTest : public GuiTest {
  protected:
@@ -57,11 +75,13 @@ class PresentTest : public GuiTest {
         ASSERT_EQ(grabbed.pixel(x, y) & 0xFFFFFFu, want.RawPixel(x, y)) << "grab, step " << step << " at " << x << "," << y;
       }
     // On X the window goes to the server from its surface: Qt keeps no second
-    // picture of it (its store never gets a size, so never an image).
+    // picture of it (its store never gets a size, so never an image), and the
+    // surface is memory shared with the server.
     if (QGuiApplication::platformName() == "xcb") {
       ASSERT_TRUE(w->testAttribute(Qt::WA_PaintOnScreen)) << "step " << step;
       ASSERT_NE(w->backingStore(), nullptr);
       ASSERT_TRUE(w->backingStore()->size().isEmpty()) << "step " << step;
+      ASSERT_TRUE(InSharedMapping(surface->Pixels().data())) << "step " << step;
     }
   }
 };
