@@ -29,6 +29,17 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
+// Reading the two pictures and making the mask: start-up work before the first paint.
+void BM_LoadBitmaps(benchmark::State& state) {
+  for (auto _ : state) {
+    CBoard board;
+    board.LoadBitmaps();
+    if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty()) return state.SkipWithError("run in the game directory");
+    benchmark::DoNotOptimize(board.m_bmMask.IsEmpty());
+  }
+}
+BENCHMARK(BM_LoadBitmaps);
+
 void BM_RebuildCrowdedLevel(benchmark::State& state) {
   CBoard board;
   board.LoadBitmaps();

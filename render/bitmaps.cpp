@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <new>
 
 #include "platform/base/files.h"
 #include "platform/raster/dib.h"
@@ -31,17 +30,17 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   const std::size_t len = std::size_t(fileLen) - 14;
   // Without a whole info header there are no fields to read.
   if (len < 40) return 0;
-  std::unique_ptr<BYTE[]> buf(new (std::nothrow) BYTE[len]);
-  if (!buf) return 0;
-  if (std::fread(buf.get(), 1, len, f.get()) != len) return 0;
+  CPageBuffer buf;
+  if (!buf.Allocate(len)) return 0;
+  if (std::fread(buf.Data(), 1, len, f.get()) != len) return 0;
   f.reset();
 
-  const DibLayout layout = ReadDibLayout(buf.get());
+  const DibLayout layout = ReadDibLayout(buf.Data());
 
   // The palette comes from the colour table, which stays within what was read.
   if (pal && layout.colors <= 256) {
     PALETTEENTRY entries[256];
-    if (ReadDibColors(buf.get(), len, layout.colors, entries) == int(layout.colors))
+    if (ReadDibColors(buf.Data(), len, layout.colors, entries) == int(layout.colors))
       pal->CreatePalette(entries, int(layout.colors));
   }
 
@@ -54,7 +53,7 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   }
   if (bm) {
     const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
-    CreateDIBitmap(*bm, buf.get(), len, off);
+    CreateDIBitmap(*bm, buf.Data(), len, off);
   }
   if (realised) screen->SelectPalette(oldPal, false);
   return 1;

@@ -1,6 +1,7 @@
 #include "platform/base/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,23 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+CPageBuffer::~CPageBuffer() {
+  if (m_data) munmap(m_data, m_size);
+}
+
+bool CPageBuffer::Allocate(std::size_t size) {
+  if (m_data) munmap(m_data, m_size);
+  m_data = nullptr;
+  m_size = 0;
+  if (size == 0) return true;
+  // Filled in one go, so its pages are made in one call rather than fault by fault.
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  m_data = static_cast<unsigned char*>(p);
+  m_size = size;
+  return true;
+}
 
 std::FILE* OpenRegularFile(const char* path, const char* mode) {
   if (!path) {

@@ -93,8 +93,20 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
     // The formats the game's pictures come in, read during start-up, have loops of their own.
     if (bits == 24) {
       int x = 0;
-      // Four bytes at a time, the fourth belonging to the next pixel; the last
-      // pixel of a row may end the data, so it is read byte by byte.
+      // Four pixels from three words while a whole fifth pixel follows them
+      // (so no read passes the row's data), then one word a pixel, the fourth
+      // byte belonging to the next pixel; the last pixel of a row may end the
+      // data, so it is read byte by byte.
+      for (; x + 4 < w; x += 4, src += 12) {
+        std::uint32_t a, b, c;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + 4, 4);
+        std::memcpy(&c, src + 8, 4);
+        dst[x] = a | 0xFF000000u;
+        dst[x + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
+        dst[x + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
+        dst[x + 3] = (c >> 8) | 0xFF000000u;
+      }
       for (; x + 1 < w; ++x, src += 3) {
         std::uint32_t v;
         std::memcpy(&v, src, 4);

@@ -16,25 +16,14 @@
 
 namespace {
 
-// A file we can hand to the player: a readable RIFF/WAVE file.
-bool IsWaveFile(const char* file) {
-  std::FILE* f = OpenRegularFile(file, "rb");
-  if (!f) return false;
-  char head[12] = {};
-  const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
-                  std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-  std::fclose(f);
-  return ok;
-}
-
 // The real player, loaded from its module once the first window shows, so that
 // the start needs none of it. A sound asked for before then waits and starts
 // when the player is there; until then it counts as playing.
 class CDeferredSoundBackend : public CSoundBackend {
  public:
   bool IsPlaying() override { return m_player ? m_player->IsPlaying() : !m_pending.empty(); }
+  // The caller has checked that file is a wave file.
   bool Play(const char* file) override {
-    if (!IsWaveFile(file)) return false;
     if (!m_ready) {
       m_pending = file;
       return true;
@@ -113,9 +102,11 @@ void CDeferredSoundBackend::Release() { RealBackend().m_player.reset(); }
 
 CSoundBackend* Backend() { return g_pBackend ? g_pBackend : &RealBackend(); }
 
-// A sound file that is not there or cannot be read is named on the console,
-// once per file.
-bool FileExists(const char* file) {
+enum class SoundFile { Missing, NotWave, Wave };
+
+// What the file is, from one open: not there or unreadable (named on the
+// console, once per file), or whether it is a RIFF/WAVE file the player takes.
+SoundFile CheckSoundFile(const char* file) {
   std::FILE* f = OpenRegularFile(file, "rb");
   if (!f) {
     const int err = errno;
@@ -123,10 +114,13 @@ bool FileExists(const char* file) {
     char cwd[4096];
     const std::string where = getcwd(cwd, sizeof cwd) ? cwd : "";
     if (reported.insert(where + "/" + file).second) ReportGameFile(file, err);
-    return false;
+    return SoundFile::Missing;
   }
+  char head[12] = {};
+  const bool wave = std::fread(head, 1, sizeof head, f) == sizeof head &&
+                    std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
   std::fclose(f);
-  return true;
+  return wave ? SoundFile::Wave : SoundFile::NotWave;
 }
 
 }  // namespace
@@ -156,14 +150,15 @@ int PlatformPlaySound(const char* file, unsigned flags) {
   // A cue yields to any sound still playing; it is dropped, not queued.
   if ((flags & SND_NOSTOP) && b->IsPlaying()) return 0;
   const bool silentIfMissing = flags & SND_NODEFAULT;
-  if (!FileExists(file)) {
+  const SoundFile kind = CheckSoundFile(file);
+  if (kind == SoundFile::Missing) {
     if (silentIfMissing) return 0;
     b->Stop();
     b->PlayDefault();
     return 1;
   }
   b->Stop();
-  if (b->Play(file)) return 1;
+  if (kind == SoundFile::Wave && b->Play(file)) return 1;
   if (silentIfMissing) return 0;
   b->PlayDefault();
   return 1;

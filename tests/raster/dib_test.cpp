@@ -57,6 +57,10 @@ TEST(Dib, DecodesEveryFormat) {
        [](int x, int y) { return x ? 0xFF00FFu : (y == 0 ? 0x00FF00u : 0u); }},
       {"24-bit", {.width = 3, .height = 3, .bits = 24}, Rgb, Rgb},
       {"24-bit top-down", {.width = 3, .height = 3, .bits = 24, .topDown = true}, Rgb, Rgb},
+      // Rows read four pixels at a time, then one by one: widths on both sides of each step.
+      {"24-bit width 5", {.width = 5, .height = 2, .bits = 24}, Rgb, Rgb},
+      {"24-bit width 8", {.width = 8, .height = 2, .bits = 24}, Rgb, Rgb},
+      {"24-bit width 13", {.width = 13, .height = 3, .bits = 24, .topDown = true}, Rgb, Rgb},
       {"32-bit", {.width = 2, .height = 2, .bits = 32},
        [](int x, int y) { return 0xAB000000u | Rgb(x, y); }, Rgb},
       // Masks in an unusual order: red in the top byte, blue in the low one.
@@ -94,15 +98,20 @@ TEST(Dib, PixelStartIsTakenFromTheCaller) {
 }
 
 TEST(Dib, LastRowMayLackItsPadding) {
-  DibShape s{.width = 1, .height = 2, .bits = 24};
-  auto dib = MakeDib(s, Rgb);
-  dib.resize(dib.size() - 1);  // the last row's padding byte
-  CBitmap bm;
-  ASSERT_TRUE(CreateDIBitmap(bm, dib.data(), dib.size(), 40));
-  EXPECT_EQ(bm.RawPixel(0, 0), Rgb(0, 0));
-  dib.resize(dib.size() - 1);  // now a pixel byte is missing
-  EXPECT_FALSE(CreateDIBitmap(bm, dib.data(), dib.size(), 40));
-  EXPECT_TRUE(bm.IsEmpty());
+  for (int width : {1, 5, 6}) {
+    SCOPED_TRACE(width);
+    DibShape s{.width = width, .height = 2, .bits = 24};
+    auto dib = MakeDib(s, Rgb);
+    const int padding = (4 - width * 3 % 4) % 4;
+    dib.resize(dib.size() - std::size_t(padding));  // the last row's padding
+    CBitmap bm;
+    ASSERT_TRUE(CreateDIBitmap(bm, dib.data(), dib.size(), 40));
+    // Bottom-up: the file's last row is the picture's top one.
+    for (int x = 0; x < width; ++x) EXPECT_EQ(bm.RawPixel(x, 0), Rgb(x, 0)) << x;
+    dib.resize(dib.size() - 1);  // now a pixel byte is missing
+    EXPECT_FALSE(CreateDIBitmap(bm, dib.data(), dib.size(), 40));
+    EXPECT_TRUE(bm.IsEmpty());
+  }
 }
 
 TEST(Dib, RefusesWhatItCannotReadSafely) {

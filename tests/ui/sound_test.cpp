@@ -40,6 +40,8 @@ class SoundTest : public ::testing::Test {
     m_wave = (m_dir / "gong.wav").string();
     std::ofstream(m_wave, std::ios::binary).write("RIFF\0\0\0\0WAVE", 12);
     m_missing = (m_dir / "missing.wav").string();
+    m_notWave = (m_dir / "notes.wav").string();
+    std::ofstream(m_notWave, std::ios::binary).write("RIFF\0\0\0\0AVI ", 12);
     m_before = SetSoundBackend(&rec);
   }
   void TearDown() override {
@@ -49,7 +51,7 @@ class SoundTest : public ::testing::Test {
   CSoundBackend* m_before = nullptr;
   testcommon::ScratchDir m_scratch{"tessik_snd"};
   const std::filesystem::path& m_dir = m_scratch.path;
-  std::string m_wave, m_missing;
+  std::string m_wave, m_missing, m_notWave;
 };
 
 TEST_F(SoundTest, CueDroppedWhileAnotherPlays) {
@@ -64,28 +66,34 @@ TEST_F(SoundTest, CueDroppedWhileAnotherPlays) {
 TEST_F(SoundTest, MissingOrUnplayableCueIsSilent) {
   EXPECT_EQ(PlatformPlaySound(m_missing.c_str(), kCueFlags), 0);
   EXPECT_TRUE(rec.log.empty());
+  // A file that is there but no wave never reaches the player.
+  EXPECT_EQ(PlatformPlaySound(m_notWave.c_str(), kCueFlags), 0);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"stop"}));
+  rec.log.clear();
   rec.playable = false;
   EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0);
   EXPECT_EQ(rec.log, (std::vector<std::string>{"stop", "play " + m_wave}));
 }
 
 TEST_F(SoundTest, StartupSoundFallsBackToDefaultAndCutsOff) {
+  enum File { kMissing, kNotWave, kWave };
   struct Case {
     bool playingBefore;
-    bool missing;
+    File file;
     bool playable;
     std::vector<std::string> log;
   } cases[] = {
-      {false, true, true, {"stop", "default"}},
-      {true, true, true, {"stop", "default"}},
-      {true, false, true, {"stop", "play WAVE"}},
-      {false, false, false, {"stop", "play WAVE", "default"}},
+      {false, kMissing, true, {"stop", "default"}},
+      {true, kMissing, true, {"stop", "default"}},
+      {true, kNotWave, true, {"stop", "default"}},
+      {true, kWave, true, {"stop", "play WAVE"}},
+      {false, kWave, false, {"stop", "play WAVE", "default"}},
   };
   for (const Case& c : cases) {
     rec.log.clear();
     rec.playing = c.playingBefore;
     rec.playable = c.playable;
-    const std::string& file = c.missing ? m_missing : m_wave;
+    const std::string& file = c.file == kMissing ? m_missing : c.file == kNotWave ? m_notWave : m_wave;
     EXPECT_EQ(PlatformPlaySound(file.c_str(), kStartupFlags), 1);
     std::vector<std::string> want = c.log;
     for (std::string& s : want)
