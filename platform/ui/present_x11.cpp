@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 #endif
 
 namespace {
@@ -51,8 +52,9 @@ class CShmStore : public CPixelStore {
       std::free(v);
       return fds ? new CShmStore(c) : nullptr;  // lives as long as the process
     }();
-    // Another application object has another connection.
-    return store && store->m_conn == QtConnection() ? store : nullptr;
+    // Asked for at every drawing: the application object tells its connection
+    // far cheaper than the connection itself.
+    return store && store->m_app == QCoreApplication::instance() ? store : nullptr;
   }
 
   void* Allocate(std::size_t bytes) override {
@@ -83,7 +85,7 @@ class CShmStore : public CPixelStore {
     auto it = m_segments.find(p);
     if (it == m_segments.end()) return;
     // The server reads its own mapping: ours may go before it has detached.
-    if (qApp && QtConnection() == m_conn) xcb_shm_detach(m_conn, it->second);
+    if (m_app == QCoreApplication::instance()) xcb_shm_detach(m_conn, it->second);
     m_segments.erase(it);
     munmap(p, bytes);
   }
@@ -95,23 +97,32 @@ class CShmStore : public CPixelStore {
 
   // After a put the server may still read the surface; whoever draws into it
   // next waits until it has, so no half-drawn picture shows.
-  void MarkRead() {
-    if (!m_pending) m_pendingCookie = xcb_get_input_focus(m_conn);
+  void MarkRead(xcb_void_cookie_t put) {
+    m_lastPut = put.sequence;
     m_pending = true;
   }
   void WaitForReads() {
-    if (!m_pending) return;
+    if (!m_pending || m_app != QCoreApplication::instance()) return;
     m_pending = false;
-    if (qApp && QtConnection() == m_conn) std::free(xcb_get_input_focus_reply(m_conn, m_pendingCookie, nullptr));
+    // Mostly an answer to a later request has come in since: the put is done.
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(m_conn, m_lastPut, &reply, &error)) {
+      std::free(reply);
+      std::free(error);
+      return;
+    }
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
   }
 
  private:
-  explicit CShmStore(xcb_connection_t* c) : m_conn(c) {}
+  explicit CShmStore(xcb_connection_t* c) : m_conn(c), m_app(QCoreApplication::instance()) {}
   xcb_connection_t* m_conn;
+  const QCoreApplication* m_app;
   bool m_refused = false;
   std::map<const void*, xcb_shm_seg_t> m_segments;
   bool m_pending = false;
-  xcb_get_input_focus_cookie_t m_pendingCookie{};
+  unsigned m_lastPut = 0;
 };
 #endif
 
@@ -141,10 +152,9 @@ class CDirectPresenter : public QObject {
 #ifdef TESSIK_HAVE_XCB_SHM
     if (CShmStore* store = CShmStore::Get())
       if (const xcb_shm_seg_t seg = store->Segment(surface.Pixels().data())) {
-        xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(sw), uint16_t(surface.Height()), uint16_t(r.left),
-                          uint16_t(r.top), uint16_t(w), uint16_t(r.Height()), int16_t(r.left), int16_t(r.top),
-                          24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0);
-        store->MarkRead();
+        store->MarkRead(xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(sw), uint16_t(surface.Height()),
+                                          uint16_t(r.left), uint16_t(r.top), uint16_t(w), uint16_t(r.Height()),
+                                          int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0));
         return;
       }
 #endif
