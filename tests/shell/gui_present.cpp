@@ -1,7 +1,8 @@
 // What the window shows after partial redraws and dirty-rectangle presents is
 // what composing the whole window afresh draws, on random play with the
-// shipped art: on the window's surface and on the screen. Run offscreen, and on
-// an X server, where drawings go to the window past Qt's own image of it.
+// shipped art: on the window's surface, on the screen and in a grab. Run
+// offscreen, and on an X server, where the window goes to the server from its
+// surface and Qt keeps no image of its own.
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QPalette>
