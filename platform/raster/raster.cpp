@@ -1,6 +1,7 @@
 #include "platform/raster/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -36,11 +37,21 @@ struct AddAlpha {
 struct DropAlpha {
   std::uint32_t operator()(std::uint32_t s) const { return s & 0xFFFFFF; }
 };
-// Monochrome to colour: bit 1 becomes `one`, 0 becomes `zero` (without a branch).
+// Monochrome to colour: a set bit becomes `one`, a clear one `zero` (without a branch).
 struct FromMono {
   std::uint32_t one, zero;
-  std::uint32_t operator()(std::uint32_t bit) const { return zero ^ ((one ^ zero) & (0u - bit)); }
+  std::uint32_t operator()(std::uint32_t bit) const {
+    return zero ^ ((one ^ zero) & (0u - std::uint32_t(bit != 0)));
+  }
 };
+
+// Bit t alone, from a table: picking bits by it vectorises, where a shift by
+// the loop counter does not (no shift per lane before AVX2).
+constexpr std::array<std::uint32_t, 32> kBit = [] {
+  std::array<std::uint32_t, 32> b{};
+  for (int t = 0; t < 32; ++t) b[std::size_t(t)] = 1u << t;
+  return b;
+}();
 
 struct Copy {
   std::uint32_t operator()(std::uint32_t, std::uint32_t s) const { return s; }
@@ -86,14 +97,19 @@ void MonoRows(std::uint32_t* d, std::size_t dStride, std::size_t dBit, int w, in
 
 // Monochrome source to colour destination.
 template <class Op>
-void FromMonoRows(std::uint32_t* __restrict d, std::size_t dStride, const std::uint32_t* __restrict s,
-                  std::size_t sStride, std::size_t sBit, int w, int h, FromMono conv) {
+void FromMonoRows(std::uint32_t* __restrict d, std::size_t dStride,
+                  const std::uint32_t* __restrict s, std::size_t sStride, std::size_t sBit, int w, int h, FromMono conv) {
   const Op op;
+  auto piece = [&](std::uint32_t* __restrict dd, std::uint32_t bits, int n) {
+    for (int t = 0; t < n; ++t) dd[t] = op(dd[t], conv(bits & kBit[std::size_t(t)]));
+  };
   for (int j = 0; j < h; ++j, d += dStride, s += sStride)
     for (int i = 0; i < w; i += 32) {
       const std::uint32_t bits = Fetch32(s, sBit + std::size_t(i));
-      const int n = std::min(32, w - i);
-      for (int t = 0; t < n; ++t) d[i + t] = op(d[i + t], conv((bits >> t) & 1u));
+      if (w - i >= 32)
+        piece(d + i, bits, 32);  // a known count: no remainder loop
+      else
+        piece(d + i, bits, w - i);
     }
 }
 
@@ -186,7 +202,7 @@ void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restri
                       std::size_t sStride, std::size_t mBit, int h, FromMono conv) {
   for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
     const std::uint32_t bits = Fetch32(m, mBit);
-    for (int i = 0; i < N; ++i) d[i] = (d[i] & conv((bits >> i) & 1u)) | s[i];
+    for (int i = 0; i < N; ++i) d[i] = (d[i] & conv(bits & kBit[std::size_t(i)])) | s[i];
   }
 }
 
@@ -200,14 +216,21 @@ void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
     case 4: return MaskedNarrowRows<4>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
     default: break;
   }
-  for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
-    for (int i = 0; i < w; i += 32) {
-      const std::uint32_t bits = Fetch32(m, mBit + std::size_t(i));
-      const int n = std::min(32, w - i);
-      std::uint32_t* __restrict dd = d + i;
-      const std::uint32_t* __restrict ss = s + i;
-      for (int t = 0; t < n; ++t) dd[t] = (dd[t] & conv((bits >> t) & 1u)) | ss[t];
-    }
+  auto piece = [conv](std::uint32_t* __restrict dd, const std::uint32_t* __restrict ss,
+                      std::uint32_t bits, int n) {
+    for (int t = 0; t < n; ++t) dd[t] = (dd[t] & conv(bits & kBit[std::size_t(t)])) | ss[t];
+  };
+  if (w == 32) {  // a bottom shadow: a known count
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
+      piece(d, s, Fetch32(m, mBit), 32);
+  } else if (w < 32) {  // the marks, and the pieces of a clipped redraw: one word a row
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
+      piece(d, s, Fetch32(m, mBit), w);
+  } else {
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
+      for (int i = 0; i < w; i += 32)
+        piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), std::min(32, w - i));
+  }
 }
 
 template <class Op>
@@ -226,11 +249,15 @@ void MonoTransfer(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int 
   // Colour to monochrome: the key colour becomes 1, every other 0.
   const std::size_t sw = std::size_t(src.Width());
   const std::uint32_t* s = src.Pixels().data() + std::size_t(sy) * sw + std::size_t(sx);
+  auto pack = [key](const std::uint32_t* __restrict row, int n) {
+    std::uint32_t bits = 0;
+    for (int t = 0; t < n; ++t)
+      bits |= kBit[std::size_t(t)] & (0u - std::uint32_t((row[t] & 0xFFFFFF) == key));
+    return bits;
+  };
   MonoRows<Op>(d, dStride, dBit, w, h, [&](int j, int i, int n) {
     const std::uint32_t* row = s + std::size_t(j) * sw + std::size_t(i);
-    std::uint32_t bits = 0;
-    for (int t = 0; t < n; ++t) bits |= std::uint32_t((row[t] & 0xFFFFFF) == key) << t;
-    return bits;
+    return n == 32 ? pack(row, 32) : pack(row, n);  // whole words: a known count
   });
 }
 
