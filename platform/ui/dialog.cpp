@@ -173,12 +173,15 @@ void CDialog::MapDialogRect(CRect* r) {
   r->bottom = r->bottom * 13 / 8;
 }
 
-bool CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool) {
+bool CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool modal) {
+  return CreateFromTemplate(nIDTemplate, pParent ? pParent->GetSafeWidget() : MainWindowWidget(this), modal);
+}
+
+bool CDialog::CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool) {
   const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
   if (!t) return false;
   DestroyWindow();
   m_nIDTemplate = nIDTemplate;
-  QWidget* owner = pParent ? pParent->GetSafeWidget() : MainWindowWidget(this);
   auto* w = new CWindowWidget(owner, this);
 
   Qt::WindowFlags flags;
@@ -261,10 +264,24 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParent) {
+  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  if (!t) return FALSE;
+  if (!(t->style & WS_VISIBLE)) {
+    // A hidden tool window (the high scores, the trace) costs its widgets and
+    // their code only once it is used: built, with OnInitDialog, on the first
+    // call that needs its window.
+    // Its owner is the one of this moment.
+    const QPointer<QWidget> owner = pParent ? pParent->GetSafeWidget() : MainWindowWidget(this);
+    DestroyWindow();
+    m_nIDTemplate = nIDTemplate;
+    GetImpl()->createLater = [this, nIDTemplate, owner] {
+      if (CreateFromTemplate(nIDTemplate, owner.data(), false)) OnInitDialog();
+    };
+    return TRUE;
+  }
   if (!CreateFromTemplate(nIDTemplate, pParent, false)) return FALSE;
   const BOOL focus = OnInitDialog();
-  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
-  if (GetSafeWidget() && (t->style & WS_VISIBLE)) {
+  if (GetSafeWidget()) {
     GetSafeWidget()->show();
     if (focus) FocusFirstTabStop(GetSafeWidget());
   }
@@ -331,6 +348,8 @@ class CListBuffer : public QObject {
     m_hidden = !list->isVisible();
     m_shown = list->count();
   }
+  // The lines of a box bound to no list: they wait until it is.
+  CListBuffer() : m_hidden(true), m_shown(0), m_list(nullptr) {}
 
   // While hidden: the lines back to back in a buffer of its own, each a tag
   // byte and then its text and a NUL, or the format call that makes it. A
@@ -396,10 +415,29 @@ class CListBuffer : public QObject {
   void Clear() {
     m_used = 0;
     m_waiting = 0;
-    if (m_list->count() > 0) m_list->clear();  // clearing an empty list still resets its model
+    if (m_list && m_list->count() > 0) m_list->clear();  // clearing an empty list still resets its model
     m_shown = 0;
   }
+  // Appends this buffer's waiting lines to `to`, as they were given.
+  void MoveTo(CListBuffer& to) {
+    const char* p = m_text.get();
+    for (int i = 0; i < m_waiting; ++i) {
+      if (*p == kText) {
+        const std::size_t len = std::strlen(p + 1);
+        to.Append(p + 1, len);
+        p += len + 2;
+      } else {
+        Later later;
+        std::memcpy(&later, p + 1, sizeof later);
+        to.AppendLater(later);
+        p += 1 + sizeof later;
+      }
+    }
+    m_used = 0;
+    m_waiting = 0;
+  }
   void Flush() {
+    if (!m_list) return;
     if (m_waiting > 0) {
       QStringList texts;
       texts.reserve(m_waiting);
@@ -452,7 +490,32 @@ CListBuffer* HiddenBuffer(const CWnd* box) {
   return buf && buf->m_hidden ? buf : nullptr;
 }
 
+// The lines of a box bound to no list (its dialog not built yet); null when it has none.
+CListBuffer* UnboundBuffer(const CWnd* box, bool make) {
+  std::unique_ptr<QObject>& own = box->GetImpl()->unboundLines;
+  if (!own && make) {
+    own = std::make_unique<CListBuffer>();
+    box->GetImpl()->listBuffer = own.get();
+  }
+  return static_cast<CListBuffer*>(own.get());
+}
+
 }  // namespace
+
+void AdoptUnboundLines(CWnd* box, QWidget* w) {
+  std::unique_ptr<QObject> own = std::move(box->GetImpl()->unboundLines);
+  if (!own) return;
+  box->GetImpl()->listBuffer = nullptr;
+  auto* l = qobject_cast<QListWidget*>(w);
+  if (!l) return;
+  CListBuffer* to = BufferOf(box, l);
+  if (l->isVisible()) to->Flush();
+  to->m_hidden = true;  // the lines join those waiting, in order
+  to->m_shown = l->count();
+  static_cast<CListBuffer*>(own.get())->MoveTo(*to);
+  to->m_hidden = !l->isVisible();
+  if (!to->m_hidden) to->Flush();
+}
 
 int CListBox::AddString(const char* text) {
   const char* t = text ? text : "";
@@ -462,7 +525,7 @@ int CListBox::AddString(const char* text) {
 int CListBox::AddString(const char* text, std::size_t len) {
   if (CListBuffer* buf = HiddenBuffer(this)) return buf->Append(text, len);
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  if (!l) return -1;
+  if (!l) return HasWindow() ? -1 : UnboundBuffer(this, true)->Append(text, len);
   CListBuffer* buf = BufferOf(this, l);
   if (!l->isVisible()) {
     buf->m_hidden = true;
@@ -488,12 +551,20 @@ void CListBox::ResetContent() {
 
 int CListBox::GetCount() const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  return l ? l->count() + BufferOf(this, l)->Waiting() : 0;
+  if (!l) {
+    const CListBuffer* unbound = HasWindow() ? nullptr : UnboundBuffer(this, false);
+    return unbound ? unbound->Waiting() : 0;
+  }
+  return l->count() + BufferOf(this, l)->Waiting();
 }
 
 std::string CListBox::GetText(int index) const {
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  if (!l || index < 0) return {};
+  if (index < 0) return {};
+  if (!l) {
+    const CListBuffer* unbound = HasWindow() ? nullptr : UnboundBuffer(this, false);
+    return unbound && index < unbound->Waiting() ? unbound->Line(index) : std::string();
+  }
   if (index < l->count()) return FromQ(l->item(index)->text());
   const CListBuffer* buf = BufferOf(this, l);
   const int i = index - l->count();

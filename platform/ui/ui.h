@@ -466,6 +466,7 @@ class CDialog : public CWnd {
  private:
   friend struct CWnd::Impl;
   bool CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool modal);
+  bool CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool modal);
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
   int m_nModalResult = -1;

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,6 +59,10 @@ struct CWnd::Impl {
   std::vector<std::unique_ptr<CDC>> clientDCs;
   // A list box's waiting lines (see CListBox), found once.
   QPointer<QObject> listBuffer;
+  // The lines of a list box bound to no list yet; they go to the list it is bound to.
+  std::unique_ptr<QObject> unboundLines;
+  // A hidden modeless dialog is built the first time its window is asked for.
+  std::function<void()> createLater;
   bool modalRunning = false;
 
   void ResetWindowState();
@@ -75,6 +80,10 @@ struct CWnd::Impl {
   void AddUpdate(const CRect& r);
   void FireTimer(UINT id);
 };
+
+// Gives the lines a list box took while bound to no list to the list w (dropped
+// when w is not a list).
+void AdoptUnboundLines(CWnd* box, QWidget* w);
 
 // The top-level window of a CWnd: forwards Qt's events to the handlers.
 class CWindowWidget : public QDialog {

@@ -360,8 +360,15 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PreSubclassWindow() {}
 void CWnd::OnKillFocus(CWnd*) {}
 
-bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull(); }
-QWidget* CWnd::GetSafeWidget() const { return m_pImpl->widget.data(); }
+bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull() || m_pImpl->createLater; }
+QWidget* CWnd::GetSafeWidget() const {
+  if (m_pImpl->widget.isNull() && m_pImpl->createLater) {
+    const std::function<void()> create = std::move(m_pImpl->createLater);
+    m_pImpl->createLater = nullptr;
+    create();
+  }
+  return m_pImpl->widget.data();
+}
 
 void CWnd::Attach(QWidget* w) {
   if (m_pImpl->ownsWidget) DestroyWindow();
@@ -369,6 +376,7 @@ void CWnd::Attach(QWidget* w) {
   if (m_pImpl->widget != w) m_pImpl->listBuffer = nullptr;
   m_pImpl->widget = w;
   m_pImpl->ownsWidget = false;
+  if (m_pImpl->unboundLines) AdoptUnboundLines(this, w);
 }
 
 void CWnd::SubclassWindow(QWidget* w) {
@@ -384,6 +392,7 @@ void CWnd::Detach() {
 }
 
 void CWnd::DestroyWindow() {
+  m_pImpl->createLater = nullptr;
   QWidget* w = m_pImpl->widget.data();
   const bool owned = m_pImpl->ownsWidget;
   m_pImpl->ResetWindowState();
@@ -482,12 +491,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
 }
 
 BOOL CWnd::IsWindowVisible() const {
-  QWidget* w = GetSafeWidget();
+  QWidget* w = m_pImpl->widget.data();  // one still to be built is not shown
   return w && w->isVisible();
 }
 
 BOOL CWnd::IsIconic() const {
-  QWidget* w = GetSafeWidget();
+  QWidget* w = m_pImpl->widget.data();
   return w && w->isMinimized();
 }
 
@@ -549,6 +558,7 @@ void CWnd::ScreenToClient(CPoint* pPoint) const {
 }
 
 CWnd* CWnd::GetDlgItem(UINT nID) const {
+  (void)GetSafeWidget();  // a dialog still to be built has its controls then
   auto it = m_pImpl->controls.find(nID);
   if (it == m_pImpl->controls.end() || it->second.isNull()) return nullptr;
   auto& wrapper = m_pImpl->wrappers[nID];

@@ -8,11 +8,11 @@ void CDebugDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDebugDlg::ResetLines() {
-  if (m_lbTrace.HasWindow()) m_lbTrace.ResetContent();
+  m_lbTrace.ResetContent();  // also the lines kept before its window is built
 }
 
 void CDebugDlg::AddLine(const char* text) {
-  m_lbTrace.AddString(text);  // without a window it adds nothing
+  m_lbTrace.AddString(text);
 }
 
 void CDebugDlg::AddCellLine(int x, int y) {

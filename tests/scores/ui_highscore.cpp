@@ -38,6 +38,7 @@ class HighScoreWindowTest : public ::testing::Test {
   void SetUp() override {
     m_scratch.emplace("tessik-hs", testcommon::ScratchDir::kEnter);
     ASSERT_TRUE(dlg.Create(IDD_HIGHSCORE));
+    ASSERT_NE(dlg.GetSafeWidget(), nullptr);  // built, as on its first use
   }
   void TearDown() override {
     dlg.DestroyWindow();

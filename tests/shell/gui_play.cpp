@@ -180,6 +180,7 @@ TEST_F(PlayTest, ScoreThatDoesNotQualifyWritesNothing) {
   EXPECT_FALSE(m_gameOvers[0].nameEnabled);
   EXPECT_EQ(m_gameOvers[0].score, "150");
   EXPECT_EQ(ReadFile("Default/score.dat"), table);
+  ASSERT_NE(dlg.m_pHighScoreDlg->GetSafeWidget(), nullptr);  // never shown: built now, from the table
   EXPECT_EQ(dlg.m_pHighScoreDlg->m_list.GetItemCount(), 15);
   EXPECT_EQ(dlg.m_pHighScoreDlg->m_list.GetItemText(14, 2), "P15");
 }

@@ -197,6 +197,7 @@ class CListsDlg : public CDialog {
 TEST(ListControls, ReportViewRowsColumnsAndState) {
   CListsDlg dlg(IDD_HIGHSCORE);
   ASSERT_TRUE(dlg.Create(IDD_HIGHSCORE));
+  ASSERT_NE(dlg.GetSafeWidget(), nullptr);  // built, so its controls are bound
   CListCtrl& l = dlg.m_list;
   l.InsertColumn(0, "", LVCFMT_CENTER, 10);
   l.InsertColumn(1, "Score", LVCFMT_CENTER, 50);
@@ -246,6 +247,7 @@ TEST(ListControls, ListFilledWhileHiddenIsLaidOutWhenItShows) {
   CListsDlg hidden(IDD_HIGHSCORE), shown(IDD_HIGHSCORE);
   ASSERT_TRUE(hidden.Create(IDD_HIGHSCORE));
   ASSERT_TRUE(shown.Create(IDD_HIGHSCORE));
+  ASSERT_TRUE(hidden.GetSafeWidget() && shown.GetSafeWidget());  // built, so their lists are bound
   fill(hidden.m_list);
   QApplication::processEvents();  // the list's own layout timers run while it is hidden
   shown.ShowWindow(SW_SHOW);
@@ -260,6 +262,49 @@ TEST(ListControls, ListFilledWhileHiddenIsLaidOutWhenItShows) {
   EXPECT_EQ(a->viewport()->geometry(), b->viewport()->geometry());
   EXPECT_EQ(a->verticalScrollBar()->isVisible(), b->verticalScrollBar()->isVisible());
   EXPECT_EQ(a->verticalScrollBar()->maximum(), b->verticalScrollBar()->maximum());
+}
+
+// A hidden tool window is built on its first use: until then no widget, and
+// the trace lines it is given wait, formatted ones too, in order.
+class CCountingListsDlg : public CListsDlg {
+ public:
+  using CListsDlg::CListsDlg;
+  int inits = 0;
+  BOOL OnInitDialog() override {
+    ++inits;
+    return CListsDlg::OnInitDialog();
+  }
+};
+
+int SumLine(char* line, int a, int b) { return std::snprintf(line, CListBox::kFormattedCap, "%d", a + b); }
+
+TEST(ListControls, HiddenDialogIsBuiltOnFirstUseWithTheLinesItWasGiven) {
+  const auto widgets = QApplication::allWidgets().size();
+  CCountingListsDlg dlg(IDD_DEBUG);
+  ASSERT_TRUE(dlg.Create(IDD_DEBUG));
+  EXPECT_TRUE(dlg.HasWindow());
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  dlg.m_trace.AddString("dropped");
+  dlg.m_trace.ResetContent();
+  dlg.m_trace.AddString("PathOne");
+  dlg.m_trace.AddFormatted(SumLine, 2, 3);
+  dlg.m_trace.AddString("Fail");
+  EXPECT_EQ(dlg.m_trace.GetCount(), 3);
+  EXPECT_EQ(dlg.m_trace.GetText(1), "5");
+  EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "nothing built yet";
+  EXPECT_EQ(dlg.inits, 0);
+
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(dlg.inits, 1);
+  auto* list = qobject_cast<QListWidget*>(dlg.m_trace.GetSafeWidget());
+  ASSERT_NE(list, nullptr);
+  QStringList shown;
+  for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+  EXPECT_EQ(shown, (QStringList{"PathOne", "5", "Fail"}));
+  EXPECT_EQ(dlg.m_trace.AddString("next"), 3);
+  dlg.ShowWindow(SW_HIDE);
+  (void)dlg.GetSafeWidget();
+  EXPECT_EQ(dlg.inits, 1) << "built once";
 }
 
 TEST(ListControls, TraceListKeepsOrderUnsorted) {
