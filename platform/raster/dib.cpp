@@ -4,7 +4,33 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+
 namespace {
+
+// Pixels of a 24-bit row, src to dst, from x on while 16 bytes can be read
+// from the pixel's first byte; returns where it stopped. One byte shuffle makes
+// four pixels, on processors that have it (every x86-64 of the last fifteen years).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("ssse3"))) int Expand24Ssse3(const std::uint8_t* src, std::uint32_t* dst, int x, int w) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  for (; x + 5 < w; x += 4) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * std::size_t(x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(in, spread), opaque));
+  }
+  return x;
+}
+
+int Expand24Wide(const std::uint8_t* src, std::uint32_t* dst, int w) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3 ? Expand24Ssse3(src, dst, 0, w) : 0;
+}
+#else
+int Expand24Wide(const std::uint8_t*, std::uint32_t*, int) { return 0; }
+#endif
 
 // One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
 struct Channel {
@@ -92,7 +118,8 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
     std::uint32_t* dst = px.data() + std::size_t(y) * std::size_t(w);
     // The formats the game's pictures come in, read during start-up, have loops of their own.
     if (bits == 24) {
-      int x = 0;
+      int x = Expand24Wide(src, dst, w);
+      src += 3 * std::size_t(x);
       // Four pixels from three words while a whole fifth pixel follows them
       // (so no read passes the row's data), then one word a pixel, the fourth
       // byte belonging to the next pixel; the last pixel of a row may end the

@@ -1,6 +1,7 @@
 #include "platform/raster/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -36,18 +37,21 @@ struct AddAlpha {
 struct DropAlpha {
   std::uint32_t operator()(std::uint32_t s) const { return s & 0xFFFFFF; }
 };
-// Monochrome to colour: 1 becomes `one`, 0 becomes `zero` (without a branch).
+// Monochrome to colour: a set bit becomes `one`, a clear one `zero` (without a branch).
 struct FromMono {
   std::uint32_t one, zero;
-  std::uint32_t operator()(std::uint32_t s) const {
-    return zero ^ ((one ^ zero) & (0u - std::uint32_t(s != 0)));
+  std::uint32_t operator()(std::uint32_t bit) const {
+    return zero ^ ((one ^ zero) & (0u - std::uint32_t(bit != 0)));
   }
 };
-// Colour to monochrome: the key colour becomes 1, every other 0.
-struct ToMono {
-  std::uint32_t key;
-  std::uint32_t operator()(std::uint32_t s) const { return (s & 0xFFFFFF) == key ? 1u : 0u; }
-};
+
+// Bit t alone, from a table: picking bits by it vectorises, where a shift by
+// the loop counter does not (no shift per lane before AVX2).
+constexpr std::array<std::uint32_t, 32> kBit = [] {
+  std::array<std::uint32_t, 32> b{};
+  for (int t = 0; t < 32; ++t) b[std::size_t(t)] = 1u << t;
+  return b;
+}();
 
 struct Copy {
   std::uint32_t operator()(std::uint32_t, std::uint32_t s) const { return s; }
@@ -58,6 +62,69 @@ struct And {
 struct Or {
   std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return d | s; }
 };
+
+// 32 pixels of a monochrome row from pixel p on, pixel p in bit 0. Reads the
+// word after the one holding p: the bitmap's spare word keeps that in bounds.
+inline std::uint32_t Fetch32(const std::uint32_t* row, std::size_t p) {
+  const std::size_t k = p >> 5;
+  const std::uint64_t v = row[k] | (std::uint64_t(row[k + 1]) << 32);
+  return std::uint32_t(v >> (p & 31));
+}
+
+// Combines the n low bits of `bits` into a monochrome row from pixel p on;
+// the n pixels lie in one word.
+template <class Op>
+inline void StoreBits(std::uint32_t* row, std::size_t p, std::uint32_t bits, int n) {
+  const Op op;
+  const unsigned r = unsigned(p & 31);
+  const auto m = std::uint32_t(((std::uint64_t(1) << n) - 1) << r);
+  std::uint32_t& d = row[p >> 5];
+  d = (d & ~m) | (op(d, bits << r) & m);
+}
+
+// A monochrome destination block of w x h from pixel dBit of row d on: bits(j, i, n)
+// gives the n source pixels of row j from column i on. Pieces end at word ends,
+// so that each store meets one word.
+template <class Op, class Bits>
+void MonoRows(std::uint32_t* d, std::size_t dStride, std::size_t dBit, int w, int h, Bits bits) {
+  for (int j = 0; j < h; ++j, d += dStride)
+    for (int i = 0; i < w;) {
+      const int n = std::min(w - i, 32 - int((dBit + std::size_t(i)) & 31));
+      StoreBits<Op>(d, dBit + std::size_t(i), bits(j, i, n), n);
+      i += n;
+    }
+}
+
+// Monochrome source to colour destination.
+template <class Op>
+void FromMonoRows(std::uint32_t* __restrict d, std::size_t dStride,
+                  const std::uint32_t* __restrict s, std::size_t sStride, std::size_t sBit, int w, int h, FromMono conv) {
+  const Op op;
+  auto piece = [&](std::uint32_t* __restrict dd, std::uint32_t bits, int n) {
+    for (int t = 0; t < n; ++t) dd[t] = op(dd[t], conv(bits & kBit[std::size_t(t)]));
+  };
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+    for (int i = 0; i < w; i += 32) {
+      const std::uint32_t bits = Fetch32(s, sBit + std::size_t(i));
+      if (w - i >= 32)
+        piece(d + i, bits, 32);  // a known count: no remainder loop
+      else
+        piece(d + i, bits, w - i);
+    }
+}
+
+// A monochrome transfer within one bitmap, pixel by pixel in the order of the
+// colour loops: rows top down, a copy within a row as memmove makes it.
+template <class Op>
+void MonoWithinRows(CBitmap& bm, int dx, int dy, int sx, int sy, int w, int h) {
+  const Op op;
+  const bool backwards = std::is_same_v<Op, Copy> && dy == sy && sx < dx;
+  for (int j = 0; j < h; ++j)
+    for (int k = 0; k < w; ++k) {
+      const int i = backwards ? w - 1 - k : k;
+      bm.SetRawPixel(dx + i, dy + j, op(bm.RawPixel(dx + i, dy + j), bm.RawPixel(sx + i, sy + j)));
+    }
+}
 
 // A block of w x h pixels at the given row starts and strides.
 struct Block {
@@ -128,51 +195,103 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
   }
 }
 
-// d = (d & mask) | src, the mask converted from monochrome.
+// d = (d & mask) | src, the mask's bits converted to colour, from mask pixel mBit on.
 template <int N>
 void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
-                      const std::uint32_t* __restrict s, std::size_t dStride, std::size_t sStride,
-                      int h, FromMono conv) {
-  for (int j = 0; j < h; ++j, d += dStride, m += sStride, s += sStride)
-    for (int i = 0; i < N; ++i) d[i] = (d[i] & conv(m[i])) | s[i];
+                      const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                      std::size_t sStride, std::size_t mBit, int h, FromMono conv) {
+  for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
+    const std::uint32_t bits = Fetch32(m, mBit);
+    for (int i = 0; i < N; ++i) d[i] = (d[i] & conv(bits & kBit[std::size_t(i)])) | s[i];
+  }
 }
 
 void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
-                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t sStride, int w,
-                int h, FromMono conv) {
+                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
   switch (w) {  // the shadow strips beside a stone, as in Transfer
-    case 1: return MaskedNarrowRows<1>(d, m, s, dStride, sStride, h, conv);
-    case 2: return MaskedNarrowRows<2>(d, m, s, dStride, sStride, h, conv);
-    case 3: return MaskedNarrowRows<3>(d, m, s, dStride, sStride, h, conv);
-    case 4: return MaskedNarrowRows<4>(d, m, s, dStride, sStride, h, conv);
+    case 1: return MaskedNarrowRows<1>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 2: return MaskedNarrowRows<2>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 3: return MaskedNarrowRows<3>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 4: return MaskedNarrowRows<4>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
     default: break;
   }
-  const std::size_t n = std::size_t(w);
-  for (int j = 0; j < h; ++j, d += dStride, m += sStride, s += sStride)
-    for (std::size_t i = 0; i < n; ++i) d[i] = (d[i] & conv(m[i])) | s[i];
+  auto piece = [conv](std::uint32_t* __restrict dd, const std::uint32_t* __restrict ss,
+                      std::uint32_t bits, int n) {
+    for (int t = 0; t < n; ++t) dd[t] = (dd[t] & conv(bits & kBit[std::size_t(t)])) | ss[t];
+  };
+  if (w == 32) {  // a bottom shadow: a known count
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
+      piece(d, s, Fetch32(m, mBit), 32);
+  } else if (w < 32) {  // the marks, and the pieces of a clipped redraw: one word a row
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
+      piece(d, s, Fetch32(m, mBit), w);
+  } else {
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
+      for (int i = 0; i < w; i += 32)
+        piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), std::min(32, w - i));
+  }
 }
 
-template <class Conv>
-void TransferRop(DWORD rop, const Block& b, Conv conv, bool same) {
-  if (rop == SRCCOPY)
-    Transfer<Copy>(b, conv, same);
-  else if (rop == SRCAND)
-    Transfer<And>(b, conv, same);
-  else
-    Transfer<Or>(b, conv, same);
+template <class Op>
+void MonoTransfer(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int sy, int w, int h,
+                  std::uint32_t key) {
+  std::uint32_t* d = dst.BitRow(dy);
+  const std::size_t dStride = dst.BitStride(), dBit = std::size_t(dx);
+  if (&src == &dst) return MonoWithinRows<Op>(dst, dx, dy, sx, sy, w, h);
+  if (src.IsMonochrome()) {
+    const std::uint32_t* s = src.BitRow(sy);
+    const std::size_t sStride = src.BitStride(), sBit = std::size_t(sx);
+    return MonoRows<Op>(d, dStride, dBit, w, h, [&](int j, int i, int) {
+      return Fetch32(s + std::size_t(j) * sStride, sBit + std::size_t(i));
+    });
+  }
+  // Colour to monochrome: the key colour becomes 1, every other 0.
+  const std::size_t sw = std::size_t(src.Width());
+  const std::uint32_t* s = src.Pixels().data() + std::size_t(sy) * sw + std::size_t(sx);
+  auto pack = [key](const std::uint32_t* __restrict row, int n) {
+    std::uint32_t bits = 0;
+    for (int t = 0; t < n; ++t)
+      bits |= kBit[std::size_t(t)] & (0u - std::uint32_t((row[t] & 0xFFFFFF) == key));
+    return bits;
+  };
+  MonoRows<Op>(d, dStride, dBit, w, h, [&](int j, int i, int n) {
+    const std::uint32_t* row = s + std::size_t(j) * sw + std::size_t(i);
+    return n == 32 ? pack(row, 32) : pack(row, n);  // whole words: a known count
+  });
 }
 
-// one, zero: the monochrome-to-colour colours; key: the colour-to-monochrome key
-// (all 0x00RRGGBB).
-void TransferBlock(PixelFormat sf, PixelFormat df, DWORD rop, const Block& b, std::uint32_t one,
-                   std::uint32_t zero, std::uint32_t key, bool same) {
+template <class Op>
+void TransferOp(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int sy, int w, int h,
+                std::uint32_t one, std::uint32_t zero, std::uint32_t key) {
   using F = PixelFormat;
-  if (sf == df) return TransferRop(rop, b, Same{}, same);
-  if (df == F::Mono) return TransferRop(rop, b, ToMono{key}, same);
-  if (sf == F::Mono)
-    return TransferRop(rop, b, FromMono{StoredValue(df, one), StoredValue(df, zero)}, same);
-  if (df == F::Screen) return TransferRop(rop, b, AddAlpha{}, same);
-  return TransferRop(rop, b, DropAlpha{}, same);
+  const PixelFormat sf = src.Format(), df = dst.Format();
+  if (df == F::Mono) return MonoTransfer<Op>(dst, dx, dy, src, sx, sy, w, h, key);
+  const std::size_t dw = std::size_t(dst.Width());
+  std::uint32_t* d = dst.Pixels().data() + std::size_t(dy) * dw + std::size_t(dx);
+  if (sf == F::Mono) {
+    const FromMono conv{StoredValue(df, one), StoredValue(df, zero)};
+    return FromMonoRows<Op>(d, dw, src.BitRow(sy), src.BitStride(), std::size_t(sx), w, h, conv);
+  }
+  const std::size_t sw = std::size_t(src.Width());
+  const Block b{d, src.Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, h};
+  const bool same = &src == &dst;
+  if (sf == df) return Transfer<Op>(b, Same{}, same);
+  if (df == F::Screen) return Transfer<Op>(b, AddAlpha{}, same);
+  return Transfer<Op>(b, DropAlpha{}, same);
+}
+
+// A block of w x h from (sx, sy) of src to (dx, dy) of dst, both inside their
+// bitmaps. one, zero: the monochrome-to-colour colours; key: the
+// colour-to-monochrome key (all 0x00RRGGBB).
+void TransferBlock(DWORD rop, CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int sy,
+                   int w, int h, std::uint32_t one, std::uint32_t zero, std::uint32_t key) {
+  if (rop == SRCCOPY)
+    TransferOp<Copy>(dst, dx, dy, src, sx, sy, w, h, one, zero, key);
+  else if (rop == SRCAND)
+    TransferOp<And>(dst, dx, dy, src, sx, sy, w, h, one, zero, key);
+  else
+    TransferOp<Or>(dst, dx, dy, src, sx, sy, w, h, one, zero, key);
 }
 
 }  // namespace
@@ -212,7 +331,12 @@ bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
   m_w = w;
   m_h = h;
   m_format = f;
-  m_px.assign(std::size_t(w) * std::size_t(h), fill);
+  if (f == PixelFormat::Mono) {
+    m_bitStride = (std::size_t(w) + 31) / 32;
+    m_bits.assign(m_bitStride * std::size_t(h) + 1, 0u);  // + the spare word
+  } else {
+    m_px.assign(std::size_t(w) * std::size_t(h), fill);
+  }
   return true;
 }
 
@@ -227,6 +351,9 @@ void CBitmap::DeleteObject() {
   m_format = PixelFormat::Color;
   m_px.clear();
   m_px.shrink_to_fit();
+  m_bits.clear();
+  m_bits.shrink_to_fit();
+  m_bitStride = 0;
 }
 
 void CBitmap::SetStore(CPixelStore* store) {
@@ -237,12 +364,19 @@ void CBitmap::SetStore(CPixelStore* store) {
 
 std::uint32_t CBitmap::RawPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return 0;
+  if (m_format == PixelFormat::Mono) return (BitRow(y)[x >> 5] >> (x & 31)) & 1u;
   const std::uint32_t v = m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];
   return m_format == PixelFormat::Screen ? v & 0xFFFFFF : v;
 }
 
 void CBitmap::SetRawPixel(int x, int y, std::uint32_t v) {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+  if (m_format == PixelFormat::Mono) {
+    std::uint32_t& word = BitRow(y)[x >> 5];
+    const std::uint32_t bit = 1u << (x & 31);
+    word = v ? word | bit : word & ~bit;
+    return;
+  }
   m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)] = StoredValue(m_format, v);
 }
 
@@ -428,12 +562,9 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
   const CRect covered = IntersectRects(CRect{x, y, x + w, y + h},
                                        CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
   const std::uint32_t key = ToRaw(src->m_bk), one = ToRaw(m_bk), zero = ToRaw(m_text);
-  const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
   ForEachClipped(covered, [&](const CRect& c) {
-    const Block b{dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),
-                  sb->Pixels().data() + std::size_t(sy + c.top - y) * sw + std::size_t(sx + c.left - x),
-                  dw, sw, c.Width(), c.Height()};
-    TransferBlock(sb->Format(), dst->Format(), rop, b, one, zero, key, sb == dst);
+    TransferBlock(rop, *dst, c.left, c.top, *sb, sx + c.left - x, sy + c.top - y, c.Width(),
+                  c.Height(), one, zero, key);
   });
   return true;
 }
@@ -459,10 +590,10 @@ bool CDC::MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int
   const FromMono conv{StoredValue(dst->Format(), ToRaw(m_bk)), StoredValue(dst->Format(), ToRaw(m_text))};
   const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
   ForEachClipped(covered, [&](const CRect& c) {
-    const std::size_t at = std::size_t(sy + c.top - y) * sw + std::size_t(sx + c.left - x);
+    const int px = sx + c.left - x, py = sy + c.top - y;
     MaskedRows(dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),
-               mb->Pixels().data() + at, sb->Pixels().data() + at, dw, sw, c.Width(), c.Height(),
-               conv);
+               mb->BitRow(py), sb->Pixels().data() + std::size_t(py) * sw + std::size_t(px), dw,
+               mb->BitStride(), sw, std::size_t(px), c.Width(), c.Height(), conv);
   });
   return true;
 }
@@ -489,6 +620,13 @@ void CDC::FillRect(const CRect* r, CBrush* brush) {
 void CDC::Fill(const CRect& r, std::uint32_t v) {
   CBitmap* dst = Selected();
   v = StoredValue(dst->Format(), v);
+  if (dst->IsMonochrome()) {
+    const std::uint32_t bits = 0u - v;
+    return ForEachClipped(r, [&](const CRect& c) {
+      MonoRows<Copy>(dst->BitRow(c.top), dst->BitStride(), std::size_t(c.left), c.Width(),
+                     c.Height(), [&](int, int, int) { return bits; });
+    });
+  }
   const std::size_t dw = std::size_t(dst->Width());
   ForEachClipped(r, [&](const CRect& c) {
     std::uint32_t* row = dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left);

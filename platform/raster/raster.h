@@ -117,7 +117,7 @@ class CFont {
 
 // How a bitmap keeps its pixels.
 enum class PixelFormat {
-  Mono,    // one value 0/1 per pixel
+  Mono,    // one bit per pixel, packed (see CBitmap::BitRow)
   Color,   // 0x00RRGGBB
   Screen,  // 0xFFRRGGBB: what the window system paints from, so a window surface needs no conversion
 };
@@ -192,17 +192,32 @@ class CBitmap {
   // a monochrome one. Off the bitmap: 0 on read, ignored on write.
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t v);
-  // Row-major pixels as stored, Width() * Height() values.
+  // Row-major pixels of a colour bitmap as stored, Width() * Height() values.
+  // Empty for a monochrome bitmap, whose pixels are bits (BitRow).
   const PixelVector& Pixels() const { return m_px; }
   PixelVector& Pixels() { return m_px; }
   // Keeps the pixels in store's memory from now on (null: the heap), as they are.
   void SetStore(CPixelStore* store);
+
+  // Row y of a monochrome bitmap: pixel x is bit x % 32 of word x / 32, rows
+  // BitStride() words apart, the bits past the width 0. A spare word after the
+  // last row lets a reader take any row word together with the next one.
+  // Null for a colour bitmap.
+  const std::uint32_t* BitRow(int y) const {
+    return m_bits.empty() ? nullptr : m_bits.data() + std::size_t(y) * m_bitStride;
+  }
+  std::uint32_t* BitRow(int y) {
+    return m_bits.empty() ? nullptr : m_bits.data() + std::size_t(y) * m_bitStride;
+  }
+  std::size_t BitStride() const { return m_bitStride; }
 
  private:
   bool Create(int w, int h, PixelFormat f, std::uint32_t fill);
   int m_w = 0, m_h = 0;
   PixelFormat m_format = PixelFormat::Color;
   PixelVector m_px;
+  std::vector<std::uint32_t> m_bits;
+  std::size_t m_bitStride = 0;
 };
 
 // A colour table. Displays here are true colour, so realising it changes no pixel.

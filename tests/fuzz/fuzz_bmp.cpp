@@ -36,15 +36,14 @@ void CheckMask(const CBitmap& original, const CBoard& board) {
   // The key as 0x00RRGGBB; pictures keep the screen's opaque top byte besides.
   const std::uint32_t key = (std::uint32_t(GetRValue(kKeyColor)) << 16) |
                             (std::uint32_t(GetGValue(kKeyColor)) << 8) | GetBValue(kKeyColor);
-  const auto& before = original.Pixels();
-  const auto& after = sheet.Pixels();
-  const auto& bits = mask.Pixels();
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    const std::uint32_t colour = before[i] & 0xFFFFFF;
-    const bool transparent = colour == key;
-    FuzzCheck(bits[i] == (transparent ? 1u : 0u), "the mask is 1 exactly on the key colour");
-    FuzzCheck((after[i] & 0xFFFFFF) == (transparent ? 0u : colour), "only key pixels turn black");
-  }
+  for (int y = 0; y < original.Height(); ++y)
+    for (int x = 0; x < original.Width(); ++x) {
+      const std::uint32_t colour = original.RawPixel(x, y);
+      const bool transparent = colour == key;
+      FuzzCheck(mask.RawPixel(x, y) == (transparent ? 1u : 0u),
+                "the mask is 1 exactly on the key colour");
+      FuzzCheck(sheet.RawPixel(x, y) == (transparent ? 0u : colour), "only key pixels turn black");
+    }
 }
 
 }  // namespace

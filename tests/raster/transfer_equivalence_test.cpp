@@ -201,3 +201,107 @@ TEST(TransferEquivalence, MaskedBltMatchesAnAndThenAnOr) {
         << "round " << round;
   }
 }
+
+// Monochrome pixels are packed 32 to a word: rows wider than a word, transfers
+// that start and end inside words, at other bit offsets in source and destination.
+TEST(TransferEquivalence, MonochromeRowsAcrossWordsMatchThePerPixelRule) {
+  using F = PixelFormat;
+  struct Case {
+    F sf, df;
+    int sw, dw, sx, x, w;  // widths; source and destination columns; transfer width
+    DWORD rop;
+    bool masked;  // MaskedBlt with a monochrome mask of the source's size
+  };
+  const Case cases[] = {
+      {F::Mono, F::Mono, 100, 100, 0, 0, 100, SRCCOPY},  // whole words and a tail
+      {F::Mono, F::Mono, 100, 100, 1, 31, 69, SRCCOPY},
+      {F::Mono, F::Mono, 100, 67, 33, 0, 67, SRCAND},
+      {F::Mono, F::Mono, 75, 130, 31, 63, 44, SRCPAINT},
+      {F::Mono, F::Mono, 96, 96, 40, 8, 56, SRCCOPY},  // ends on the source's last bit
+      {F::Mono, F::Mono, 64, 64, 5, 37, 27, SRCAND},   // ends on the destination's last bit
+      {F::Color, F::Mono, 99, 99, 0, 5, 94, SRCCOPY},
+      {F::Screen, F::Mono, 99, 70, 3, 32, 38, SRCPAINT},
+      {F::Color, F::Mono, 40, 40, 7, 31, 9, SRCAND},
+      {F::Mono, F::Color, 97, 97, 7, 0, 90, SRCCOPY},
+      {F::Mono, F::Screen, 97, 40, 95, 3, 2, SRCAND},  // the source's last bits
+      {F::Mono, F::Screen, 70, 80, 29, 41, 39, SRCPAINT},
+      {F::Screen, F::Screen, 70, 80, 29, 3, 41, 0, true},
+      {F::Color, F::Color, 70, 70, 62, 62, 8, 0, true},  // crosses a word in a narrow row
+      {F::Screen, F::Screen, 64, 64, 30, 0, 3, 0, true},  // the same in a shadow strip
+      {F::Screen, F::Screen, 96, 96, 0, 0, 96, 0, true},
+  };
+  std::mt19937 rng(47);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << n++);
+    constexpr int kH = 9;
+    Surface src(c.sw, kH, c.sf), mask(c.sw, kH, F::Mono), dst(c.dw, kH, c.df);
+    Scribble(src, rng);
+    Scribble(mask, rng);
+    Scribble(dst, rng);
+    src.dc.SetBkColor(SomeColour(rng));
+    dst.dc.SetBkColor(SomeColour(rng));
+    dst.dc.SetTextColor(SomeColour(rng));
+    CBitmap want = dst.bm;
+    // One row in from the top, so the last row is read and the first written.
+    const int h = kH - 1;
+    if (c.masked) {
+      ReferenceBlt(want, dst.dc.GetBkColor(), dst.dc.GetTextColor(), c.x, 0, c.w, h, mask.bm,
+                   0, c.sx, 1, SRCAND, {});
+      ReferenceBlt(want, 0, 0, c.x, 0, c.w, h, src.bm, 0, c.sx, 1, SRCPAINT, {});
+      ASSERT_TRUE(dst.dc.MaskedBlt(c.x, 0, c.w, h, &mask.dc, &src.dc, c.sx, 1));
+    } else {
+      ReferenceBlt(want, dst.dc.GetBkColor(), dst.dc.GetTextColor(), c.x, 0, c.w, h, src.bm,
+                   src.dc.GetBkColor(), c.sx, 1, c.rop, {});
+      ASSERT_TRUE(dst.dc.BitBlt(c.x, 0, c.w, h, &src.dc, c.sx, 1, c.rop));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(dst.bm, want, n));
+  }
+}
+
+// A transfer within one monochrome bitmap gives what the colour loops give the
+// same 0/1 values, overlaps included (a copy along a row as memmove makes it).
+TEST(TransferEquivalence, MonochromeWithinOneBitmapMatchesTheColourLoops) {
+  struct Case {
+    int sx, sy, x, y, w, h;
+    DWORD rop;
+  };
+  const Case cases[] = {
+      {0, 0, 5, 0, 60, 2, SRCCOPY},  {33, 1, 2, 1, 60, 3, SRCCOPY}, {0, 0, 0, 1, 70, 4, SRCCOPY},
+      {4, 0, 0, 0, 60, 5, SRCAND},   {0, 0, 4, 0, 60, 5, SRCAND},   {10, 2, 40, 0, 30, 3, SRCPAINT},
+      {0, 0, 3, 1, 50, 4, SRCPAINT},
+  };
+  std::mt19937 rng(53);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << n++);
+    Surface mono(70, 5, PixelFormat::Mono), colour(70, 5, PixelFormat::Color);
+    Scribble(mono, rng);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 70; ++x) colour.bm.SetRawPixel(x, y, mono.bm.RawPixel(x, y));
+    mono.dc.BitBlt(c.x, c.y, c.w, c.h, &mono.dc, c.sx, c.sy, c.rop);
+    colour.dc.BitBlt(c.x, c.y, c.w, c.h, &colour.dc, c.sx, c.sy, c.rop);
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(mono.bm, colour.bm, n));
+  }
+}
+
+TEST(TransferEquivalence, MonochromeFillsAndReadsKeepToTheBitmap) {
+  // 33 wide: the second word of a row holds one pixel, and the row after follows.
+  Surface mono(33, 3, PixelFormat::Mono);
+  mono.dc.FillSolidRect(-4, 1, 60, 9, RGB(255, 255, 255));
+  mono.dc.FillSolidRect(31, 0, 1, 2, RGB(0, 0, 0));
+  struct Read {
+    int x, y;
+    std::uint32_t want;
+  };
+  for (const Read r : {Read{0, 0, 0}, Read{32, 0, 0}, Read{0, 1, 1}, Read{31, 1, 0}, Read{32, 1, 1},
+                       Read{32, 2, 1}, Read{33, 1, 0}, Read{-1, 1, 0}, Read{0, 3, 0}})
+    EXPECT_EQ(mono.bm.RawPixel(r.x, r.y), r.want) << r.x << "," << r.y;
+  EXPECT_EQ(mono.dc.GetPixel(33, 1), CLR_INVALID);
+  // A write off the bitmap reaches no other row.
+  mono.bm.SetRawPixel(33, 0, 1);
+  mono.bm.SetRawPixel(-1, 1, 0);
+  EXPECT_EQ(mono.bm.RawPixel(0, 1), 1u);
+  EXPECT_EQ(mono.bm.RawPixel(32, 0), 0u);
+  EXPECT_TRUE(mono.bm.Pixels().empty()) << "no 32-bit pixels behind a monochrome bitmap";
+}
