@@ -29,7 +29,8 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
-// Reading the two pictures and making the mask: start-up work before the first paint.
+// Reading the two pictures and making the mask: start-up work before the first
+// paint. Each round maps its pictures' pages afresh, as the start does.
 void BM_LoadBitmaps(benchmark::State& state) {
   for (auto _ : state) {
     CBoard board;

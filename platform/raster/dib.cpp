@@ -108,7 +108,7 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
   if ((std::size_t(height) - 1) * stride + rowBytes > avail) return false;
 
   // In the screen's format, as a picture for drawing is: copies to the window are then plain.
-  if (!bm.CreateScreen(int(width), int(height))) return false;
+  if (!bm.CreateScreenForOverwrite(int(width), int(height))) return false;
   const Channel r(rMask), g(gMask), b(bMask);
   auto& px = bm.Pixels();
   const int w = int(width), h = int(height);

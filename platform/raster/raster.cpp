@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 namespace {
 
 // COLORREF (0x00BBGGRR) to the in-memory 0x00RRGGBB form and back.
@@ -340,6 +342,16 @@ bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
   return true;
 }
 
+bool CBitmap::CreateScreenForOverwrite(int w, int h) {
+  DeleteObject();
+  if (w <= 0 || h <= 0) return false;
+  m_w = w;
+  m_h = h;
+  m_format = PixelFormat::Screen;
+  m_px.resize(std::size_t(w) * std::size_t(h));
+  return true;
+}
+
 bool CBitmap::CreateColor(int w, int h) { return Create(w, h, PixelFormat::Color, 0); }
 bool CBitmap::CreateMonochrome(int w, int h) { return Create(w, h, PixelFormat::Mono, 0); }
 bool CBitmap::CreateScreen(int w, int h) { return Create(w, h, PixelFormat::Screen, kOpaque); }
@@ -355,6 +367,14 @@ void CBitmap::DeleteObject() {
   m_bits.shrink_to_fit();
   m_bitStride = 0;
 }
+
+void* AllocatePicturePages(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void FreePicturePages(void* p, std::size_t bytes) { munmap(p, bytes); }
 
 void CBitmap::SetStore(CPixelStore* store) {
   if (m_px.get_allocator().store == store) return;

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using COLORREF = std::uint32_t;  // 0x00BBGGRR at the interface
@@ -133,7 +135,16 @@ class CPixelStore {
   virtual void Free(void* p, std::size_t bytes) = 0;
 };
 
-// The heap, or a store's memory where it gives some.
+// Pages of their own for a picture of at least kPicturePageBytes, made in one
+// call instead of a fault at every page's first touch: the start maps a few
+// megabytes of pictures at once. Throws std::bad_alloc when the system has none.
+constexpr std::size_t kPicturePageBytes = std::size_t(256) << 10;
+void* AllocatePicturePages(std::size_t bytes);
+void FreePicturePages(void* p, std::size_t bytes);
+
+// The heap, or a store's memory where it gives some; a big picture's own pages.
+// New pixels are left as they come (pages from the system are zero): every
+// creator of a bitmap fills it or writes each pixel.
 template <class T>
 struct PixelAllocator {
   using value_type = T;
@@ -151,13 +162,24 @@ struct PixelAllocator {
   T* allocate(std::size_t n) {
     if (store)
       if (void* p = store->Allocate(n * sizeof(T))) return static_cast<T*>(p);
+    if (n >= kPicturePageBytes / sizeof(T)) return static_cast<T*>(AllocatePicturePages(n * sizeof(T)));
     return std::allocator<T>().allocate(n);
   }
   void deallocate(T* p, std::size_t n) {
     if (store && store->Owns(p))
       store->Free(p, n * sizeof(T));
+    else if (n >= kPicturePageBytes / sizeof(T))
+      FreePicturePages(p, n * sizeof(T));
     else
       std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
   template <class U>
   bool operator==(const PixelAllocator<U>& o) const { return store == o.store; }
@@ -183,6 +205,9 @@ class CBitmap {
   bool CreateMonochrome(int w, int h);
   // A colour bitmap in the screen's format, all black (a window surface).
   bool CreateScreen(int w, int h);
+  // The same with its pixels left undefined, for a caller that writes every one
+  // (a decoded picture): a megabyte is not written twice.
+  bool CreateScreenForOverwrite(int w, int h);
   // A colour bitmap in the reference context's format: the screen's, here.
   bool CreateCompatibleBitmap(CDC* ref, int w, int h);
   // Back to empty.

@@ -483,7 +483,11 @@ TEST(BackdropListPlain, WithoutTheBitmapRowsDrawOnTheWindowColour) {
 
 TEST(BackdropListPicture, TheListTileAndItsPalette) {
   AfxRegisterImage(IDB_BACKDROP, kBitmap138, kBitmap138Size);
-  CBackdropListCtrl l;  // the constructor loads bitmap 138
+  CListHost host;
+  EXPECT_TRUE(host.m_list.m_bmBackdrop.IsEmpty()) << "no picture before the list has a window";
+  ASSERT_TRUE(host.Create(IDD_HIGHSCORE));
+  ASSERT_NE(host.GetSafeWidget(), nullptr);  // built: the list gets bitmap 138
+  CBackdropListCtrl& l = host.m_list;
   ASSERT_FALSE(l.m_bmBackdrop.IsEmpty());
   EXPECT_EQ(l.m_cxBackdrop, 250);
   EXPECT_EQ(l.m_cyBackdrop, 250);
