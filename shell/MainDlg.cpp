@@ -133,16 +133,14 @@ void CMainDlg::RefreshBoard(Band band) {
   }
   if (band == Band::Whole) changed[n++] = CRect{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
   if (band == Band::Counters) changed[n++] = kCounters;
-  // Each rectangle goes to the screen by itself: the box around a cell and the
-  // band would hold most of the window.
-  const StatusBand shown = BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink);
-  CClientDC first(this);
-  PrepareBackBuffer(m_board, &first, true);
-  for (int i = 0; i < n; ++i) {
-    CClientDC dc(this);
-    dc.SetClipRects(&changed[i], 1);
-    ShowBackBuffer(m_board, &dc, shown);
-  }
+  // One context draws them all, held to the rectangles; each goes to the
+  // screen by itself (the box around a cell and the band would hold most of
+  // the window), all in one flush.
+  CClientDC dc(this);
+  PrepareBackBuffer(m_board, &dc, true);
+  if (n == 0) return;  // no rectangle would mean no limit
+  dc.SetClipRects(changed, n);
+  ShowBackBuffer(m_board, &dc, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
 }
 
 std::array<int, 4> CMainDlg::Counters() const { return CounterValues(m_board); }

@@ -29,6 +29,32 @@ bool CPageBuffer::Allocate(std::size_t size) {
   return true;
 }
 
+long ReadFileHead(const char* path, void* buf, std::size_t size) {
+  if (!path) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool dir = S_ISDIR(st.st_mode);
+    close(fd);
+    errno = dir ? EISDIR : ENOENT;
+    return -1;
+  }
+  // A regular file never blocks a read, whatever the flag says.
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, static_cast<char*>(buf) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  close(fd);
+  return long(got);
+}
+
 std::FILE* OpenRegularFile(const char* path, const char* mode) {
   if (!path) {
     errno = ENOENT;

@@ -28,6 +28,11 @@ class CPageBuffer {
 // so that the game never waits on it.
 std::FILE* OpenRegularFile(const char* path, const char* mode);
 
+// The first size bytes of a regular file, read as OpenRegularFile would open
+// it but without a stream: how many were read, or -1 with errno set (ENOENT,
+// EISDIR, or what open gave). For a check made at every click.
+long ReadFileHead(const char* path, void* buf, std::size_t size);
+
 // Reads one line of at most size - 1 characters into buf (a longer line comes
 // in pieces). A CR LF ending reads as LF, also where the CR ends one piece and
 // the LF would begin the next. Past the end of the file (or after a read

@@ -324,6 +324,7 @@ class CDC {
   // rectangles may overlap.
   void SetClipRects(const CRect* rects, int count);
   bool HasClipRects() const { return !m_clipRects.empty(); }
+  const std::vector<CRect>& ClipRects() const { return m_clipRects; }
   // Whether drawing into r could change a pixel: r meets the drawable area and,
   // when there are clip rectangles, one of them.
   bool Reaches(const CRect& r) const;

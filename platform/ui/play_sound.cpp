@@ -107,8 +107,9 @@ enum class SoundFile { Missing, NotWave, Wave };
 // What the file is, from one open: not there or unreadable (named on the
 // console, once per file), or whether it is a RIFF/WAVE file the player takes.
 SoundFile CheckSoundFile(const char* file) {
-  std::FILE* f = OpenRegularFile(file, "rb");
-  if (!f) {
+  char head[12] = {};
+  const long got = ReadFileHead(file, head, sizeof head);
+  if (got < 0) {
     const int err = errno;
     static std::set<std::string> reported;
     char cwd[4096];
@@ -116,10 +117,8 @@ SoundFile CheckSoundFile(const char* file) {
     if (reported.insert(where + "/" + file).second) ReportGameFile(file, err);
     return SoundFile::Missing;
   }
-  char head[12] = {};
-  const bool wave = std::fread(head, 1, sizeof head, f) == sizeof head &&
-                    std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-  std::fclose(f);
+  const bool wave = got == long(sizeof head) && std::memcmp(head, "RIFF", 4) == 0 &&
+                    std::memcmp(head + 8, "WAVE", 4) == 0;
   return wave ? SoundFile::Wave : SoundFile::NotWave;
 }
 

@@ -740,8 +740,20 @@ CClientDC::~CClientDC() {
   const CRect b = GetBounds();
   QWidget* w = m_pWnd ? m_pWnd->GetSafeWidget() : nullptr;
   if (!w || !GetCurrentBitmap() || b.IsRectEmpty()) return;
+  // Drawn through clip rectangles, each goes by itself (cells far apart and
+  // the band are not one box around most of the window), in one flush.
+  QRegion shown;
+  if (HasClipRects()) {
+    for (const CRect& r : ClipRects()) {
+      const CRect part = IntersectRects(r, b);
+      if (!part.IsRectEmpty()) shown += QRect(part.left, part.top, part.Width(), part.Height());
+    }
+  } else {
+    shown = QRect(b.left, b.top, b.Width(), b.Height());
+  }
+  if (shown.isEmpty()) return;
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
     sa->viewport()->update();
-  else if (!PresentDirect(w, *GetCurrentBitmap(), QRect(b.left, b.top, b.Width(), b.Height())))
-    w->update(b.left, b.top, b.Width(), b.Height());
+  else if (!PresentDirect(w, *GetCurrentBitmap(), shown))
+    w->update(shown);
 }

@@ -82,6 +82,31 @@ TEST(OpenRegularFile, OnlyRegularFilesOpen) {
   alarm(0);
 }
 
+// The same rules for a file's first bytes read without a stream; a short file
+// gives what it has.
+TEST(ReadFileHead, OnlyRegularFilesAndWhatTheyHold) {
+  ScratchDir dir;
+  dir.Write("file", "RIFF1234WAVE and more");
+  dir.Write("short", "RIF");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+  alarm(20);  // a blocked open would hang the test
+  char head[12] = {};
+  ASSERT_EQ(ReadFileHead(dir.File("file").c_str(), head, sizeof head), 12);
+  EXPECT_EQ(std::string(head, 12), "RIFF1234WAVE");
+  EXPECT_EQ(ReadFileHead(dir.File("short").c_str(), head, sizeof head), 3);
+  const struct {
+    std::string path;
+    int err;
+  } refused[] = {{dir.File("fifo"), ENOENT}, {dir.File("folder"), EISDIR}, {dir.File("none"), ENOENT}, {"/dev/null", ENOENT}};
+  for (const auto& r : refused) {
+    errno = 0;
+    EXPECT_EQ(ReadFileHead(r.path.c_str(), head, sizeof head), -1) << r.path;
+    EXPECT_EQ(errno, r.err) << r.path;
+  }
+  alarm(0);
+}
+
 TEST(ReportGameFile, NamesTheFileTheFolderAndWhy) {
   ScratchDir dir("report", ScratchDir::kEnter);
   mkdir("Sounds", 0755);
