@@ -246,6 +246,10 @@ CDirectPresenter* PresenterOf(QWidget* w) {
 
 bool CanPresentDirect(QWidget* w) { return PresenterOf(w) != nullptr; }
 
+bool MayPresentDirect(QWidget* w) {
+  return w && w->isWindow() && w->devicePixelRatioF() == 1.0 && w->internalWinId() && QtConnection();
+}
+
 CPixelStore* SurfaceStore(QWidget* w) {
 #ifdef TESSIK_HAVE_XCB_SHM
   if (w && w->testAttribute(Qt::WA_PaintOnScreen)) return CShmStore::Get();
@@ -280,6 +284,7 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
 #else
 
 bool CanPresentDirect(QWidget*) { return false; }
+bool MayPresentDirect(QWidget*) { return false; }
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }

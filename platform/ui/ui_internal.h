@@ -51,6 +51,8 @@ struct CWnd::Impl {
   mutable std::map<UINT, std::unique_ptr<CWnd>> wrappers;
 
   bool hasSysMenu = false;
+  HICON icon = nullptr;  // the window icon last set, and on which widget
+  QPointer<QWidget> iconWidget;
   std::unique_ptr<CMenu> sysMenu;
   int moveRequests = 0;
   // Outer geometry asked for before the frame was known (window never shown).
@@ -139,6 +141,10 @@ void SetMessagePos(const CPoint* pt);
 // Whether top-level window w can show a surface as it is on the X server
 // (scale 1, a visual of the surface's pixels); such a window may paint on screen.
 bool CanPresentDirect(QWidget* w);
+// The part of that known without asking the server (X, scale 1, a native
+// window): what a window about to be mapped goes by; its first paint asks the
+// rest and falls back to Qt's own path where the visual does not fit.
+bool MayPresentDirect(QWidget* w);
 // Where the surface of w keeps its pixels: memory the X server shares for a
 // window that paints on screen, else null (the heap).
 CPixelStore* SurfaceStore(QWidget* w);

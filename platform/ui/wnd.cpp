@@ -279,7 +279,7 @@ void CWindowWidget::showEvent(QShowEvent* e) {
   bool alone = m_pWnd && isWindow();
   for (QObject* o : children())
     if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) alone = false;
-  PaintOnScreen(alone && CanPresentDirect(this));
+  PaintOnScreen(alone && MayPresentDirect(this));
 }
 
 void CWindowWidget::childEvent(QChildEvent* e) {
@@ -663,6 +663,10 @@ void CWnd::SetFocus() {
 void CWnd::SetIcon(HICON hIcon, BOOL) {
   QWidget* w = GetSafeWidget();
   if (!w || !hIcon) return;
+  // The big and the small icon are one window icon here: made once.
+  if (m_pImpl->icon == hIcon && m_pImpl->iconWidget == w) return;
+  m_pImpl->icon = hIcon;
+  m_pImpl->iconWidget = w;
   QImage img = ImageOfResource(hIcon);
   if (!img.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(img)));
 }
