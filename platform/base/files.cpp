@@ -29,7 +29,12 @@ bool CPageBuffer::Allocate(std::size_t size) {
   return true;
 }
 
-long ReadFileHead(const char* path, void* buf, std::size_t size) {
+namespace {
+
+// A descriptor of a regular file open for reading, or -1 with errno set: a
+// FIFO, a device or a folder in its place counts as missing (ENOENT, EISDIR).
+// Non-blocking, so that opening a FIFO without a writer returns at once.
+int OpenRegularFd(const char* path) {
   if (!path) {
     errno = ENOENT;
     return -1;
@@ -43,6 +48,14 @@ long ReadFileHead(const char* path, void* buf, std::size_t size) {
     errno = dir ? EISDIR : ENOENT;
     return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+long ReadFileHead(const char* path, void* buf, std::size_t size) {
+  const int fd = OpenRegularFd(path);
+  if (fd < 0) return -1;
   // A regular file never blocks a read, whatever the flag says.
   std::size_t got = 0;
   while (got < size) {
@@ -56,20 +69,8 @@ long ReadFileHead(const char* path, void* buf, std::size_t size) {
 }
 
 std::FILE* OpenRegularFile(const char* path, const char* mode) {
-  if (!path) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  // Non-blocking, so that opening a FIFO without a writer returns at once.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFd(path);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const bool dir = S_ISDIR(st.st_mode);
-    close(fd);
-    errno = dir ? EISDIR : ENOENT;
-    return nullptr;
-  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = fdopen(fd, mode);
   if (!f) close(fd);
