@@ -173,8 +173,8 @@ void CDialog::MapDialogRect(CRect* r) {
   r->bottom = r->bottom * 13 / 8;
 }
 
-bool CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool modal) {
-  return CreateFromTemplate(nIDTemplate, pParent ? pParent->GetSafeWidget() : MainWindowWidget(this), modal);
+QWidget* CDialog::OwnerFor(CWnd* pParent) const {
+  return pParent ? pParent->GetSafeWidget() : MainWindowWidget(this);
 }
 
 bool CDialog::CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool) {
@@ -224,7 +224,7 @@ static void FocusFirstTabStop(QWidget* w) {
 }
 
 INT_PTR CDialog::DoModal() {
-  if (!CreateFromTemplate(m_nIDTemplate, m_pParentWnd, true)) return -1;
+  if (!CreateFromTemplate(m_nIDTemplate, OwnerFor(m_pParentWnd), true)) return -1;
   m_bEnded = false;
   m_nModalResult = -1;
   QWidget* w = GetSafeWidget();
@@ -271,7 +271,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParent) {
     // their code only once it is used: built, with OnInitDialog, on the first
     // call that needs its window.
     // Its owner is the one of this moment.
-    const QPointer<QWidget> owner = pParent ? pParent->GetSafeWidget() : MainWindowWidget(this);
+    const QPointer<QWidget> owner = OwnerFor(pParent);
     DestroyWindow();
     m_nIDTemplate = nIDTemplate;
     GetImpl()->createLater = [this, nIDTemplate, owner] {
@@ -279,7 +279,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParent) {
     };
     return TRUE;
   }
-  if (!CreateFromTemplate(nIDTemplate, pParent, false)) return FALSE;
+  if (!CreateFromTemplate(nIDTemplate, OwnerFor(pParent), false)) return FALSE;
   const BOOL focus = OnInitDialog();
   if (GetSafeWidget()) {
     GetSafeWidget()->show();

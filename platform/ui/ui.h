@@ -465,7 +465,8 @@ class CDialog : public CWnd {
 
  private:
   friend struct CWnd::Impl;
-  bool CreateFromTemplate(UINT nIDTemplate, CWnd* pParent, bool modal);
+  // The widget that owns a window of this dialog made now: the parent's, else the main window's.
+  QWidget* OwnerFor(CWnd* pParent) const;
   bool CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool modal);
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
