@@ -1,9 +1,12 @@
 #include "render/bitmaps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/raster/dib.h"
@@ -14,6 +17,46 @@ namespace {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// Reads of this size keep the pictures' bytes in a few pages that stay in use,
+// where reading a whole file first would touch a megabyte of fresh memory.
+constexpr std::size_t kReadChunk = std::size_t(64) << 10;
+
+// Decodes the DIB of len bytes whose first buf.size() bytes are in buf and the
+// rest still in f, one buffer's rows at a time. False where the headers do not
+// lie in that first piece (bm is then empty); a file that ends early leaves bm
+// empty too.
+bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm) {
+  CDibDecoder dib;
+  const std::size_t first = buf.size();
+  if (off > first || !dib.Begin(bm, buf.data(), first, len, off)) return false;
+  const std::size_t stride = dib.Stride();
+  if (buf.size() < 2 * stride) buf.resize(2 * stride);  // a row never spans more than the buffer
+  std::size_t have = first, at = off;  // bytes in buf; where the next row starts
+  std::size_t left = len - first;      // bytes of the file not yet read
+  while (dib.RowsLeft() > 0) {
+    // The last row need not carry its padding.
+    const std::size_t whole = (have - at) / stride;
+    int n = int(std::min<std::size_t>(whole, std::size_t(dib.RowsLeft())));
+    if (n == 0 && dib.RowsLeft() == 1 && have - at >= dib.RowBytes()) n = 1;
+    if (n > 0) {
+      dib.Decode(buf.data() + at, n);
+      at = std::min(have, at + std::size_t(n) * stride);
+      continue;
+    }
+    std::memmove(buf.data(), buf.data() + at, have - at);
+    have -= at;
+    at = 0;
+    const std::size_t want = std::min(buf.size() - have, left);
+    if (want == 0 || std::fread(buf.data() + have, 1, want, f) != want) {
+      bm.DeleteObject();
+      return true;  // the file changed under us: no picture
+    }
+    have += want;
+    left -= want;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -30,17 +73,16 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   const std::size_t len = std::size_t(fileLen) - 14;
   // Without a whole info header there are no fields to read.
   if (len < 40) return 0;
-  CPageBuffer buf;
-  if (!buf.Allocate(len)) return 0;
-  if (std::fread(buf.Data(), 1, len, f.get()) != len) return 0;
-  f.reset();
+  // The headers and the first rows; the rest come through the same buffer.
+  std::vector<BYTE> buf(std::min(len, kReadChunk));
+  if (std::fread(buf.data(), 1, buf.size(), f.get()) != buf.size()) return 0;
 
-  const DibLayout layout = ReadDibLayout(buf.Data());
+  const DibLayout layout = ReadDibLayout(buf.data());
 
   // The palette comes from the colour table, which stays within what was read.
   if (pal && layout.colors <= 256) {
     PALETTEENTRY entries[256];
-    if (ReadDibColors(buf.Data(), len, layout.colors, entries) == int(layout.colors))
+    if (ReadDibColors(buf.data(), buf.size(), layout.colors, entries) == int(layout.colors))
       pal->CreatePalette(entries, int(layout.colors));
   }
 
@@ -53,7 +95,14 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   }
   if (bm) {
     const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
-    CreateDIBitmap(*bm, buf.Data(), len, off);
+    if (buf.size() == len) {
+      CreateDIBitmap(*bm, buf.data(), len, off);
+    } else if (!DecodeInPieces(f.get(), buf, len, off, *bm)) {
+      // Headers longer than the first piece: the whole file at once.
+      std::vector<BYTE> all(len);
+      if (std::fseek(f.get(), 14, SEEK_SET) == 0 && std::fread(all.data(), 1, len, f.get()) == len)
+        CreateDIBitmap(*bm, all.data(), len, off);
+    }
   }
   if (realised) screen->SelectPalette(oldPal, false);
   return 1;

@@ -1,7 +1,6 @@
 #include "platform/base/files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,23 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-CPageBuffer::~CPageBuffer() {
-  if (m_data) munmap(m_data, m_size);
-}
-
-bool CPageBuffer::Allocate(std::size_t size) {
-  if (m_data) munmap(m_data, m_size);
-  m_data = nullptr;
-  m_size = 0;
-  if (size == 0) return true;
-  // Filled in one go, so its pages are made in one call rather than fault by fault.
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (p == MAP_FAILED) return false;
-  m_data = static_cast<unsigned char*>(p);
-  m_size = size;
-  return true;
-}
 
 namespace {
 

@@ -4,25 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 
-// Bytes in pages of their own, straight from the system and back to it when
-// the buffer goes. A picture file read at start is a megabyte that the
-// allocator would otherwise keep for the whole game.
-class CPageBuffer {
- public:
-  CPageBuffer() = default;
-  ~CPageBuffer();
-  CPageBuffer(const CPageBuffer&) = delete;
-  CPageBuffer& operator=(const CPageBuffer&) = delete;
-  // Room for size bytes (the old ones go); false when the system has none.
-  bool Allocate(std::size_t size);
-  unsigned char* Data() const { return m_data; }
-  std::size_t Size() const { return m_size; }
-
- private:
-  unsigned char* m_data = nullptr;
-  std::size_t m_size = 0;
-};
-
 // Opens a file for reading as fopen does, but only a regular file: a FIFO, a
 // device or a folder in its place counts as missing (errno ENOENT or EISDIR),
 // so that the game never waits on it.

@@ -1,6 +1,8 @@
 #include "platform/raster/dib.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +11,8 @@
 #endif
 
 namespace {
+
+using dib::Channel;
 
 // Pixels of a 24-bit row, src to dst, from x on while 16 bytes can be read
 // from the pixel's first byte; returns where it stopped. One byte shuffle makes
@@ -32,29 +36,13 @@ int Expand24Wide(const std::uint8_t* src, std::uint32_t* dst, int w) {
 int Expand24Wide(const std::uint8_t*, std::uint32_t*, int) { return 0; }
 #endif
 
-// One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
-struct Channel {
-  std::uint32_t mask = 0;
-  int shift = 0;
-  std::uint64_t max = 0;
-
-  explicit Channel(std::uint32_t m) : mask(m) {
-    if (!m) return;
-    shift = std::countr_zero(m);
-    max = m >> shift;
-  }
-  std::uint32_t Get(std::uint32_t px) const {
-    if (!max) return 0;
-    std::uint64_t v = (px & mask) >> shift;
-    return std::uint32_t((v * 255 + max / 2) / max);
-  }
-};
-
 }  // namespace
 
-bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset) {
+bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len,
+                        std::size_t bitsOffset) {
   bm.DeleteObject();
-  if (!info || len < 40) return false;
+  m_bm = nullptr;
+  if (!info || head < 40 || head > len) return false;
 
   const std::uint32_t headerSize = Le32(info);
   const std::int64_t width = std::int32_t(Le32(info + 4));
@@ -63,7 +51,7 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
   const std::uint32_t compression = Le32(info + 16);
   const std::uint32_t clrUsed = Le32(info + 32);
 
-  if (headerSize < 40 || headerSize > len) return false;
+  if (headerSize < 40 || headerSize > head) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bits == 16 || bits == 32)))
     return false;
@@ -77,7 +65,7 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
   std::size_t tableOffset = headerSize;
   std::uint32_t rMask = 0, gMask = 0, bMask = 0;
   if (compression == BI_BITFIELDS) {
-    if (len < 52) return false;
+    if (head < 52) return false;
     rMask = Le32(info + 40);
     gMask = Le32(info + 44);
     bMask = Le32(info + 48);
@@ -88,33 +76,45 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
     rMask = 0xFF0000, gMask = 0xFF00, bMask = 0xFF;
   }
 
-  std::uint32_t table[256] = {};
-  std::size_t tableEntries = 0;
+  std::fill(std::begin(m_table), std::end(m_table), 0u);
+  m_tableEntries = 0;
   if (bits <= 8) {
     const std::size_t full = std::size_t(1) << bits;
-    tableEntries = (clrUsed && clrUsed < full) ? clrUsed : full;
-    if (tableOffset > len || (len - tableOffset) / 4 < tableEntries) return false;
-    for (std::size_t i = 0; i < tableEntries; ++i) {
+    m_tableEntries = (clrUsed && clrUsed < full) ? clrUsed : full;
+    if (tableOffset > head || (head - tableOffset) / 4 < m_tableEntries) return false;
+    for (std::size_t i = 0; i < m_tableEntries; ++i) {
       const BYTE* q = info + tableOffset + 4 * i;
-      table[i] = (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+      m_table[i] = (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
     }
   }
 
   // Every row padded to 4 bytes; the last one need not carry its padding.
-  const std::size_t rowBytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
-  const std::size_t stride = (rowBytes + 3) & ~std::size_t(3);
+  m_rowBytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
+  m_stride = (m_rowBytes + 3) & ~std::size_t(3);
   if (bitsOffset > len) return false;
   const std::size_t avail = len - bitsOffset;
-  if ((std::size_t(height) - 1) * stride + rowBytes > avail) return false;
+  if ((std::size_t(height) - 1) * m_stride + m_rowBytes > avail) return false;
 
   // In the screen's format, as a picture for drawing is: copies to the window are then plain.
   if (!bm.CreateScreenForOverwrite(int(width), int(height))) return false;
-  const Channel r(rMask), g(gMask), b(bMask);
-  auto& px = bm.Pixels();
-  const int w = int(width), h = int(height);
-  for (int row = 0; row < h; ++row) {
-    const BYTE* src = info + bitsOffset + std::size_t(row) * stride;
-    const int y = topDown ? row : h - 1 - row;
+  m_bm = &bm;
+  m_bits = bits;
+  m_topDown = topDown;
+  m_row = 0;
+  m_r = Channel(rMask), m_g = Channel(gMask), m_b = Channel(bMask);
+  return true;
+}
+
+void CDibDecoder::Decode(const BYTE* rows, int n) {
+  if (!m_bm || n <= 0) return;
+  auto& px = m_bm->Pixels();
+  const int w = m_bm->Width(), h = m_bm->Height();
+  const int bits = m_bits;
+  const Channel &r = m_r, &g = m_g, &b = m_b;
+  const int end = std::min(h, m_row + n);
+  for (int row = m_row; row < end; ++row) {
+    const BYTE* src = rows + std::size_t(row - m_row) * m_stride;
+    const int y = m_topDown ? row : h - 1 - row;
     std::uint32_t* dst = px.data() + std::size_t(y) * std::size_t(w);
     // The formats the game's pictures come in, read during start-up, have loops of their own.
     if (bits == 24) {
@@ -145,7 +145,7 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
     }
     if (bits == 8) {
       for (int x = 0; x < w; ++x)
-        dst[x] = (src[x] < tableEntries ? table[src[x]] : 0) | 0xFF000000u;
+        dst[x] = (src[x] < m_tableEntries ? m_table[src[x]] : 0) | 0xFF000000u;
       continue;
     }
     for (int x = 0; x < w; ++x) {
@@ -156,7 +156,7 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
         case 8: {
           const std::size_t bit = std::size_t(x) * bits;
           const unsigned idx = (src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-          v = idx < tableEntries ? table[idx] : 0;  // an index past the table shows black
+          v = idx < m_tableEntries ? m_table[idx] : 0;  // an index past the table shows black
           break;
         }
         case 16: {
@@ -178,6 +178,13 @@ bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t 
       dst[x] = v | 0xFF000000u;
     }
   }
+  m_row = end;
+}
+
+bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset) {
+  CDibDecoder d;
+  if (!d.Begin(bm, info, len, len, bitsOffset)) return false;
+  d.Decode(info + bitsOffset, d.RowsLeft());
   return true;
 }
 

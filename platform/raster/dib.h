@@ -2,6 +2,7 @@
 // 14-byte file header) decoded into colour bitmaps.
 #pragma once
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 
 #include "platform/raster/raster.h"
@@ -26,6 +27,55 @@ constexpr DWORD BI_BITFIELDS = 3;
 // empty and the result is false. So are unsupported formats and pictures of
 // more than kMaxDibSide pixels a side or kMaxDibPixels in all.
 bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset);
+
+namespace dib {
+// One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint64_t max = 0;
+
+  Channel() = default;
+  explicit Channel(std::uint32_t m) : mask(m) {
+    if (!m) return;
+    shift = std::countr_zero(m);
+    max = m >> shift;
+  }
+  std::uint32_t Get(std::uint32_t px) const {
+    if (!max) return 0;
+    std::uint64_t v = (px & mask) >> shift;
+    return std::uint32_t((v * 255 + max / 2) / max);
+  }
+};
+
+}  // namespace dib
+
+// The same decoding with the rows coming a few at a time, as a file is read in
+// pieces into one small buffer: a picture is not first copied whole into fresh
+// memory. Begin needs the header and colour table only.
+class CDibDecoder {
+ public:
+  // As CreateDIBitmap, where len is the DIB's whole size and only its first
+  // head bytes are at info: every field and table must lie within them. On
+  // success bm has its size, and the rows are to come.
+  bool Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len, std::size_t bitsOffset);
+  // Bytes from one row's start to the next's; the picture's last row needs RowBytes only.
+  std::size_t Stride() const { return m_stride; }
+  std::size_t RowBytes() const { return m_rowBytes; }
+  int RowsLeft() const { return m_bm ? m_bm->Height() - m_row : 0; }
+  // The next n rows, in file order, from rows (Stride() apart).
+  void Decode(const BYTE* rows, int n);
+
+ private:
+  CBitmap* m_bm = nullptr;
+  int m_bits = 0;
+  bool m_topDown = false;
+  int m_row = 0;
+  std::size_t m_rowBytes = 0, m_stride = 0;
+  std::uint32_t m_table[256] = {};
+  std::size_t m_tableEntries = 0;
+  dib::Channel m_r, m_g, m_b;
+};
 
 // The fields of a 40-byte info header and where they put the pixel rows: after
 // the colour table (2 to the bit count entries when biClrUsed is 0, for 8 bits

@@ -733,6 +733,10 @@ CPaintDC::~CPaintDC() {
 
 CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
   if (!pWnd) return;
+  // A window not on the screen shows nothing drawn into it, and its first
+  // paint draws it whole: no surface is made for it yet.
+  QWidget* w = pWnd->GetSafeWidget();
+  if (!w || !w->isVisible()) return;
   if (CBitmap* s = pWnd->GetImpl()->Surface()) {
     AttachBitmap(s);
     pWnd->GetImpl()->surfaceUsed = true;

@@ -266,3 +266,45 @@ TEST_F(BitmapFiles, LoadBitmapsWithoutFilesLeavesEverythingEmpty) {
   EXPECT_TRUE(board.m_bmMask.IsEmpty());
   EXPECT_TRUE(board.m_palBack.IsEmpty());
 }
+
+// Pictures of more than one read are decoded piece by piece: every row must
+// come out as a decode of the whole file gives it, wherever a piece ends.
+TEST_F(BitmapFiles, LargePicturesReadInPiecesMatchTheWholeDecode) {
+  const auto t256 = Table(256);
+  const std::vector<DibShape> shapes = {
+      {.width = 641, .height = 130, .bits = 24},                  // rows of 1924 bytes: pieces end mid-row
+      {.width = 640, .height = 480, .bits = 24, .topDown = true},
+      {.width = 997, .height = 140, .bits = 8, .table = t256},    // 1000-byte rows after a 1 KB table
+      {.width = 300, .height = 100, .bits = 32},
+      {.width = 20000 / 3, .height = 12, .bits = 24},             // a row of 20 KB: three to a piece
+  };
+  for (const DibShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + "x" +
+                 std::to_string(shape.bits));
+    const auto dib = MakeDib(shape, [](int x, int y) { return std::uint32_t(x * 7919 + y * 104729); });
+    CBitmap whole;
+    ASSERT_TRUE(CreateDIBitmap(whole, dib.data(), dib.size(), ReadDibLayout(dib.data()).bitsOffset));
+    const auto path = Write("big.bmp", MakeBmpFile(dib));
+    CBitmap bm;
+    ASSERT_EQ(LoadBitmapFile(path.c_str(), &bm, nullptr), 1);
+    EXPECT_TRUE(bm.Pixels() == whole.Pixels());
+
+    // Without its last row's padding the file still holds the picture; a byte less does not.
+    auto bytes = MakeBmpFile(dib);
+    const std::size_t pad = (4 - (std::size_t(shape.width) * std::size_t(shape.bits) / 8) % 4) % 4;
+    bytes.resize(bytes.size() - pad);
+    ASSERT_EQ(LoadBitmapFile(Write("short.bmp", bytes).c_str(), &bm, nullptr), 1);
+    EXPECT_TRUE(bm.Pixels() == whole.Pixels());
+    bytes.pop_back();
+    ASSERT_EQ(LoadBitmapFile(Write("short.bmp", bytes).c_str(), &bm, nullptr), 1);
+    EXPECT_TRUE(bm.IsEmpty());
+  }
+  // An info header that claims more than the first piece holds is read whole.
+  auto dib = MakeDib({.width = 640, .height = 200, .bits = 24}, Rgb);
+  dibtest::Put32(dib, 0, 70000);
+  CBitmap whole, bm;
+  ASSERT_TRUE(CreateDIBitmap(whole, dib.data(), dib.size(), 40));
+  ASSERT_EQ(LoadBitmapFile(Write("long-header.bmp", MakeBmpFile(dib)).c_str(), &bm, nullptr), 1);
+  EXPECT_FALSE(bm.IsEmpty());
+  EXPECT_TRUE(bm.Pixels() == whole.Pixels());
+}

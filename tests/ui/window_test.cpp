@@ -115,6 +115,20 @@ TEST_F(WindowTest, ClientContextShowsWithoutOnPaint) {
   EXPECT_EQ(ShownPixel(wnd.GetSafeWidget(), 5, 5), QColor(255, 0, 0)) << "the rest stays";
 }
 
+// A window off the screen shows nothing drawn into it, as its next paint draws it.
+TEST_F(WindowTest, ClientContextOfAHiddenWindowDrawsNothing) {
+  wnd.ShowWindow(SW_HIDE);
+  {
+    CClientDC dc(&wnd);
+    dc.FillSolidRect(30, 30, 4, 4, RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(31, 31), CLR_INVALID) << "no picture to draw into";
+  }
+  wnd.ShowWindow(SW_SHOW);
+  QTest::qWait(30);
+  EXPECT_NE(wnd.GetSurface()->RawPixel(31, 31), 0x00FF00u);
+  EXPECT_NE(ShownPixel(wnd.GetSafeWidget(), 31, 31), QColor(0, 255, 0));
+}
+
 TEST_F(WindowTest, FramelessPlacementAndSurfaceSize) {
   wnd.SetWindowPos(nullptr, 100, 100, 640, 400, 0);
   CRect r;
