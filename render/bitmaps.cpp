@@ -26,10 +26,11 @@ constexpr std::size_t kReadChunk = std::size_t(64) << 10;
 // rest still in f, one buffer's rows at a time. False where the headers do not
 // lie in that first piece (bm is then empty); a file that ends early leaves bm
 // empty too.
-bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm) {
+bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm,
+                    bool packed) {
   CDibDecoder dib;
   const std::size_t first = buf.size();
-  if (off > first || !dib.Begin(bm, buf.data(), first, len, off)) return false;
+  if (off > first || !dib.Begin(bm, buf.data(), first, len, off, packed)) return false;
   const std::size_t stride = dib.Stride();
   if (buf.size() < 2 * stride) buf.resize(2 * stride);  // a row never spans more than the buffer
   std::size_t have = first, at = off;  // bytes in buf; where the next row starts
@@ -60,7 +61,7 @@ bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::
 
 }  // namespace
 
-int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
+int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed) {
   std::unique_ptr<std::FILE, FileCloser> f(OpenRegularFile(name, "rb"));
   if (!f) return 0;
   BYTE fileHeader[14];
@@ -96,12 +97,12 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal) {
   if (bm) {
     const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
     if (buf.size() == len) {
-      CreateDIBitmap(*bm, buf.data(), len, off);
-    } else if (!DecodeInPieces(f.get(), buf, len, off, *bm)) {
+      CreateDIBitmap(*bm, buf.data(), len, off, packed);
+    } else if (!DecodeInPieces(f.get(), buf, len, off, *bm, packed)) {
       // Headers longer than the first piece: the whole file at once.
       std::vector<BYTE> all(len);
       if (std::fseek(f.get(), 14, SEEK_SET) == 0 && std::fread(all.data(), 1, len, f.get()) == len)
-        CreateDIBitmap(*bm, all.data(), len, off);
+        CreateDIBitmap(*bm, all.data(), len, off, packed);
     }
   }
   if (realised) screen->SelectPalette(oldPal, false);
@@ -145,8 +146,8 @@ void MakeMask(CBitmap* sheet, CBitmap* mask, COLORREF key, CPoint pt) {
 }
 
 // The game still runs without a picture, so the console says which one is wrong.
-static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal) {
-  if (LoadBitmapFile(name, bm, pal) && !bm->IsEmpty()) return;
+static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal, bool packed = false) {
+  if (LoadBitmapFile(name, bm, pal, packed) && !bm->IsEmpty()) return;
   std::FILE* f = OpenRegularFile(name, "rb");
   if (!f) {
     ReportGameFile(name, errno);
@@ -157,7 +158,9 @@ static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal) {
 }
 
 int CBoard::LoadBitmaps() {
-  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack);
+  // The background is only ever copied from: it keeps the file's three bytes a
+  // pixel, a quarter less memory, and is widened as it is copied.
+  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack, true);
   LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
   m_shown.valid = false;  // new pictures: the back buffer shows the old ones

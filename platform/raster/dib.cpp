@@ -2,44 +2,18 @@
 
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
-#endif
+#include <iterator>
 
 namespace {
 
 using dib::Channel;
 
-// Pixels of a 24-bit row, src to dst, from x on while 16 bytes can be read
-// from the pixel's first byte; returns where it stopped. One byte shuffle makes
-// four pixels, on processors that have it (every x86-64 of the last fifteen years).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("ssse3"))) int Expand24Ssse3(const std::uint8_t* src, std::uint32_t* dst, int x, int w) {
-  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-  for (; x + 5 < w; x += 4) {
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * std::size_t(x)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(in, spread), opaque));
-  }
-  return x;
-}
-
-int Expand24Wide(const std::uint8_t* src, std::uint32_t* dst, int w) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  return ssse3 ? Expand24Ssse3(src, dst, 0, w) : 0;
-}
-#else
-int Expand24Wide(const std::uint8_t*, std::uint32_t*, int) { return 0; }
-#endif
-
 }  // namespace
 
 bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len,
-                        std::size_t bitsOffset) {
+                        std::size_t bitsOffset, bool packed) {
   bm.DeleteObject();
   m_bm = nullptr;
   if (!info || head < 40 || head > len) return false;
@@ -96,7 +70,10 @@ bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::si
   if ((std::size_t(height) - 1) * m_stride + m_rowBytes > avail) return false;
 
   // In the screen's format, as a picture for drawing is: copies to the window are then plain.
-  if (!bm.CreateScreenForOverwrite(int(width), int(height))) return false;
+  m_packed = packed && bits == 24;
+  if (!(m_packed ? bm.CreatePackedForOverwrite(int(width), int(height))
+                 : bm.CreateScreenForOverwrite(int(width), int(height))))
+    return false;
   m_bm = &bm;
   m_bits = bits;
   m_topDown = topDown;
@@ -107,7 +84,8 @@ bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::si
 
 void CDibDecoder::Decode(const BYTE* rows, int n) {
   if (!m_bm || n <= 0) return;
-  auto& px = m_bm->Pixels();
+  // A packed picture takes the file's bytes as they are; a look at its pixels would unpack it.
+  std::uint32_t* px = m_packed ? nullptr : m_bm->Pixels().data();
   const int w = m_bm->Width(), h = m_bm->Height();
   const int bits = m_bits;
   const Channel &r = m_r, &g = m_g, &b = m_b;
@@ -115,32 +93,13 @@ void CDibDecoder::Decode(const BYTE* rows, int n) {
   for (int row = m_row; row < end; ++row) {
     const BYTE* src = rows + std::size_t(row - m_row) * m_stride;
     const int y = m_topDown ? row : h - 1 - row;
-    std::uint32_t* dst = px.data() + std::size_t(y) * std::size_t(w);
+    std::uint32_t* dst = px ? px + std::size_t(y) * std::size_t(w) : nullptr;
     // The formats the game's pictures come in, read during start-up, have loops of their own.
     if (bits == 24) {
-      int x = Expand24Wide(src, dst, w);
-      src += 3 * std::size_t(x);
-      // Four pixels from three words while a whole fifth pixel follows them
-      // (so no read passes the row's data), then one word a pixel, the fourth
-      // byte belonging to the next pixel; the last pixel of a row may end the
-      // data, so it is read byte by byte.
-      for (; x + 4 < w; x += 4, src += 12) {
-        std::uint32_t a, b, c;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + 4, 4);
-        std::memcpy(&c, src + 8, 4);
-        dst[x] = a | 0xFF000000u;
-        dst[x + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
-        dst[x + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
-        dst[x + 3] = (c >> 8) | 0xFF000000u;
-      }
-      for (; x + 1 < w; ++x, src += 3) {
-        std::uint32_t v;
-        std::memcpy(&v, src, 4);
-        dst[x] = v | 0xFF000000u;
-      }
-      for (; x < w; ++x, src += 3)
-        dst[x] = 0xFF000000u | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
+      if (m_packed)
+        std::memcpy(m_bm->PackedRow(y), src, 3 * std::size_t(w));
+      else
+        ExpandPacked(src, dst, w, 0xFF000000u);
       continue;
     }
     if (bits == 8) {
@@ -181,9 +140,9 @@ void CDibDecoder::Decode(const BYTE* rows, int n) {
   m_row = end;
 }
 
-bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset) {
+bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset, bool packed) {
   CDibDecoder d;
-  if (!d.Begin(bm, info, len, len, bitsOffset)) return false;
+  if (!d.Begin(bm, info, len, len, bitsOffset, packed)) return false;
   d.Decode(info + bitsOffset, d.RowsLeft());
   return true;
 }

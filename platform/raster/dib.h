@@ -26,7 +26,10 @@ constexpr DWORD BI_BITFIELDS = 3;
 // A header, colour table or row set that runs past len is refused: bm is left
 // empty and the result is false. So are unsupported formats and pictures of
 // more than kMaxDibSide pixels a side or kMaxDibPixels in all.
-bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset);
+// With packed, a 24-bit picture keeps its three bytes a pixel (PixelFormat::Packed):
+// for a picture that is only copied from.
+bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset,
+                    bool packed = false);
 
 namespace dib {
 // One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
@@ -58,7 +61,8 @@ class CDibDecoder {
   // As CreateDIBitmap, where len is the DIB's whole size and only its first
   // head bytes are at info: every field and table must lie within them. On
   // success bm has its size, and the rows are to come.
-  bool Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len, std::size_t bitsOffset);
+  bool Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len, std::size_t bitsOffset,
+             bool packed = false);
   // Bytes from one row's start to the next's; the picture's last row needs RowBytes only.
   std::size_t Stride() const { return m_stride; }
   std::size_t RowBytes() const { return m_rowBytes; }
@@ -70,6 +74,7 @@ class CDibDecoder {
   CBitmap* m_bm = nullptr;
   int m_bits = 0;
   bool m_topDown = false;
+  bool m_packed = false;
   int m_row = 0;
   std::size_t m_rowBytes = 0, m_stride = 0;
   std::uint32_t m_table[256] = {};

@@ -7,6 +7,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // COLORREF (0x00BBGGRR) to the in-memory 0x00RRGGBB form and back.
@@ -23,7 +27,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 std::uint32_t StoredValue(PixelFormat f, std::uint32_t v) {
   switch (f) {
     case PixelFormat::Mono: return v ? 1u : 0u;
-    case PixelFormat::Screen: return (v & 0xFFFFFF) | kOpaque;
+    case PixelFormat::Screen:
+    case PixelFormat::Packed: return (v & 0xFFFFFF) | kOpaque;
     default: return v & 0xFFFFFF;
   }
 }
@@ -267,6 +272,20 @@ template <class Op>
 void TransferOp(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int sy, int w, int h,
                 std::uint32_t one, std::uint32_t zero, std::uint32_t key) {
   using F = PixelFormat;
+  // Drawing into a packed picture makes it a Screen one; a packed source is
+  // expanded row by row where it is copied into colour, else it is unpacked.
+  if (dst.Format() == F::Packed) dst.Unpack();
+  if (src.Format() == F::Packed) {
+    const F to = dst.Format();
+    if (std::is_same_v<Op, Copy> && (to == F::Screen || to == F::Color)) {
+      const std::size_t dw = std::size_t(dst.Width());
+      std::uint32_t* d = dst.Pixels().data() + std::size_t(dy) * dw + std::size_t(dx);
+      const std::uint32_t alpha = to == F::Screen ? kOpaque : 0u;
+      for (int j = 0; j < h; ++j, d += dw) ExpandPacked(src.PackedRow(sy + j) + 3 * std::size_t(sx), d, w, alpha);
+      return;
+    }
+    src.Unpack();
+  }
   const PixelFormat sf = src.Format(), df = dst.Format();
   if (df == F::Mono) return MonoTransfer<Op>(dst, dx, dy, src, sx, sy, w, h, key);
   const std::size_t dw = std::size_t(dst.Width());
@@ -318,6 +337,59 @@ bool CRgn::CreateRectRgnIndirect(const CRect* r) {
   return true;
 }
 
+namespace {
+
+// Four pixels a byte shuffle while 16 bytes can be read from the pixel's first
+// byte, on processors that have it (every x86-64 of the last fifteen years);
+// returns where it stopped.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("ssse3"))) int ExpandSsse3(const std::uint8_t* src, std::uint32_t* dst, int n,
+                                                  std::uint32_t alpha) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i top = _mm_set1_epi32(int(alpha));
+  int x = 0;
+  for (; x + 5 < n; x += 4) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * std::size_t(x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(in, spread), top));
+  }
+  return x;
+}
+
+int ExpandWide(const std::uint8_t* src, std::uint32_t* dst, int n, std::uint32_t alpha) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3 ? ExpandSsse3(src, dst, n, alpha) : 0;
+}
+#else
+int ExpandWide(const std::uint8_t*, std::uint32_t*, int, std::uint32_t) { return 0; }
+#endif
+
+}  // namespace
+
+void ExpandPacked(const std::uint8_t* src, std::uint32_t* dst, int n, std::uint32_t alpha) {
+  int x = ExpandWide(src, dst, n, alpha);
+  src += 3 * std::size_t(x);
+  // Four pixels from three words while a whole fifth pixel follows them (so no
+  // read passes the row), then one word a pixel, the fourth byte belonging to
+  // the next pixel; the last pixel may end the data, so it is read byte by byte.
+  for (; x + 4 < n; x += 4, src += 12) {
+    std::uint32_t a, b, c;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + 4, 4);
+    std::memcpy(&c, src + 8, 4);
+    dst[x] = (a & 0xFFFFFF) | alpha;
+    dst[x + 1] = (((a >> 24) | (b << 8)) & 0xFFFFFF) | alpha;
+    dst[x + 2] = (((b >> 16) | (c << 16)) & 0xFFFFFF) | alpha;
+    dst[x + 3] = (c >> 8) | alpha;
+  }
+  for (; x + 1 < n; ++x, src += 3) {
+    std::uint32_t v;
+    std::memcpy(&v, src, 4);
+    dst[x] = (v & 0xFFFFFF) | alpha;
+  }
+  for (; x < n; ++x, src += 3)
+    dst[x] = alpha | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
+}
+
 bool CFont::CreateFont(int nHeight, const char* face, int nWeight) {
   if (nHeight <= 0 || !face) return false;
   std::strncpy(m_face, face, sizeof m_face - 1);
@@ -327,12 +399,18 @@ bool CFont::CreateFont(int nHeight, const char* face, int nWeight) {
   return true;
 }
 
-bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
+// Empty, then of w x h in format f with no pixels yet; false for sizes <= 0.
+bool CBitmap::Reshape(int w, int h, PixelFormat f) {
   DeleteObject();
   if (w <= 0 || h <= 0) return false;
   m_w = w;
   m_h = h;
   m_format = f;
+  return true;
+}
+
+bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
+  if (!Reshape(w, h, f)) return false;
   if (f == PixelFormat::Mono) {
     m_bitStride = (std::size_t(w) + 31) / 32;
     m_bits.assign(m_bitStride * std::size_t(h) + 1, 0u);  // + the spare word
@@ -343,13 +421,26 @@ bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
 }
 
 bool CBitmap::CreateScreenForOverwrite(int w, int h) {
-  DeleteObject();
-  if (w <= 0 || h <= 0) return false;
-  m_w = w;
-  m_h = h;
-  m_format = PixelFormat::Screen;
+  if (!Reshape(w, h, PixelFormat::Screen)) return false;
   m_px.resize(std::size_t(w) * std::size_t(h));
   return true;
+}
+
+bool CBitmap::CreatePackedForOverwrite(int w, int h) {
+  if (!Reshape(w, h, PixelFormat::Packed)) return false;
+  m_packed.resize(std::size_t(w) * std::size_t(h) * 3);
+  return true;
+}
+
+void CBitmap::Unpack() const {
+  if (m_format != PixelFormat::Packed) return;
+  m_px.resize(std::size_t(m_w) * std::size_t(m_h));
+  for (int y = 0; y < m_h; ++y)
+    ExpandPacked(m_packed.data() + std::size_t(y) * 3 * std::size_t(m_w), m_px.data() + std::size_t(y) * std::size_t(m_w),
+                 m_w, kOpaque);
+  m_format = PixelFormat::Screen;
+  m_packed.clear();
+  m_packed.shrink_to_fit();
 }
 
 bool CBitmap::CreateColor(int w, int h) { return Create(w, h, PixelFormat::Color, 0); }
@@ -366,6 +457,8 @@ void CBitmap::DeleteObject() {
   m_bits.clear();
   m_bits.shrink_to_fit();
   m_bitStride = 0;
+  m_packed.clear();
+  m_packed.shrink_to_fit();
 }
 
 void* AllocatePicturePages(std::size_t bytes) {
@@ -377,6 +470,7 @@ void* AllocatePicturePages(std::size_t bytes) {
 void FreePicturePages(void* p, std::size_t bytes) { munmap(p, bytes); }
 
 void CBitmap::SetStore(CPixelStore* store) {
+  Unpack();
   if (m_px.get_allocator().store == store) return;
   PixelVector moved(m_px.begin(), m_px.end(), PixelAllocator<std::uint32_t>(store));
   m_px = std::move(moved);
@@ -385,12 +479,17 @@ void CBitmap::SetStore(CPixelStore* store) {
 std::uint32_t CBitmap::RawPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return 0;
   if (m_format == PixelFormat::Mono) return (BitRow(y)[x >> 5] >> (x & 31)) & 1u;
+  if (const std::uint8_t* q = PackedRow(y)) {
+    q += 3 * std::size_t(x);
+    return (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+  }
   const std::uint32_t v = m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)];
   return m_format == PixelFormat::Screen ? v & 0xFFFFFF : v;
 }
 
 void CBitmap::SetRawPixel(int x, int y, std::uint32_t v) {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+  Unpack();
   if (m_format == PixelFormat::Mono) {
     std::uint32_t& word = BitRow(y)[x >> 5];
     const std::uint32_t bit = 1u << (x & 31);

@@ -122,7 +122,12 @@ enum class PixelFormat {
   Mono,    // one bit per pixel, packed (see CBitmap::BitRow)
   Color,   // 0x00RRGGBB
   Screen,  // 0xFFRRGGBB: what the window system paints from, so a window surface needs no conversion
+  Packed,  // blue, green, red bytes, as a 24-bit picture file has them: a picture only copied from.
+           // Read as a Screen bitmap; the first drawing into it, or a look at Pixels(), makes it one.
 };
+
+// n pixels of blue, green, red bytes as 32-bit pixels 0x00RRGGBB | alpha.
+void ExpandPacked(const std::uint8_t* src, std::uint32_t* dst, int n, std::uint32_t alpha);
 
 // Memory for a bitmap's pixels other than the heap: a window surface may live
 // where the display reads it, so that showing it copies nothing.
@@ -208,6 +213,8 @@ class CBitmap {
   // The same with its pixels left undefined, for a caller that writes every one
   // (a decoded picture): a megabyte is not written twice.
   bool CreateScreenForOverwrite(int w, int h);
+  // A Packed bitmap of w x h whose rows (PackedRow) the caller writes.
+  bool CreatePackedForOverwrite(int w, int h);
   // A colour bitmap in the reference context's format: the screen's, here.
   bool CreateCompatibleBitmap(CDC* ref, int w, int h);
   // Back to empty.
@@ -219,8 +226,23 @@ class CBitmap {
   void SetRawPixel(int x, int y, std::uint32_t v);
   // Row-major pixels of a colour bitmap as stored, Width() * Height() values.
   // Empty for a monochrome bitmap, whose pixels are bits (BitRow).
-  const PixelVector& Pixels() const { return m_px; }
-  PixelVector& Pixels() { return m_px; }
+  const PixelVector& Pixels() const {
+    if (m_format == PixelFormat::Packed) Unpack();
+    return m_px;
+  }
+  PixelVector& Pixels() {
+    if (m_format == PixelFormat::Packed) Unpack();
+    return m_px;
+  }
+  // Row y of a Packed bitmap, 3 * Width() bytes; null for any other.
+  const std::uint8_t* PackedRow(int y) const {
+    return m_format == PixelFormat::Packed ? m_packed.data() + std::size_t(y) * 3 * std::size_t(m_w) : nullptr;
+  }
+  std::uint8_t* PackedRow(int y) {
+    return m_format == PixelFormat::Packed ? m_packed.data() + std::size_t(y) * 3 * std::size_t(m_w) : nullptr;
+  }
+  // A Packed bitmap becomes a Screen one of the same pixels; others stay as they are.
+  void Unpack() const;
   // Keeps the pixels in store's memory from now on (null: the heap), as they are.
   void SetStore(CPixelStore* store);
 
@@ -237,10 +259,13 @@ class CBitmap {
   std::size_t BitStride() const { return m_bitStride; }
 
  private:
+  bool Reshape(int w, int h, PixelFormat f);
   bool Create(int w, int h, PixelFormat f, std::uint32_t fill);
   int m_w = 0, m_h = 0;
-  PixelFormat m_format = PixelFormat::Color;
-  PixelVector m_px;
+  // A Packed picture turns into its Screen form on a look at its pixels.
+  mutable PixelFormat m_format = PixelFormat::Color;
+  mutable PixelVector m_px;
+  mutable std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> m_packed;
   std::vector<std::uint32_t> m_bits;
   std::size_t m_bitStride = 0;
 };

@@ -23,6 +23,20 @@ struct Surface {
   }
 };
 
+// The same pixels in a Packed bitmap, as a 24-bit picture file gives them.
+void Repack(CBitmap& bm) {
+  CBitmap packed;
+  ASSERT_TRUE(packed.CreatePackedForOverwrite(bm.Width(), bm.Height()));
+  for (int y = 0; y < bm.Height(); ++y)
+    for (int x = 0; x < bm.Width(); ++x) {
+      const std::uint32_t v = bm.RawPixel(x, y);
+      std::uint8_t* q = packed.PackedRow(y) + 3 * x;
+      q[0] = std::uint8_t(v), q[1] = std::uint8_t(v >> 8), q[2] = std::uint8_t(v >> 16);
+    }
+  bm = packed;
+  ASSERT_EQ(bm.Format(), PixelFormat::Packed);
+}
+
 // A few colours so that keys and equal pixels actually occur.
 COLORREF SomeColour(std::mt19937& rng) {
   static const COLORREF kPalette[] = {0x000000, 0xFFFFFF, RGB(3, 109, 67), RGB(255, 0, 0),
@@ -101,17 +115,23 @@ void ExpectPixels(const CBitmap& got, const CBitmap& want, int round) {
 
 }  // namespace
 
+// A packed picture reads as the Screen one it stands for, and becomes one
+// when drawn into; copied into colour it stays packed.
 TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
   std::mt19937 rng(11);
-  const PixelFormat formats[] = {PixelFormat::Mono, PixelFormat::Color, PixelFormat::Screen};
+  using F = PixelFormat;
+  const PixelFormat formats[] = {F::Mono, F::Color, F::Screen, F::Packed};
   const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT};
   std::uniform_int_distribution<int> size(1, 40), place(-12, 40);
-  for (int round = 0; round < 300; ++round) {
-    const PixelFormat sf = formats[round % 3], df = formats[(round / 3) % 3];
-    const DWORD rop = rops[(round / 9) % 3];
-    Surface src(size(rng), size(rng), sf), dst(size(rng), size(rng), df);
+  for (int round = 0; round < 480; ++round) {
+    const PixelFormat sf = formats[round % 4], df = formats[(round / 4) % 4];
+    const DWORD rop = rops[(round / 16) % 3];
+    Surface src(size(rng), size(rng), sf == F::Packed ? F::Screen : sf);
+    Surface dst(size(rng), size(rng), df == F::Packed ? F::Screen : df);
     Scribble(src, rng);
     Scribble(dst, rng);
+    if (sf == F::Packed) ASSERT_NO_FATAL_FAILURE(Repack(src.bm));
+    if (df == F::Packed) ASSERT_NO_FATAL_FAILURE(Repack(dst.bm));
     src.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetTextColor(SomeColour(rng));
@@ -124,6 +144,8 @@ TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
                  src.dc.GetBkColor(), sx, sy, rop, clip);
     ASSERT_TRUE(dst.dc.BitBlt(x, y, w, h, &src.dc, sx, sy, rop));
     ASSERT_NO_FATAL_FAILURE(ExpectPixels(dst.bm, want, round));
+    if (sf == F::Packed && rop == SRCCOPY && (df == F::Color || df == F::Screen))
+      EXPECT_EQ(src.bm.Format(), F::Packed) << round;
   }
 }
 

@@ -288,6 +288,14 @@ TEST_F(BitmapFiles, LargePicturesReadInPiecesMatchTheWholeDecode) {
     CBitmap bm;
     ASSERT_EQ(LoadBitmapFile(path.c_str(), &bm, nullptr), 1);
     EXPECT_TRUE(bm.Pixels() == whole.Pixels());
+    // Kept packed, a 24-bit picture reads the same; other depths are not packed.
+    CBitmap packed;
+    ASSERT_EQ(LoadBitmapFile(path.c_str(), &packed, nullptr, true), 1);
+    EXPECT_EQ(packed.Format(), shape.bits == 24 ? PixelFormat::Packed : PixelFormat::Screen);
+    for (int y : {0, shape.height / 2, shape.height - 1})
+      for (int x : {0, 1, shape.width - 2, shape.width - 1}) ASSERT_EQ(packed.RawPixel(x, y), whole.RawPixel(x, y));
+    EXPECT_TRUE(packed.Pixels() == whole.Pixels());
+    EXPECT_EQ(packed.Format(), PixelFormat::Screen) << "its pixels asked for, it is unpacked";
 
     // Without its last row's padding the file still holds the picture; a byte less does not.
     auto bytes = MakeBmpFile(dib);
