@@ -210,3 +210,33 @@ TEST(BoardDrawNoArt, DrawsWithoutABackBufferAreDropped) {
   board->DrawSprite(CDC::GetScreenDC(), &board->m_bmStones, nullptr, 0, 0, 10, 10, 0, 0);
   EXPECT_EQ(board->m_pBackBuffer, nullptr);
 }
+
+// The game's background stays packed through every rebuild, and the back
+// buffer comes out as it does from the same background widened.
+TEST_F(BoardDraw, PackedBackgroundRebuildsTheSamePixelsAndStaysPacked) {
+  CBitmap wide;
+  ASSERT_TRUE(wide.CreateScreen(640, 480));
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) wide.SetRawPixel(x, y, std::uint32_t(x * 40503u + y * 9973u) & 0xFFFFFF);
+  CBitmap packed;
+  ASSERT_TRUE(packed.CreatePackedForOverwrite(640, 480));
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t v = wide.RawPixel(x, y);
+      std::uint8_t* q = packed.PackedRow(y) + 3 * x;
+      q[0] = std::uint8_t(v), q[1] = std::uint8_t(v >> 8), q[2] = std::uint8_t(v >> 16);
+    }
+  board->SetCell(3, 2, 0, 1);
+  board->SetCell(4, 2, 1, 2);
+  board->m_ptMark = CPoint{4, 2};
+
+  board->m_bmBack = wide;
+  Rebuild();
+  const PixelVector want = Snapshot();
+  board->m_bmBack = packed;
+  for (int round = 0; round < 2; ++round) {
+    Rebuild();
+    EXPECT_TRUE(Snapshot() == want) << round;
+    EXPECT_EQ(board->m_bmBack.Format(), PixelFormat::Packed) << round;
+  }
+}
