@@ -27,11 +27,40 @@ void DrawStatus(CBoard& board, CDC* dc, StatusBand band) {
   DrawChangedCounters(board, dc, nullptr);
 }
 
+namespace {
+
+// How much of r drawing through dc reaches.
+enum class Reach { None, Part, All };
+Reach ReachOf(const CDC* dc, const CRect& r) {
+  if (!dc->Reaches(r)) return Reach::None;
+  CRect box;
+  dc->GetClipBox(&box);
+  if (!(IntersectRects(box, r) == r)) return Reach::Part;
+  if (!dc->HasClipRects()) return Reach::All;
+  for (const CRect& c : dc->ClipRects())
+    if (IntersectRects(c, r) == r) return Reach::All;
+  return Reach::Part;
+}
+
+}  // namespace
+
 void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* before) {
   const std::array<int, 4> now = CounterValues(board);
-  for (std::size_t i = 0; i < now.size(); ++i)
-    if (!before || (*before)[i] != now[i])
-      board.DrawNumber(dc, kShownCounters[i].x, kCounterY, now[i], kShownCounters[i].digits);
+  auto& shown = board.m_shownCounters;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (before && (*before)[i] == now[i]) continue;
+    const Counter& c = kShownCounters[i];
+    const CRect r{c.x, kCounterY, c.x + c.digits * kDigitW, kCounterY + kDigitH};
+    const Reach reach = ReachOf(dc, r);
+    if (reach == Reach::None) continue;  // the window keeps what it showed there
+    // Without a before the counters' place was drawn over: every digit again.
+    if (before && shown.known[i])
+      board.DrawNumberOver(dc, c.x, kCounterY, now[i], c.digits, shown.value[i]);
+    else
+      board.DrawNumber(dc, c.x, kCounterY, now[i], c.digits);
+    shown.known[i] = reach == Reach::All;
+    shown.value[i] = now[i];
+  }
 }
 
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {

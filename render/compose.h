@@ -20,7 +20,8 @@ void DrawStatus(CBoard& board, CDC* dc, StatusBand band);
 // What the counters show: time, score, best, level.
 std::array<int, 4> CounterValues(const CBoard& board);
 // Draws the counters whose value differs from before (time, score, best,
-// level; all of them when before is null): a clock tick sends its digits only.
+// level; all of them when before is null): a clock tick sends its digits only,
+// and of a counter whose picture in the window is known, the places that change.
 void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* before);
 
 // Composes the window into dc: the back buffer (brought up to date from the

@@ -1,6 +1,7 @@
 // The board: three stacked layers of stones on 16 x 6 cells, the blocking map,
 // the path record, the selection, the level and its counters, and the render cache.
 #pragma once
+#include <array>
 #include <ctime>
 #include <memory>
 
@@ -92,6 +93,11 @@ class CBoard {
   void DrawPathMarks(CDC* dc);
   void DrawStrip(CDC* dc, int phase);
   void DrawNumber(CDC* dc, int x, int y, int value, int digits);
+  // The same over the picture of DrawNumber with shownBefore: only the places
+  // whose digit picture differs are drawn.
+  void DrawNumberOver(CDC* dc, int x, int y, int value, int digits, int shownBefore);
+  // Both: every place, or (before given) the places whose picture differs from before's.
+  void DrawDigits(CDC* dc, int x, int y, int value, int digits, const int* before);
   // Window rectangles where the back buffer (with the path marks) differs from
   // what a rebuild would draw now: at most cap of them, or -1 when the whole
   // picture has to be drawn again.
@@ -144,6 +150,13 @@ class CBoard {
     bool marked[kRows + 2][kCols + 2] = {};
   };
   CShown m_shown;
+  // The counters the window shows, in the order of render's CounterValues, as
+  // far as known: a counter drawn over its known picture draws only the places
+  // that change.
+  struct CShownCounters {
+    std::array<int, 4> value{};
+    std::array<bool, 4> known{};
+  } m_shownCounters;
   // Lends the sheet, the mask and the background to block transfers, so that
   // drawing a stone needs no context of its own.
   CDC m_dcSource;

@@ -166,6 +166,13 @@ inline void CopyShortRow(std::uint32_t* __restrict d, const std::uint32_t* __res
   for (; i < w; ++i) d[i] = s[i];
 }
 
+// Rows of a width known here (a stone, a counter's digit): straight moves, no loop per row.
+template <int N>
+void CopyFixedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
+                   std::size_t sStride, int h) {
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride) __builtin_memcpy(d, s, N * sizeof *d);
+}
+
 template <class Op, class Conv>
 void Transfer(const Block& b, Conv conv, bool sameBitmap) {
   // Locals, so that the stores cannot be taken to change the sizes.
@@ -178,6 +185,10 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
       for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memmove(d, s, w * sizeof *d);
     } else if (w == dStride && w == sStride) {
       std::memcpy(d, s, w * std::size_t(h) * sizeof *d);  // whole rows: one block
+    } else if (w == 32) {
+      CopyFixedRows<32>(d, s, dStride, sStride, h);
+    } else if (w == 16) {
+      CopyFixedRows<16>(d, s, dStride, sStride, h);
     } else if (w <= kShortRow) {
       // A stone is 32 pixels wide: a library call per row costs more than its copy.
       for (int j = 0; j < h; ++j, d += dStride, s += sStride) CopyShortRow(d, s, w);

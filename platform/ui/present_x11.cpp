@@ -264,7 +264,7 @@ void WaitForSurfaceReads() {
 #endif
 }
 
-bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
+bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
   // Only a window that paints on screen: one that Qt keeps an image of would
   // show that image, without what went past it, on the next expose.
   if (!w || !w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface.IsEmpty()) return false;
@@ -273,12 +273,19 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
   CDirectPresenter* p = PresenterOf(w);
   if (!p) return false;
   const CRect all{0, 0, surface.Width(), surface.Height()};
-  for (const QRect& q : region) {
-    const CRect part = IntersectRects(CRect{q.left(), q.top(), q.right() + 1, q.bottom() + 1}, all);
+  for (int i = 0; i < n; ++i) {
+    const CRect part = IntersectRects(rects[i], all);
     if (!part.IsRectEmpty()) p->Put(surface, part);
   }
   p->Flush();
   return true;
+}
+
+bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
+  std::vector<CRect> rects;
+  rects.reserve(std::size_t(region.rectCount()));
+  for (const QRect& q : region) rects.push_back(CRect{q.left(), q.top(), q.right() + 1, q.bottom() + 1});
+  return PresentDirect(w, surface, rects.data(), int(rects.size()));
 }
 
 #else
@@ -288,5 +295,6 @@ bool MayPresentDirect(QWidget*) { return false; }
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
+bool PresentDirect(QWidget*, const CBitmap&, const CRect*, int) { return false; }
 
 #endif

@@ -153,6 +153,8 @@ void WaitForSurfaceReads();
 // Shows region of surface in w, a window that paints on screen, at once, past
 // Qt's repaint; false where that cannot be done (Qt repaints the region then).
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region);
+// The same for n rectangles (they may overlap).
+bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n);
 
 // Runs the installed modal hook; false when none is installed.
 bool CallModalHook(CModalRun& run, int* answer);

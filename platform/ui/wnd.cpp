@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/play_sound.h"
 #include "platform/ui/ui_internal.h"
@@ -750,18 +751,22 @@ CClientDC::~CClientDC() {
   if (!w || !GetCurrentBitmap() || b.IsRectEmpty()) return;
   // Drawn through clip rectangles, each goes by itself (cells far apart and
   // the band are not one box around most of the window), in one flush.
-  QRegion shown;
+  static thread_local std::vector<CRect> shown;  // kept: a clock tick allocates nothing
+  shown.clear();
   if (HasClipRects()) {
     for (const CRect& r : ClipRects()) {
       const CRect part = IntersectRects(r, b);
-      if (!part.IsRectEmpty()) shown += QRect(part.left, part.top, part.Width(), part.Height());
+      if (!part.IsRectEmpty()) shown.push_back(part);
     }
   } else {
-    shown = QRect(b.left, b.top, b.Width(), b.Height());
+    shown.push_back(b);
   }
-  if (shown.isEmpty()) return;
-  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
+  if (shown.empty()) return;
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
     sa->viewport()->update();
-  else if (!PresentDirect(w, *GetCurrentBitmap(), shown))
-    w->update(shown);
+  } else if (!PresentDirect(w, *GetCurrentBitmap(), shown.data(), int(shown.size()))) {
+    QRegion region;
+    for (const CRect& r : shown) region += QRect(r.left, r.top, r.Width(), r.Height());
+    w->update(region);
+  }
 }

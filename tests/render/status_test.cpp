@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "render/compose.h"
 #include "tests/render/sheet_fixture.h"
 
 using namespace rendertest;
@@ -59,6 +60,33 @@ TEST(Status, NumbersShowTheirDigitsWithLeadingZeros) {
   }
 }
 
+// Drawn over the picture of the value before, a number comes out as drawn
+// afresh, and only the places whose digit changed are drawn.
+TEST(Status, ANumberOverTheOneBeforeDrawsOnlyTheChangedPlaces) {
+  struct Case {
+    int before, value, digits;
+    int drawn;  // places drawn, next to each other in every case here
+  };
+  const Case cases[] = {
+      {188, 187, 3, 1}, {190, 189, 3, 2}, {100, 99, 3, 3}, {42, 42, 4, 0},
+      {12345, 19345, 4, 0},  // both saturate to 9345
+      {-7, -3, 2, 0},        // both show zeros
+      {-1, 5, 2, 1},         {9999, 10000, 4, 3},  // 9000: the leading place saturates
+      {1, 2147483647, 12, 10},
+  };
+  auto board = MakeBoard();
+  for (const auto& c : cases) {
+    Window fresh, over;
+    board->DrawNumber(&fresh.dc, 20, 200, c.value, c.digits);
+    board->DrawNumber(&over.dc, 20, 200, c.before, c.digits);
+    over.dc.ResetBounds();
+    board->DrawNumberOver(&over.dc, 20, 200, c.value, c.digits, c.before);
+    EXPECT_TRUE(over.surface.Pixels() == fresh.surface.Pixels()) << c.before << " -> " << c.value;
+    const CRect b = over.dc.GetBounds();
+    EXPECT_EQ(b.IsRectEmpty() ? 0 : b.Width(), 16 * c.drawn) << c.before << " -> " << c.value;
+  }
+}
+
 TEST(Status, NumbersAreClippedAtTheWindowEdge) {
   auto board = MakeBoard();
   Window w;
@@ -86,4 +114,49 @@ TEST(Status, NothingIsDrawnWithoutASpriteSheet) {
   board.DrawStrip(&w.dc, 1);
   board.DrawNumber(&w.dc, 0, 385, 12, 2);
   for (std::uint32_t px : w.surface.Pixels()) ASSERT_EQ(px, Raw(kWindowFill));
+}
+
+// Counters drawn over what the window shows come out as a whole draw of the
+// band would draw them, whatever was drawn there before: the strip, a draw
+// held to part of a counter, values changed without a draw.
+TEST(Status, ChangedCountersMatchAWholeDrawOfTheBand) {
+  auto board = MakeBoard();
+  Window w;
+  // The time and score counters' pixels against a whole draw of the band.
+  auto expectCounters = [&](const char* what) {
+    Window fresh;
+    DrawStatus(*board, &fresh.dc, StatusBand{false, 0});
+    for (const geo::Counter& c : {geo::kTimeCounter, geo::kScoreCounter})
+      for (int y = geo::kCounterY; y < geo::kCounterY + geo::kDigitH; ++y)
+        for (int x = c.x; x < c.x + c.digits * geo::kDigitW; ++x)
+          ASSERT_EQ(w.At(x, y), fresh.At(x, y)) << what << " at " << x << "," << y;
+  };
+  auto change = [&](int time, int score) {
+    const std::array<int, 4> before = CounterValues(*board);
+    board->m_nTime = time;
+    board->m_nScore = score;
+    DrawChangedCounters(*board, &w.dc, &before);
+  };
+  board->m_nTime = 188;
+  DrawStatus(*board, &w.dc, StatusBand{false, 0});
+  change(187, 0);
+  ASSERT_NO_FATAL_FAILURE(expectCounters("a tick"));
+  change(190, 1234);
+  ASSERT_NO_FATAL_FAILURE(expectCounters("a match"));
+
+  board->m_nTime = 5000;  // behind the window's back: it still shows 190
+  change(4999, 1234);
+  ASSERT_NO_FATAL_FAILURE(expectCounters("a tick after a change that was not drawn"));
+
+  board->DrawStrip(&w.dc, 1);
+  change(4989, 1230);  // not one place in common with the strip
+  ASSERT_NO_FATAL_FAILURE(expectCounters("over the strip"));
+
+  // A draw held to the left half of the time's digits leaves the rest unknown.
+  const CRect half{geo::kTimeCounter.x, geo::kCounterY, geo::kTimeCounter.x + 24, geo::kCounterY + 14};
+  w.dc.SetClipRects(&half, 1);
+  change(1111, 1230);
+  w.dc.SetClipRects(nullptr, 0);
+  change(1110, 1230);
+  ASSERT_NO_FATAL_FAILURE(expectCounters("after a clipped draw"));
 }
