@@ -47,6 +47,12 @@ Reach ReachOf(const CDC* dc, const CRect& r) {
 void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* before) {
   const std::array<int, 4> now = CounterValues(board);
   auto& shown = board.m_shownCounters;
+  // What one window shows says nothing of another.
+  const CBitmap* surface = dc->GetCurrentBitmap();
+  if (shown.surface != surface) {
+    shown.known.fill(false);
+    shown.surface = surface;
+  }
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (before && (*before)[i] == now[i]) continue;
     const Counter& c = kShownCounters[i];

@@ -154,6 +154,7 @@ class CBoard {
   // far as known: a counter drawn over its known picture draws only the places
   // that change.
   struct CShownCounters {
+    const CBitmap* surface = nullptr;  // the picture they were drawn into
     std::array<int, 4> value{};
     std::array<bool, 4> known{};
   } m_shownCounters;

@@ -152,6 +152,20 @@ TEST(Status, ChangedCountersMatchAWholeDrawOfTheBand) {
   change(4989, 1230);  // not one place in common with the strip
   ASSERT_NO_FATAL_FAILURE(expectCounters("over the strip"));
 
+  // What one window shows is no guide to another.
+  {
+    Window other;
+    const std::array<int, 4> before = CounterValues(*board);
+    board->m_nTime = 4988;
+    DrawChangedCounters(*board, &other.dc, &before);
+    Window fresh;
+    DrawStatus(*board, &fresh.dc, StatusBand{false, 0});
+    for (int x = geo::kTimeCounter.x; x < geo::kTimeCounter.x + 3 * geo::kDigitW; ++x)
+      ASSERT_EQ(other.At(x, geo::kCounterY + 7), fresh.At(x, geo::kCounterY + 7)) << "another window at " << x;
+  }
+  change(4987, 1230);
+  ASSERT_NO_FATAL_FAILURE(expectCounters("back in the first window"));
+
   // A draw held to the left half of the time's digits leaves the rest unknown.
   const CRect half{geo::kTimeCounter.x, geo::kCounterY, geo::kTimeCounter.x + 24, geo::kCounterY + 14};
   w.dc.SetClipRects(&half, 1);
