@@ -23,14 +23,19 @@ struct FileCloser {
 constexpr std::size_t kReadChunk = std::size_t(64) << 10;
 
 // Decodes the DIB of len bytes whose first buf.size() bytes are in buf and the
-// rest still in f, one buffer's rows at a time. False where the headers do not
-// lie in that first piece (bm is then empty); a file that ends early leaves bm
-// empty too.
+// rest still in f, one buffer's rows at a time. False where the headers or the
+// first row may lie past that first piece (bm is then empty); a file the
+// decoder refuses, or one that ends early, leaves bm empty too.
 bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm,
                     bool packed) {
   CDibDecoder dib;
   const std::size_t first = buf.size();
-  if (off > first || !dib.Begin(bm, buf.data(), first, len, off, packed)) return false;
+  if (off > first) return false;
+  if (!dib.Begin(bm, buf.data(), first, len, off, packed)) {
+    // The info header, the masks and a whole colour table within the piece: the
+    // refusal is the whole file's, and it is not read again.
+    return std::size_t(Le32(buf.data())) + 12 + 4 * 256 <= first;
+  }
   const std::size_t stride = dib.Stride();
   if (buf.size() < 2 * stride) buf.resize(2 * stride);  // a row never spans more than the buffer
   std::size_t have = first, at = off;  // bytes in buf; where the next row starts
@@ -99,7 +104,7 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed) {
     if (buf.size() == len) {
       CreateDIBitmap(*bm, buf.data(), len, off, packed);
     } else if (!DecodeInPieces(f.get(), buf, len, off, *bm, packed)) {
-      // Headers longer than the first piece: the whole file at once.
+      // Headers that may pass the first piece: the whole file at once.
       std::vector<BYTE> all(len);
       if (std::fseek(f.get(), 14, SEEK_SET) == 0 && std::fread(all.data(), 1, len, f.get()) == len)
         CreateDIBitmap(*bm, all.data(), len, off, packed);
