@@ -190,7 +190,7 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
     } else if (w == 16) {
       CopyFixedRows<16>(d, s, dStride, sStride, h);
     } else if (w <= kShortRow) {
-      // A stone is 32 pixels wide: a library call per row costs more than its copy.
+      // Shadows and sprites of other widths: a library call per row costs more than its copy.
       for (int j = 0; j < h; ++j, d += dStride, s += sStride) CopyShortRow(d, s, w);
     } else {
       for (int j = 0; j < h; ++j, d += dStride, s += sStride) std::memcpy(d, s, w * sizeof *d);
