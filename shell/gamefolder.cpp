@@ -1,64 +1,102 @@
 #include "shell/gamefolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <set>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/safe_file.h"
-#include "shell/mapcfg.h"
+#include "shell/folderplan.h"
 
 namespace fs = std::filesystem;
+using namespace folderplan;
 
 namespace {
 
-constexpr const char* kScoreFile = "score.dat";  // in every level set's folder
-
-// One copied file: the installed file's size and times when it was copied,
-// and the copy's modification time right after. A copy with that size and
-// time is as it was copied; an installed file with other times is a new one.
-struct Shipped {
-  long long size = 0;
-  long long installedTime = 0;  // modified
-  long long installedNode = 0;  // status changed: a new install changes it whatever the file's dates
-  long long copyTime = 0;
-  bool operator==(const Shipped&) const = default;
-};
-using Record = std::map<std::string, Shipped>;
-
 long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
 
+// The record is the game's own: a link or anything else in its place is never followed.
 Record ReadRecord(const fs::path& file) {
   Record r;
-  std::FILE* f = OpenRegularFile(file.c_str(), "r");
-  if (!f) return r;
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return r;
+  struct stat st;
+  std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  if (!f) {
+    close(fd);
+    return r;
+  }
   char line[4096];
   while (ReadLine(f, line, sizeof line)) {
     StripLineEnd(line);
     Shipped s;
     int at = 0;
     if (std::sscanf(line, "%lld %lld %lld %lld %n", &s.size, &s.installedTime, &s.installedNode, &s.copyTime,
-                    &at) == 4 && line[at])
+                    &at) == 4 && StaysInside(line + at))
       r[line + at] = s;
   }
   std::fclose(f);
   return r;
 }
 
-bool WriteRecord(const fs::path& file, const Record& r) {
+bool WriteRecord(const fs::path& file, const Record& r, std::string* error) {
+  // The writer goes through a link; the record replaces one instead.
+  struct stat st;
+  if (lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && unlink(file.c_str()) != 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
   CSafeFile out(file.c_str());
-  if (!out.Get()) return false;
+  if (!out.Get()) {
+    *error = std::strerror(errno ? errno : EACCES);
+    return false;
+  }
   for (const auto& [rel, s] : r)
     std::fprintf(out.Get(), "%lld %lld %lld %lld %s\n", s.size, s.installedTime, s.installedNode, s.copyTime,
                  rel.c_str());
-  return out.Commit();
+  if (out.Commit()) return true;
+  *error = std::strerror(errno ? errno : EIO);
+  return false;
+}
+
+// Everything below root, links and all, none of them followed. A folder that
+// cannot be read is listed as kOther, so that nothing is put into it blind.
+void ListFolder(const fs::path& root, const std::string& rel, Listing& out, std::vector<std::string>& errors) {
+  const fs::path dir = rel.empty() ? root : root / rel;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string child = rel.empty() ? name : rel + "/" + name;
+    struct stat st;
+    if (lstat(it->path().c_str(), &st) != 0) continue;
+    Entry e;
+    e.kind = S_ISREG(st.st_mode) ? Entry::kFile
+             : S_ISDIR(st.st_mode) ? Entry::kFolder
+             : S_ISLNK(st.st_mode) ? Entry::kLink
+                                   : Entry::kOther;
+    e.size = st.st_size;
+    e.modified = Nanoseconds(st.st_mtim);
+    e.changed = Nanoseconds(st.st_ctim);
+    if (e.kind == Entry::kLink) e.target = fs::read_symlink(it->path(), ec).string();
+    ec.clear();
+    out[child] = e;
+    if (e.kind == Entry::kFolder) ListFolder(root, child, out, errors);
+  }
+  if (ec) {
+    errors.push_back("cannot read " + dir.string() + ": " + ec.message());
+    if (!rel.empty()) out[rel].kind = Entry::kOther;
+  }
 }
 
 std::string Slurp(const fs::path& p, bool* ok) {
@@ -74,27 +112,44 @@ bool SameContent(const fs::path& a, const fs::path& b) {
 }
 
 // Copies through the safe writer, so that a start that is cut short never
-// leaves a half file; the copy is the player's to write.
-bool CopyShipped(const fs::path& from, const fs::path& to) {
+// leaves a half file; the copy is the player's to write. Only onto nothing
+// (copy) or a plain file (replace): the writer would follow a link.
+bool CopyShipped(const fs::path& from, const fs::path& to, bool replace, std::string* error) {
+  struct stat st;
+  const bool there = lstat(to.c_str(), &st) == 0;
+  if (there != replace || (there && !S_ISREG(st.st_mode))) {
+    *error = "changed while the game started";
+    return false;
+  }
   bool ok = false;
   const std::string bytes = Slurp(from, &ok);
-  if (!ok) return false;
+  if (!ok) {
+    *error = "cannot read " + from.string();
+    return false;
+  }
+  errno = 0;
   CSafeFile out(to.c_str());
-  if (!out.Get()) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out.Get()) != bytes.size()) return false;
-  if (!out.Commit()) return false;
+  const bool written = out.Get() && std::fwrite(bytes.data(), 1, bytes.size(), out.Get()) == bytes.size() &&
+                       out.Commit();
+  if (!written) {
+    *error = std::strerror(errno ? errno : EACCES);
+    return false;
+  }
   std::error_code ec;
   fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
   return true;
 }
 
-// The player's files, wherever they are in the folder.
-bool PlayersOwn(const fs::path& name) {
-  return name == kMapCfgFile || name == kScoreFile || name == kShippedFilesRecord;
+bool Below(const std::string& rel, const std::set<std::string>& folders) {
+  for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+    if (folders.count(rel.substr(0, slash))) return true;
+  return false;
 }
 
-void Fail(std::string* why, const std::string& text) {
-  if (why && why->empty()) *why = text;
+std::string Join(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const std::string& p : parts) all += (all.empty() ? "" : "; ") + p;
+  return all;
 }
 
 }  // namespace
@@ -120,90 +175,74 @@ bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::
   std::error_code ec;
   fs::create_directories(user, ec);
   if (!fs::is_directory(user, ec)) {
-    Fail(why, "cannot create " + user.string() + (ec ? ": " + ec.message() : ""));
+    if (why) *why = "cannot create " + user.string() + (ec ? ": " + ec.message() : "");
     return false;
   }
+  std::vector<std::string> errors;
+  Listing from, mine;
+  ListFolder(installed, "", from, errors);
+  ListFolder(user, "", mine, errors);
   const fs::path recordFile = user / kShippedFilesRecord;
   const Record before = ReadRecord(recordFile);
-  Record after;
-  bool ok = true;
-  std::set<std::string> seen;
+  Plan plan = MakePlan(from, mine, before, [&](const std::string& rel) {
+    return SameContent(installed / rel, user / rel);
+  });
 
-  fs::recursive_directory_iterator it(installed, fs::directory_options::skip_permission_denied, ec), end;
-  if (ec) {
-    Fail(why, "cannot read " + installed.string() + ": " + ec.message());
-    return false;
-  }
-  for (; it != end; it.increment(ec)) {
-    if (ec) {
-      Fail(why, "cannot read " + installed.string() + ": " + ec.message());
-      ok = false;
-      break;
-    }
-    const fs::path from = it->path();
-    const std::string rel = from.lexically_relative(installed).string();
-    const fs::path to = user / rel;
-    const fs::file_status have = fs::symlink_status(to, ec);
-    if (PlayersOwn(from.filename())) {
-      if (it->is_directory(ec)) it.disable_recursion_pending();
+  std::set<std::string> failedFolders;  // what was to go into them is not named again
+  for (const Action& a : plan.actions) {
+    if (Below(a.rel, failedFolders)) {
+      plan.record.erase(a.rel);
       continue;
     }
-    if (it->is_symlink(ec)) {
-      // The link between the two spellings of the level set: made once.
-      if (!fs::exists(have)) fs::copy_symlink(from, to, ec);
-      continue;
+    const fs::path to = user / a.rel;
+    std::string error;
+    switch (a.step) {
+      case Step::kMakeFolder:
+        if (!fs::create_directory(to, ec) || ec) {
+          errors.push_back("cannot create " + to.string() + ": " + (ec ? ec.message() : "something is there"));
+          failedFolders.insert(a.rel);
+        }
+        break;
+      case Step::kMakeLink:
+        fs::create_symlink(from.at(a.rel).target, to, ec);
+        if (ec) errors.push_back("cannot create " + to.string() + ": " + ec.message());
+        break;
+      case Step::kCopy:
+      case Step::kReplace: {
+        struct stat st;
+        if (!CopyShipped(installed / a.rel, to, a.step == Step::kReplace, &error) || lstat(to.c_str(), &st) != 0) {
+          errors.push_back("cannot write " + to.string() + ": " + (error.empty() ? "gone" : error));
+          // A copy that failed is recorded as it was before, or not at all.
+          const auto old = before.find(a.rel);
+          if (old != before.end())
+            plan.record[a.rel] = old->second;
+          else
+            plan.record.erase(a.rel);
+          break;
+        }
+        plan.record[a.rel].copyTime = Nanoseconds(st.st_mtim);
+        break;
+      }
+      case Step::kRemove: {
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(to.c_str()) != 0) {
+          errors.push_back("cannot remove " + to.string() + ": " + std::strerror(errno));
+          plan.record[a.rel] = before.at(a.rel);  // still the shipped copy: it goes next time
+        }
+        break;
+      }
+      case Step::kKeep:
+        break;
     }
-    if (it->is_directory(ec)) {
-      if (!fs::exists(have)) fs::create_directory(to, ec);
-      if (!fs::is_directory(to, ec)) it.disable_recursion_pending();  // something of the player's there
-      continue;
-    }
-    struct stat src, dst;
-    if (!it->is_regular_file(ec) || stat(from.c_str(), &src) != 0) continue;
-    seen.insert(rel);
-
-    const Shipped now{src.st_size, Nanoseconds(src.st_mtim), Nanoseconds(src.st_ctim), 0};
-    const auto old = before.find(rel);
-    bool copy = false;
-    if (lstat(to.c_str(), &dst) != 0) {
-      copy = true;
-    } else if (S_ISREG(dst.st_mode)) {
-      const bool untouched = old != before.end() && old->second.size == dst.st_size &&
-                             old->second.copyTime == Nanoseconds(dst.st_mtim);
-      Shipped same = now;
-      same.copyTime = Nanoseconds(dst.st_mtim);
-      if (untouched && old->second == same)
-        after[rel] = old->second;  // up to date
-      else if (untouched)
-        copy = true;  // a new install of a file the player left alone
-      else if (SameContent(from, to))
-        after[rel] = same;  // as shipped, though not as recorded (restored, or the record lost)
-      // else the player's version, kept from now on
-    }
-    if (!copy) continue;
-    if (!CopyShipped(from, to) || lstat(to.c_str(), &dst) != 0) {
-      Fail(why, "cannot write " + to.string());
-      ok = false;
-      continue;
-    }
-    after[rel] = now;
-    after[rel].copyTime = Nanoseconds(dst.st_mtim);
   }
 
-  // Copies of files no longer installed go, unless the player changed them.
-  for (const auto& [rel, s] : before) {
-    const fs::path to = user / rel;
-    struct stat dst;
-    if (!seen.count(rel) && lstat(to.c_str(), &dst) == 0 && S_ISREG(dst.st_mode) && dst.st_size == s.size &&
-        Nanoseconds(dst.st_mtim) == s.copyTime)
-      fs::remove(to, ec);
-  }
-
-  if (after != before && !WriteRecord(recordFile, after)) {
-    Fail(why, "cannot write " + recordFile.string());
-    ok = false;
-  }
-  return ok;
+  std::string error;
+  if (plan.record != before && !WriteRecord(recordFile, plan.record, &error))
+    errors.push_back("cannot write " + recordFile.string() + ": " + error);
+  if (!plan.unreachable.empty() && errors.empty() && why)
+    *why = "levels the game will not reach, after a gap in their folder's numbers: " + Join(plan.unreachable);
+  if (why && !errors.empty()) *why = Join(errors);
+  return errors.empty();
 }
 
 fs::path ProgramFolder() {
@@ -230,7 +269,10 @@ fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFr
   std::string why = user.empty() ? "no home folder is known" : "";
   if (!user.empty() && UpdateUserGameFolder(installed, user, &why)) {
     const fs::path entered = enter(user);
-    if (entered == user) return user;
+    if (entered == user) {
+      if (!why.empty()) std::fprintf(stderr, "tessik: in %s, %s\n", user.c_str(), why.c_str());
+      return user;
+    }
     why = "cannot enter " + user.string() + ": " + ec.message();
   }
   std::fprintf(stderr, "tessik: no game folder of the player's own (%s); playing in %s\n", why.c_str(),

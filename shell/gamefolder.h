@@ -22,8 +22,13 @@ std::filesystem::path UserGameFolder();
 // Brings the player's folder up to date with the installed one. Missing files
 // are copied; a copy the player has not changed follows the installed file
 // when that changes and goes when it goes. Whatever the player changed or
-// added stays, and no "map.cfg" or "score.dat" is ever written. False, with
-// the reason in *why, when the folder or one of its files cannot be written.
+// added stays, and no "map.cfg" or "score.dat" is ever written. Nothing
+// outside the folder is touched, whatever its record says, and no link in it
+// is followed. A shipped level that is no longer installed stays while a later
+// level of its folder does, so that the game still reaches that one. False,
+// with every error in *why, when the folder or one of its files cannot be
+// written; true with a note in *why when levels are left that the game will
+// not reach.
 bool UpdateUserGameFolder(const std::filesystem::path& installed, const std::filesystem::path& user,
                           std::string* why);
 

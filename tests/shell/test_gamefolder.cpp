@@ -8,10 +8,13 @@
 #include <thread>
 
 #include "shell/gamefolder.h"
+#include "tests/common/as_user.h"
 #include "tests/common/scratch.h"
 
 namespace fs = std::filesystem;
+using testcommon::GiveToOrdinaryUser;
 using testcommon::ReadFile;
+using testcommon::RunAsOrdinaryUser;
 using testcommon::ScratchDir;
 using testcommon::WriteFile;
 
@@ -93,7 +96,7 @@ TEST_F(GameFolderTest, UpgradeRefreshesUntouchedCopiesAndKeepsWhatThePlayerMade)
   WriteFile(user / "Default" / "4.lvl", "another edit");
   fs::create_directory(user / "Mine");
   WriteFile(user / "Mine" / "1.lvl", "my level");
-  // A new version: art and level 1 change, level 5 is new, levels 2 (edited) and 3 go.
+  // A new version: art and level 1 change, level 5 is new, levels 2 (edited), 3 and 4 (edited) go.
   Ship(installed / "Stone2.bmp", "stones v2");
   Ship(installed / "Default" / "1.lvl", "level v2");
   Ship(installed / "Default" / "2.lvl", "level v2");
@@ -106,7 +109,8 @@ TEST_F(GameFolderTest, UpgradeRefreshesUntouchedCopiesAndKeepsWhatThePlayerMade)
   EXPECT_EQ(User("Back1.bmp"), "back v1");
   EXPECT_EQ(User("Default/1.lvl"), "level v2");
   EXPECT_EQ(User("Default/5.lvl"), "level v2");
-  EXPECT_FALSE(fs::exists(user / "Default" / "3.lvl"));
+  // Level 3 is no longer shipped, but the game reaches 4 and 5 only through it.
+  EXPECT_EQ(User("Default/3.lvl"), "level v1");
   EXPECT_EQ(User("Default/2.lvl"), "level edited by the player");
   EXPECT_EQ(User("Default/4.lvl"), "another edit");
   EXPECT_EQ(User("map.cfg"), "./Mine/\n");
@@ -153,6 +157,83 @@ TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsNamed) {
   WriteFile(scratch.path / "home", "a file where the home folder should be");
   EXPECT_FALSE(Update());
   EXPECT_NE(why.find(user.string()), std::string::npos) << why;
+}
+
+TEST_F(GameFolderTest, NothingOutsideThePlayersFolderIsRemovedOrWritten) {
+  ASSERT_TRUE(Update()) << why;
+  // Files outside with the size and date a record line claims for them.
+  const fs::path outside = scratch.path / "outside";
+  fs::create_directories(outside / "dir");
+  const fs::path victims[] = {scratch.path / "home" / "victim", outside / "absolute", outside / "dotdot"};
+  for (const fs::path& v : victims) WriteFile(v, "not the game's");
+  const auto mtime = [](const fs::path& p) {
+    struct stat st;
+    stat(p.c_str(), &st);
+    return std::to_string(st.st_size) + " 1 1 " +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+  };
+  std::string record = ReadFile(user / kShippedFilesRecord);
+  record += mtime(victims[0]) + " ../../victim\n";
+  record += mtime(victims[1]) + " " + victims[1].string() + "\n";
+  record += mtime(victims[2]) + " Default/../../../../../outside/dotdot\n";
+  WriteFile(user / kShippedFilesRecord, record);
+  // And a link of the player's in place of a shipped folder.
+  fs::remove_all(user / "Sounds");
+  fs::create_directory_symlink(outside / "dir", user / "Sounds");
+  Ship(installed / "Sounds" / "gong.wav", "gong v2");
+  ASSERT_TRUE(Update()) << why;
+  for (const fs::path& v : victims) EXPECT_EQ(ReadFile(v), "not the game's") << v;
+  EXPECT_TRUE(fs::is_empty(outside / "dir"));
+  EXPECT_EQ(ReadFile(user / kShippedFilesRecord).find(".."), std::string::npos);
+
+  // A link planted as the record is replaced, not written through.
+  const fs::path target = outside / "target";
+  WriteFile(target, "precious");
+  fs::remove(user / kShippedFilesRecord);
+  fs::create_symlink(target, user / kShippedFilesRecord);
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_EQ(ReadFile(target), "precious");
+  EXPECT_FALSE(fs::is_symlink(user / kShippedFilesRecord));
+  EXPECT_NE(ReadFile(user / kShippedFilesRecord).find("Default/1.lvl"), std::string::npos);
+}
+
+TEST_F(GameFolderTest, EveryFileThatCannotBeWrittenIsNamed) {
+  ASSERT_TRUE(Update()) << why;
+  Ship(installed / "Default" / "5.lvl", "level v1");
+  Ship(installed / "Sounds" / "bell.wav", "bell v1");
+  // Folders of the player's that the game may not write into.
+  for (const auto& dir : fs::recursive_directory_iterator(scratch.path)) GiveToOrdinaryUser(dir.path());
+  GiveToOrdinaryUser(scratch.path);
+  fs::permissions(user / "Default", fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(user / "Sounds", fs::perms::owner_write, fs::perm_options::remove);
+  const fs::path said = scratch.path / "why";
+  const int code = RunAsOrdinaryUser([&] {
+    std::string text;
+    const bool ok = UpdateUserGameFolder(installed, user, &text);
+    WriteFile(said, text);
+    return ok ? 1 : 0;
+  });
+  SKIP_WITHOUT_ORDINARY_USER(code);
+  EXPECT_EQ(code, 0) << "a refresh that could not copy two files reported success";
+  const std::string text = ReadFile(said);
+  EXPECT_NE(text.find((user / "Default" / "5.lvl").string()), std::string::npos) << text;
+  EXPECT_NE(text.find((user / "Sounds" / "bell.wav").string()), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  // The rest still came: the record names neither missing copy.
+  EXPECT_EQ(ReadFile(user / kShippedFilesRecord).find("5.lvl"), std::string::npos);
+}
+
+TEST_F(GameFolderTest, ALevelNoLongerShippedStaysBeforeThePlayersOwnLaterLevel) {
+  ASSERT_TRUE(Update()) << why;
+  WriteFile(user / "Default" / "5.lvl", "the player's own level");
+  fs::remove(installed / "Default" / "4.lvl");
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_EQ(User("Default/4.lvl"), "level v1");
+  EXPECT_TRUE(why.empty()) << why;
+  // Once the player's level is gone, so is the old one.
+  fs::remove(user / "Default" / "5.lvl");
+  ASSERT_TRUE(Update()) << why;
+  EXPECT_FALSE(fs::exists(user / "Default" / "4.lvl"));
 }
 
 TEST(UserGameFolder, FollowsTheDataHomeWhenItIsAnAbsolutePath) {
