@@ -22,24 +22,31 @@ struct FileCloser {
 // where reading a whole file first would touch a megabyte of fresh memory.
 constexpr std::size_t kReadChunk = std::size_t(64) << 10;
 
+static_assert(kMaxDibHeader + 12 + 4 * 256 <= kReadChunk, "the headers of a picture come in its first piece");
+
 // Decodes the DIB of len bytes whose first buf.size() bytes are in buf and the
-// rest still in f, one buffer's rows at a time. False where the headers or the
-// first row may lie past that first piece (bm is then empty); a file the
-// decoder refuses, or one that ends early, leaves bm empty too.
-bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm,
+// rest still in f (at its offset 14 + buf.size()), one buffer's rows at a time.
+// Everything the decoder needs before the rows lies in that first piece, so a
+// file is never read further than its rows go. A file the decoder refuses, or
+// one that ends early, leaves bm empty.
+void DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm,
                     bool packed) {
   CDibDecoder dib;
   const std::size_t first = buf.size();
-  if (off > first) return false;
-  if (!dib.Begin(bm, buf.data(), first, len, off, packed)) {
-    // The info header, the masks and a whole colour table within the piece: the
-    // refusal is the whole file's, and it is not read again.
-    return std::size_t(Le32(buf.data())) + 12 + 4 * 256 <= first;
+  if (!dib.Begin(bm, buf.data(), first, len, off, packed)) return;
+  std::size_t have = first, at = off;  // bytes in buf; where the next row starts
+  std::size_t left = len - first;      // bytes of the file not yet read
+  if (off > first) {
+    // Rows after a long colour table: what lies between is never read.
+    if (std::fseek(f, long(14 + off), SEEK_SET) != 0) {
+      bm.DeleteObject();
+      return;
+    }
+    have = at = 0;
+    left = len - off;
   }
   const std::size_t stride = dib.Stride();
   if (buf.size() < 2 * stride) buf.resize(2 * stride);  // a row never spans more than the buffer
-  std::size_t have = first, at = off;  // bytes in buf; where the next row starts
-  std::size_t left = len - first;      // bytes of the file not yet read
   while (dib.RowsLeft() > 0) {
     // The last row need not carry its padding.
     const std::size_t whole = (have - at) / stride;
@@ -56,12 +63,11 @@ bool DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::
     const std::size_t want = std::min(buf.size() - have, left);
     if (want == 0 || std::fread(buf.data() + have, 1, want, f) != want) {
       bm.DeleteObject();
-      return true;  // the file changed under us: no picture
+      return;  // the file changed under us: no picture
     }
     have += want;
     left -= want;
   }
-  return true;
 }
 
 }  // namespace
@@ -101,14 +107,10 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed) {
   }
   if (bm) {
     const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
-    if (buf.size() == len) {
+    if (buf.size() == len)
       CreateDIBitmap(*bm, buf.data(), len, off, packed);
-    } else if (!DecodeInPieces(f.get(), buf, len, off, *bm, packed)) {
-      // Headers that may pass the first piece: the whole file at once.
-      std::vector<BYTE> all(len);
-      if (std::fseek(f.get(), 14, SEEK_SET) == 0 && std::fread(all.data(), 1, len, f.get()) == len)
-        CreateDIBitmap(*bm, all.data(), len, off, packed);
-    }
+    else
+      DecodeInPieces(f.get(), buf, len, off, *bm, packed);
   }
   if (realised) screen->SelectPalette(oldPal, false);
   return 1;

@@ -25,7 +25,7 @@ bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::si
   const std::uint32_t compression = Le32(info + 16);
   const std::uint32_t clrUsed = Le32(info + 32);
 
-  if (headerSize < 40 || headerSize > head) return false;
+  if (headerSize < 40 || headerSize > head || headerSize > kMaxDibHeader) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bits == 16 || bits == 32)))
     return false;

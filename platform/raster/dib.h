@@ -25,7 +25,8 @@ constexpr DWORD BI_BITFIELDS = 3;
 // BI_BITFIELDS header.
 // A header, colour table or row set that runs past len is refused: bm is left
 // empty and the result is false. So are unsupported formats and pictures of
-// more than kMaxDibSide pixels a side or kMaxDibPixels in all.
+// more than kMaxDibSide pixels a side or kMaxDibPixels in all, and headers
+// of more than kMaxDibHeader bytes.
 // With packed, a 24-bit picture keeps its three bytes a pixel (PixelFormat::Packed):
 // for a picture that is only copied from.
 bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset,
@@ -100,4 +101,8 @@ DibLayout ReadDibLayout(const BYTE* info);
 int ReadDibColors(const BYTE* info, std::size_t len, std::uint64_t n, PALETTEENTRY* out);
 
 constexpr int kMaxDibSide = 16384;
+// The largest info header taken (the largest any format defines is 124 bytes),
+// so that the headers and colour table of any picture taken lie in its first
+// few kilobytes and a reader never needs more of a file than its rows.
+constexpr std::size_t kMaxDibHeader = 1024;
 constexpr std::size_t kMaxDibPixels = std::size_t(1) << 26;

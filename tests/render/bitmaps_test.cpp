@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -307,12 +309,71 @@ TEST_F(BitmapFiles, LargePicturesReadInPiecesMatchTheWholeDecode) {
     ASSERT_EQ(LoadBitmapFile(Write("short.bmp", bytes).c_str(), &bm, nullptr), 1);
     EXPECT_TRUE(bm.IsEmpty());
   }
-  // An info header that claims more than the first piece holds is read whole.
+  // A longer info header than any format's is refused; one of the largest format reads.
   auto dib = MakeDib({.width = 640, .height = 200, .bits = 24}, Rgb);
-  dibtest::Put32(dib, 0, 70000);
   CBitmap whole, bm;
+  dibtest::Put32(dib, 0, 124);
   ASSERT_TRUE(CreateDIBitmap(whole, dib.data(), dib.size(), 40));
   ASSERT_EQ(LoadBitmapFile(Write("long-header.bmp", MakeBmpFile(dib)).c_str(), &bm, nullptr), 1);
-  EXPECT_FALSE(bm.IsEmpty());
   EXPECT_TRUE(bm.Pixels() == whole.Pixels());
+  dibtest::Put32(dib, 0, 70000);
+  ASSERT_EQ(LoadBitmapFile(Write("long-header.bmp", MakeBmpFile(dib)).c_str(), &bm, nullptr), 1);
+  EXPECT_TRUE(bm.IsEmpty());
+}
+
+// A file far larger than its picture (sparse, so the disk holds a few bytes)
+// is read no further than the picture needs: a claimed header of 30 GiB is
+// refused, and rows after a colour table of 1 GiB are found without reading
+// the table. Each load runs in a child, whose peak memory tells what it read.
+TEST_F(BitmapFiles, HugeFilesAreReadOnlyAsFarAsTheirPictureNeeds) {
+  struct Case {
+    const char* what;
+    std::uint32_t headerSize, clrUsed;
+    std::uint64_t length;  // of the file
+    bool picture;
+  } cases[] = {
+      {"a header of 30 GiB", 0xF0000000u, 0, std::uint64_t(30) << 30, false},
+      {"rows after a colour table of 1 GiB", 40, 1u << 28, 54 + (std::uint64_t(1) << 30) + 4, true},
+  };
+  for (const Case& c : cases) {
+    auto head = MakeBmpFile(MakeDib({.width = 1, .height = 1, .bits = 24}, Rgb));
+    head.resize(54);
+    dibtest::Put32(head, 14, c.headerSize);
+    dibtest::Put32(head, 14 + 32, c.clrUsed);
+    const std::string path = Write("Back1.bmp", head);
+    ASSERT_EQ(truncate(path.c_str(), off_t(c.length)), 0) << c.what;
+    if (c.picture) {  // the one pixel, blue, green, red, as the last bytes of the file
+      std::FILE* f = std::fopen(path.c_str(), "r+b");
+      ASSERT_TRUE(f);
+      std::fseek(f, long(c.length - 4), SEEK_SET);
+      std::fwrite("\x11\x22\x33", 1, 3, f);
+      std::fclose(f);
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rusage before{}, after{};
+      getrusage(RUSAGE_SELF, &before);
+      CBitmap bm;
+      int code = 0;
+      try {
+        if (LoadBitmapFile(path.c_str(), &bm, nullptr) != 1) code |= 1;
+        if (c.picture ? bm.IsEmpty() || bm.RawPixel(0, 0) != 0x332211u : !bm.IsEmpty()) code |= 2;
+      } catch (...) {
+        code |= 4;
+      }
+      getrusage(RUSAGE_SELF, &after);
+      if (after.ru_maxrss - before.ru_maxrss > 64 * 1024) code |= 8;  // KiB
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    const int code = WEXITSTATUS(status);
+    EXPECT_EQ(code & 1, 0) << c.what << ": the header was not taken";
+    EXPECT_EQ(code & 2, 0) << c.what << (c.picture ? ": no picture" : ": a picture");
+    EXPECT_EQ(code & 4, 0) << c.what << ": the load threw";
+    EXPECT_EQ(code & 8, 0) << c.what << ": more than 64 MiB of memory for a picture of one pixel";
+  }
 }
