@@ -25,8 +25,9 @@ namespace {
 
 long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
 
-// The record is the game's own: a link or anything else in its place is never followed.
-Record ReadRecord(const fs::path& file) {
+// The record is the game's own: a link or anything else in its place is never
+// followed. *dropped counts the lines that are not taken.
+Record ReadRecord(const fs::path& file, int* dropped) {
   Record r;
   const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return r;
@@ -44,6 +45,8 @@ Record ReadRecord(const fs::path& file) {
     if (std::sscanf(line, "%lld %lld %lld %lld %n", &s.size, &s.installedTime, &s.installedNode, &s.copyTime,
                     &at) == 4 && StaysInside(line + at))
       r[line + at] = s;
+    else
+      ++*dropped;
   }
   std::fclose(f);
   return r;
@@ -183,7 +186,8 @@ bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::
   ListFolder(installed, "", from, errors);
   ListFolder(user, "", mine, errors);
   const fs::path recordFile = user / kShippedFilesRecord;
-  const Record before = ReadRecord(recordFile);
+  int dropped = 0;
+  const Record before = ReadRecord(recordFile, &dropped);
   Plan plan = MakePlan(from, mine, before, [&](const std::string& rel) {
     return SameContent(installed / rel, user / rel);
   });
@@ -237,7 +241,7 @@ bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::
   }
 
   std::string error;
-  if (plan.record != before && !WriteRecord(recordFile, plan.record, &error))
+  if ((plan.record != before || dropped) && !WriteRecord(recordFile, plan.record, &error))
     errors.push_back("cannot write " + recordFile.string() + ": " + error);
   if (!plan.unreachable.empty() && errors.empty() && why)
     *why = "levels the game will not reach, after a gap in their folder's numbers: " + Join(plan.unreachable);
