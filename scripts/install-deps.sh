@@ -34,10 +34,33 @@ for p in "${want[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# apt-get, waiting up to five minutes while another package manager holds its lock.
+apt_get() {
+  local err holder waited=0 said=""
+  err=$(mktemp)
+  while ! apt-get -o DPkg::Lock::Timeout=0 "$@" 2>"$err"; do
+    if ! grep -q 'Could not get lock\|Unable to lock\|Unable to acquire' "$err" || [ "$waited" -ge 300 ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return 1
+    fi
+    if [ -z "$said" ]; then
+      holder=$(grep -o 'process [0-9]* ([^)]*)' "$err" | head -n1)
+      echo "install-deps.sh: another package manager${holder:+, $holder,} holds the package lock;" \
+        "waiting up to 5 minutes for it, to install: ${missing[*]}" >&2
+      said=1
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$err" >&2
+  rm -f "$err"
+}
+
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

@@ -20,4 +20,13 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_TESTS=ON "${options[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+# ctest names the tests that skipped but not why: their own words follow.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 | tee "$log" || status=$?
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | tr '\n' ' ')
+if [ -n "$skipped" ]; then
+  awk -v names="$skipped" -f scripts/skipped.awk "$build/Testing/Temporary/LastTest.log"
+fi
+exit "$status"

@@ -2,6 +2,10 @@
 // application object for the whole run.
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -10,6 +14,25 @@ int main(int argc, char** argv) {
   const QByteArray platform = qgetenv("TESSIK_TEST_PLATFORM");
   qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   ::testing::InitGoogleTest(&argc, argv);
+  // The build lists the tests of every binary: no window system for that.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  // Without a runtime folder (as root, or over ssh) Qt would name the one it
+  // makes up in every test's output: the run gets a private one instead.
+  std::string runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    runtime = (std::filesystem::temp_directory_path() / "tessik-runtime-XXXXXX").string();
+    if (mkdtemp(runtime.data()))
+      qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    else
+      runtime.clear();
+  }
+  struct Remove {
+    const std::string& dir;
+    ~Remove() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } remove{runtime};
   QApplication app(argc, argv);
   CWinApp theApp;
   return RUN_ALL_TESTS();

@@ -4,7 +4,7 @@
 # Usage: deb_test.sh BUILD_DIR
 set -u
 build=$1
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps readelf; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-deb-XXXXXX")
@@ -32,4 +32,9 @@ for f in ./usr/bin/tessik ./usr/share/tessik/Back1.bmp ./usr/share/tessik/Stone2
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 grep -qE '^\./usr/lib/(.+/)?tessik/libtessik_sound\.so$' "$work/files" || fail "the package lacks the sound module"
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
+for f in "$work"/root/usr/bin/tessik "$work"/root/usr/lib/*/tessik/libtessik_sound.so "$work"/root/usr/lib/tessik/libtessik_sound.so; do
+  [ -e "$f" ] || continue
+  ! readelf -S "$f" | grep -q '\.debug_info' || fail "${f#"$work"/root} keeps its debugging information"
+done
 echo "$(basename "$deb"): $(wc -l <"$work/files") entries; Depends: $depends"

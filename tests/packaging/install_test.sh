@@ -34,6 +34,10 @@ for f in bin/tessik "$moduledir/libtessik_sound.so" "$gamedir/Back1.bmp" "$gamed
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/tessik" ] || fail "the program is not executable"
+# A plain install strips the program and its module.
+for f in bin/tessik "$moduledir/libtessik_sound.so"; do
+  ! readelf -S "$prefix/$f" | grep -q '\.debug_info' || fail "$f keeps its debugging information"
+done
 [ "$(readlink "$shipped/default")" = Default ] || fail "no link default -> Default"
 levels=$(cd "$source/data/Default" && ls -- *.lvl | sort)
 [ "$(cd "$shipped/Default" && ls | sort)" = "$levels" ] || fail "the level set differs from the sources'"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fakes.h"
+#include "tests/common/as_user.h"
 
 namespace {
 
@@ -148,22 +149,15 @@ TEST_F(LevelSet, SaveWritesTheBoardsLayersAndProperties) {
 
 // A read-only level folder, as an ordinary user sees it (root would write anyway).
 TEST_F(LevelSet, SaveIntoAReadOnlyFolderFailsAndKeepsTheFile) {
-  const passwd* nobody = getpwnam("nobody");
-  if (!nobody) GTEST_SKIP() << "no user nobody to drop to";
+  // The file is read-only too: a writable one in a read-only folder is
+  // written in place. Root ignores both modes, so it saves as an ordinary user.
   dir.Write("4.lvl", "old level\n");
+  chmod(dir.File("4.lvl").c_str(), 0444);
   chmod(dir.path.c_str(), 0555);
-  chmod(dir.File("4.lvl").c_str(), 0644);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(3);
-    _exit(board.SaveLevelFile(dir.File("4.lvl").c_str()) == -1 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int code = testcommon::RunAsOrdinaryUser([&] { return board.SaveLevelFile(dir.File("4.lvl").c_str()) == -1 ? 0 : 1; });
   chmod(dir.path.c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop to nobody; 1: the save said it worked";
+  SKIP_WITHOUT_ORDINARY_USER(code);
+  EXPECT_EQ(code, 0) << "the save said it worked";
   EXPECT_EQ(dir.Read("4.lvl"), "old level\n");
 }
 

@@ -174,7 +174,7 @@ struct CFilledWindow : CDialog {
 // Qt's image of a window stays where the surface is not all of it: child
 // widgets, or handlers that never paint into the surface.
 TEST_F(PresentTest, OnlyAWindowOfOneSurfacePaintsOnScreen) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "on X only";
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "on X only: shell_present_on_x plays it on an X server of its own";
   const auto shown = [](QWidget* w, int x, int y) {
     return w->screen()->grabWindow(w->winId()).toImage().pixel(x, y) & 0xFFFFFFu;
   };
