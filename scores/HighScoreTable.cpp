@@ -16,13 +16,15 @@ HighScoreEntry* NewBlankEntry() {
   return e;
 }
 
-// The pairs of lines of a score file, at most 15.
-std::vector<HighScoreEntry> ReadRows(std::FILE* f) {
-  std::vector<HighScoreEntry> rows;
+// The pairs of lines of a score file, at most 15. A name line that starts
+// with a NUL ends the table: a direct save stopped before it cut the file
+// leaves NULs after its text, not the old tail. False on a read error.
+bool ReadRows(std::FILE* f, std::vector<HighScoreEntry>& rows) {
+  rows.clear();
   char name[CHighScoreTable::kLineBuf];
   char score[CHighScoreTable::kLineBuf];
   while (rows.size() < std::size_t(CHighScoreTable::kSlots) &&
-         ReadLine(f, name, CHighScoreTable::kLineBuf)) {
+         ReadLine(f, name, CHighScoreTable::kLineBuf) && name[0] != '\0') {
     HighScoreEntry e;
     StripLineEnd(name);
     CHighScoreTable::CopyName(&e, name);
@@ -31,11 +33,33 @@ std::vector<HighScoreEntry> ReadRows(std::FILE* f) {
     e.nScore = LeadingInt(from);
     rows.push_back(e);
   }
-  return rows;
+  return !std::ferror(f);
+}
+
+// The rows of the file at path: 0 when it was read, else an errno (ENOENT:
+// there is no file).
+int ReadRowsAt(const char* path, std::vector<HighScoreEntry>& rows) {
+  rows.clear();
+  std::FILE* f = OpenRegularFile(path, "r");
+  if (!f) return errno ? errno : EIO;
+  const bool ok = ReadRows(f, rows);
+  std::fclose(f);
+  return ok ? 0 : EIO;
 }
 
 bool SameRow(const HighScoreEntry& a, const HighScoreEntry& b) {
   return a.nScore == b.nScore && std::strcmp(a.szName, b.szName) == 0;
+}
+
+// Takes the first unused row equal to row out of from.
+bool TakeRow(const std::vector<HighScoreEntry>& from, std::vector<bool>& used, const HighScoreEntry& row) {
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (!used[i] && SameRow(from[i], row)) {
+      used[i] = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 // "%sscore.dat"; false when it does not fit, which counts as an unopenable file.
@@ -153,20 +177,19 @@ void CHighScoreTable::SortTable() {
 int CHighScoreTable::ReadScoreFile(const char* dir) {
   char path[kPathMax + 1];
   if (!ScorePath(dir, path)) return -1;
-  std::FILE* f = OpenRegularFile(path, "r");
-  if (!f) {
+  std::vector<HighScoreEntry> rows;
+  const int err = ReadRowsAt(path, rows);
+  if (err != 0) {
     // No table yet is normal; one that is there but cannot be read is not.
-    if (errno != ENOENT) {
-      ReportGameFile(path, errno);
-    } else {
-      m_loaded.clear();  // every row a later save finds there is another copy's
-      m_loadedFrom = path;
-    }
+    if (err != ENOENT) ReportGameFile(path, err);
+    // Every row a later save finds there is another copy's, unless this is
+    // the file the table last read or wrote, which it still knows.
+    if (m_loadedFrom != path || err == ENOENT) m_loaded.clear();
+    m_loadedFrom = path;
     return -1;
   }
-  m_loaded = ReadRows(f);
+  m_loaded = rows;
   m_loadedFrom = path;
-  std::fclose(f);
 
   ClearEntries();
   m_pCurrent = NewBlankEntry();
@@ -182,53 +205,44 @@ std::vector<HighScoreEntry> CHighScoreTable::Rows() const {
   return rows;
 }
 
-void CHighScoreTable::MergeSavedRows(const char* path) {
-  if (m_loadedFrom != path) return;  // not the file this table came from
-  std::FILE* f = OpenRegularFile(path, "r");
-  if (!f) return;
-  const std::vector<HighScoreEntry> disk = ReadRows(f);
-  std::fclose(f);
-
-  // Rows of the file that were not there at the load: another copy saved them.
-  std::vector<bool> seen(m_loaded.size(), false);
-  auto takeFrom = [](const std::vector<HighScoreEntry>& from, std::vector<bool>& used,
-                     const HighScoreEntry& row) -> bool {
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      if (!used[i] && SameRow(from[i], row)) {
-        used[i] = true;
-        return true;
-      }
-    }
-    return false;
-  };
-  bool theirs = false;
-  for (const HighScoreEntry& row : disk) theirs = !takeFrom(m_loaded, seen, row) || theirs;
-  if (!theirs) return;
-
-  // The file is the table now; the rows this copy added since its load enter
-  // it as newcomers, by the table's own rule, in their order.
+std::vector<HighScoreEntry*> CHighScoreTable::NewRows(bool take) {
   std::vector<HighScoreEntry*> ours;
-  std::vector<bool> loadedUsed(m_loaded.size(), false);
+  std::vector<bool> used(m_loaded.size(), false);
   for (int i = 1; i <= kSlots; ++i) {
     HighScoreEntry* e = m_pEntry[i];
-    m_pEntry[i] = nullptr;
     if (!e) continue;
-    if (e != m_pCurrent && takeFrom(m_loaded, loadedUsed, *e))
-      delete e;  // the file's copy of it, or gone because another copy pushed it out
-    else
-      ours.push_back(e);
+    // The running game's entry is always new, even where its row equals one of the file's.
+    const bool known = e != m_pCurrent && TakeRow(m_loaded, used, *e);
+    if (!known) ours.push_back(e);
+    if (take) {
+      m_pEntry[i] = nullptr;
+      if (known) delete e;
+    }
   }
+  return ours;
+}
+
+void CHighScoreTable::EnterRow(HighScoreEntry* e) {
+  SortTable();  // the bar as a table freshly read from these rows has it
+  if (!Qualifies(e->nScore)) {
+    if (e != m_pCurrent) delete e;
+    return;
+  }
+  AppendEntry(e);
+  if (e == m_pCurrent) m_bCurrentListed = 1;
+  SortTable();
+}
+
+void CHighScoreTable::MergeSavedRows(const std::vector<HighScoreEntry>& disk) {
+  // A row of the last read that is gone from the table was pushed out here;
+  // one gone from the file was pushed out by another copy. Either way only
+  // the file's rows and this table's new ones are left to decide.
+  std::vector<HighScoreEntry*> ours = NewRows(true);
+  m_bCurrentListed = 0;
   int slot = 0;
   for (const HighScoreEntry& row : disk) m_pEntry[++slot] = new HighScoreEntry(row);
-  m_bCurrentListed = 0;
+  for (HighScoreEntry* e : ours) EnterRow(e);
   SortTable();
-  for (HighScoreEntry* e : ours) {
-    AppendEntry(e);
-    if (e == m_pCurrent) m_bCurrentListed = 1;
-    SortTable();
-  }
-  // An entry that fell out again was destroyed by AppendEntry, unless it is the running game's.
-  if (!SlotOf(m_pCurrent)) m_bCurrentListed = 0;
   m_loaded = disk;
 }
 
@@ -240,27 +254,91 @@ void CHighScoreTable::LoadScores(const char* dir) {
 
 int CHighScoreTable::SaveScores(const char* dir) {
   char path[kPathMax + 1];
-  if (!ScorePath(dir, path)) return -1;
+  if (!ScorePath(dir, path)) {
+    SaveFailed((std::string(dir ? dir : "") + "score.dat").c_str(), ENAMETOOLONG, false);
+    return -1;
+  }
   // The writer locks the folder from here to its end: read, merge and write
   // are one step for every copy of the game.
   CSafeFile file(path);
   std::FILE* f = file.Get();
-  if (!f) return -1;
-  MergeSavedRows(path);
+  if (!f) {
+    SaveFailed(path, file.Error(), false);
+    return -1;
+  }
+  if (m_loadedFrom == path) {
+    // Never over rows it cannot see: another copy's, or a table that could not be read.
+    std::vector<HighScoreEntry> disk;
+    const int err = ReadRowsAt(path, disk);
+    if (err != 0 && err != ENOENT) {
+      SaveFailed(path, err, true);
+      return -1;
+    }
+    MergeSavedRows(disk);
+  }
   for (int i = 1; i <= kSlots; ++i) {
     if (!m_pEntry[i]) continue;
     std::fprintf(f, "%s\n", m_pEntry[i]->szName);
     std::fprintf(f, "%d\n", m_pEntry[i]->nScore);
   }
-  if (!file.Commit()) return -1;  // the old file stays, unreported
+  if (!file.Commit()) {
+    SaveFailed(path, file.Error(), false);  // the old file stays
+    return -1;
+  }
   m_loaded = Rows();
   m_loadedFrom = path;
+  if (m_toldPath == path) {
+    m_toldPath.clear();  // a later failure is news again
+    m_toldError = 0;
+  }
   return 0;
+}
+
+void CHighScoreTable::SaveFailed(const char* path, int err, bool unreadable) {
+  const int key = unreadable ? -err : err;
+  if (m_toldPath == path && m_toldError == key) return;
+  m_toldPath = path;
+  m_toldError = key;
+  const std::string why = unreadable ? std::string("the file is there but cannot be read (") +
+                                           std::strerror(err) + "), and writing over it would lose its scores"
+                                     : SafeFileErrorText(err);
+  m_report = "The high scores could not be saved in \"" + PlayerPath(path) + "\": " + why +
+             ". New scores are kept and saved with the next game that can write the file.";
+}
+
+std::string CHighScoreTable::TakeSaveReport() {
+  std::string r;
+  r.swap(m_report);
+  return r;
+}
+
+void CHighScoreTable::WithdrawCurrentEntry() {
+  if (const int slot = SlotOf(m_pCurrent)) {
+    for (int i = slot; i < kSlots; ++i) m_pEntry[i] = m_pEntry[i + 1];
+    m_pEntry[kSlots] = nullptr;
+  }
+  m_bCurrentListed = 0;
+  m_pCurrent->szName[0] = '\0';
+  m_pCurrent->nScore = 0;
+  SortTable();
+  RefillList();
 }
 
 void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDir) {
   const bool saved = SaveScores(oldDir) == 0;
   const bool same = oldDir && newDir && std::strcmp(oldDir, newDir) == 0;
+  char path[kPathMax + 1];
+  if (!saved && !same && ScorePath(oldDir, path)) {
+    // What the old file could not take waits for the next visit to its set.
+    std::vector<HighScoreEntry>& keep = m_unsaved[path];
+    if (m_loadedFrom == path) {
+      for (const HighScoreEntry* e : NewRows(false)) keep.push_back(*e);
+    } else {
+      const std::vector<HighScoreEntry> rows = Rows();
+      keep.insert(keep.end(), rows.begin(), rows.end());
+    }
+    if (keep.empty()) m_unsaved.erase(path);
+  }
   m_bCurrentListed = 0;
   m_nLowest = kStartLowest;
   m_nCount = 0;
@@ -276,6 +354,14 @@ void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDi
       delete m_pCurrent;
     }
     m_pCurrent = NewBlankEntry();
+  }
+  if (!same && ScorePath(newDir, path)) {
+    const auto waiting = m_unsaved.find(path);
+    if (waiting != m_unsaved.end()) {
+      // Not in the file yet, so the next save takes them as this table's new rows.
+      for (const HighScoreEntry& row : waiting->second) EnterRow(new HighScoreEntry(row));
+      m_unsaved.erase(waiting);
+    }
   }
   SortTable();
   RefillList();

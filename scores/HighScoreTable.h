@@ -3,6 +3,7 @@
 // window derives from this class and shows the rows in RefillList.
 #pragma once
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,22 @@ class CHighScoreTable {
   // Replaces the table by "<dir>score.dat"; a missing file changes nothing.
   void LoadScores(const char* dir);
   // Writes the filled slots to "<dir>score.dat": 0 when written, -1 when the
-  // file could not be written (the old file and the table stay as they were).
-  // Rows that another running copy saved since the load are merged in first.
+  // file could not be written (the old file stays as it was, the rows stay in
+  // the table for the next save, and SaveReport says why). Into the file the
+  // table came from, the rows this table added since go into what the file
+  // holds now, by the table's own entry rule, as if the games had been played
+  // one after the other; a file that is there but cannot be read is not written.
   int SaveScores(const char* dir);
   // Saves to the old directory, then loads the new one. After a failed save in
-  // the same directory nothing is read back: the file lacks the new rows.
+  // the same directory nothing is read back: the file lacks the new rows. Rows
+  // that another directory could not take come back when it is loaded again.
   void SwitchScoreDirectory(const char* oldDir, const char* newDir);
+  // Takes the running game's row out of the table, unsaved: a game that ends
+  // without a game over is no high score.
+  void WithdrawCurrentEntry();
+  // What the player should hear of the last failed save, once: empty when the
+  // save worked, or when this failure of this file was told already.
+  std::string TakeSaveReport();
 
   // Rebuilds the visible rows; the window overrides it.
   virtual void RefillList() {}
@@ -66,9 +77,16 @@ class CHighScoreTable {
   void ClearEntries();
   // Index of the slot holding the entry, or 0.
   int SlotOf(const HighScoreEntry* entry) const;
-  // Takes in the rows of the file that are not in m_loaded: rows another copy
-  // of the game saved since this one loaded the file.
-  void MergeSavedRows(const char* path);
+  // Makes the table what the file's rows (disk) become when the rows this
+  // table added since it last read or wrote the file enter them one by one.
+  void MergeSavedRows(const std::vector<HighScoreEntry>& disk);
+  // The rows of the slots that are not in m_loaded, in slot order; taken out
+  // of the slots when take is set (the others then destroyed).
+  std::vector<HighScoreEntry*> NewRows(bool take);
+  // Enters a row as a newcomer if it qualifies; destroys it otherwise.
+  void EnterRow(HighScoreEntry* e);
+  // A save that did not work: what to tell, unless told already.
+  void SaveFailed(const char* path, int err, bool unreadable);
   // The rows of the slots, in slot order.
   std::vector<HighScoreEntry> Rows() const;
 
@@ -76,4 +94,12 @@ class CHighScoreTable {
   // it (none when it was not there); a save to another file merges nothing.
   std::vector<HighScoreEntry> m_loaded;
   std::string m_loadedFrom;
+  // Rows a score file could not take when the table went to another
+  // directory, by file; they come back when that directory is loaded again.
+  std::map<std::string, std::vector<HighScoreEntry>> m_unsaved;
+  // The last failure told to the player (file and errno; unreadable files
+  // count apart), and the report waiting to be taken.
+  std::string m_toldPath;
+  int m_toldError = 0;
+  std::string m_report;
 };

@@ -12,6 +12,7 @@
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
+#include "shell/SaveNotices.h"
 #include "shell/dock.h"
 #include "shell/mapcfg.h"
 
@@ -305,6 +306,7 @@ void CMainDlg::GameOver() {
     table.m_nLastEntered = -1;
     table.EnterScore(m_board.m_nScore, dlg.m_szPlayerName);
     table.SwitchScoreDirectory(m_board.m_szLevelDir, m_board.m_szLevelDir);
+    TellFailedScoreSave(table);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Opens a file for reading as fopen does, but only a regular file: a FIFO, a
 // device or a folder in its place counts as missing (errno ENOENT or EISDIR),
@@ -30,6 +31,10 @@ bool ParseInt(const char* p, int& out);
 // The integer at the start of a text as atoi reads it, but held to the int
 // range where atoi's result would be undefined.
 int LeadingInt(const char* text);
+
+// A file's path as the player would look for it: its folder absolute, links
+// resolved where it exists, without "./" where it does not.
+std::string PlayerPath(const char* path);
 
 // One line on standard error for a game file that could not be read: its name,
 // the folder it was looked for in (as an absolute path) and why (errno, or
