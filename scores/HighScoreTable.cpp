@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/files.h"
 #include "platform/base/safe_file.h"
@@ -313,6 +314,11 @@ std::string CHighScoreTable::TakeSaveReport() {
 }
 
 void CHighScoreTable::WithdrawCurrentEntry() {
+  UnlistCurrent();
+  RefillList();
+}
+
+void CHighScoreTable::UnlistCurrent() {
   if (const int slot = SlotOf(m_pCurrent)) {
     for (int i = slot; i < kSlots; ++i) m_pEntry[i] = m_pEntry[i + 1];
     m_pEntry[kSlots] = nullptr;
@@ -321,7 +327,22 @@ void CHighScoreTable::WithdrawCurrentEntry() {
   m_pCurrent->szName[0] = '\0';
   m_pCurrent->nScore = 0;
   SortTable();
-  RefillList();
+}
+
+void CHighScoreTable::SaveUnsaved(const char* dir) {
+  UnlistCurrent();  // the window may be gone already: no refill
+  char path[kPathMax + 1];
+  if (ScorePath(dir, path) && m_loadedFrom == path && !NewRows(false).empty()) SaveScores(dir);
+  const auto waiting = std::move(m_unsaved);
+  m_unsaved.clear();
+  for (const auto& [file, rows] : waiting) {
+    // Each into a table of its own set, read afresh, as the next visit would do.
+    const std::string setDir = file.substr(0, file.size() - std::strlen("score.dat"));
+    CHighScoreTable set;
+    set.LoadScores(setDir.c_str());
+    for (const HighScoreEntry& row : rows) set.EnterRow(new HighScoreEntry(row));
+    set.SaveScores(setDir.c_str());
+  }
 }
 
 void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDir) {

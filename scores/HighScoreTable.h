@@ -52,6 +52,11 @@ class CHighScoreTable {
   // Takes the running game's row out of the table, unsaved: a game that ends
   // without a game over is no high score.
   void WithdrawCurrentEntry();
+  // At the end of the program: saves the rows that earlier saves could not
+  // write, into the files they belong to (dir: the present directory), so that
+  // a folder made writable since keeps them. The running game's row is no
+  // score and is left out. Nothing is written when every row is saved.
+  void SaveUnsaved(const char* dir);
   // What the player should hear of the last failed save, once: empty when the
   // save worked, or when this failure of this file was told already.
   std::string TakeSaveReport();
@@ -83,6 +88,8 @@ class CHighScoreTable {
   // The rows of the slots that are not in m_loaded, in slot order; taken out
   // of the slots when take is set (the others then destroyed).
   std::vector<HighScoreEntry*> NewRows(bool take);
+  // WithdrawCurrentEntry without the window.
+  void UnlistCurrent();
   // Enters a row as a newcomer if it qualifies; destroys it otherwise.
   void EnterRow(HighScoreEntry* e);
   // A save that did not work: what to tell, unless told already.

@@ -46,6 +46,8 @@ CMainDlg::~CMainDlg() {
   // The tool windows go with the main window. The trace seam is cleared only while
   // it still points at this window's trace window; another one stays installed.
   if (m_pDebugDlg && g_pDebugDlg == m_pDebugDlg.get()) g_pDebugDlg = nullptr;
+  // Scores that no save could write yet get a last chance; a running game's does not.
+  if (m_pHighScoreDlg) m_pHighScoreDlg->SaveUnsaved(m_board.m_szLevelDir);
 }
 
 BOOL CMainDlg::OnInitDialog() {

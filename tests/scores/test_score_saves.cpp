@@ -331,3 +331,30 @@ TEST_F(ScoreSaveTest, ADirectWriteStoppedBeforeItsCutShowsOnlyTheNewRows) {
     }
   }
 }
+
+// At the end of the program the rows no save could write get a last chance,
+// in their own set's file; the running game's row does not.
+TEST_F(ScoreSaveTest, TheEndOfTheProgramSavesWhatNoSaveCouldWrite) {
+  const testcommon::RealCallsAfter restore;
+  const std::string a = Dir("a"), b = Dir("b");
+  testcommon::WriteFile(a + "score.dat", "Ada\n300\n");
+  testcommon::WriteFile(b + "score.dat", "Bea\n30\n");
+  Table t;
+  t.LoadScores(a.c_str());
+  SafeFileSystemCalls() = testcommon::WithFailingRename();
+  FinishGame(t, a, 50, "One");
+  t.SwitchScoreDirectory(a.c_str(), b.c_str());
+  FinishGame(t, b, 20, "Bo");
+  t.EnterScore(99, "Current Game");
+  SafeFileSystemCalls() = RealSafeFileCalls();
+  t.SaveUnsaved(b.c_str());
+  EXPECT_EQ(testcommon::ReadFile(a + "score.dat"), "Ada\n300\nOne\n50\n");
+  EXPECT_EQ(testcommon::ReadFile(b + "score.dat"), "Bea\n30\nBo\n20\n");
+
+  // With nothing left unsaved, nothing is written.
+  Table u;
+  u.LoadScores(b.c_str());
+  fs::remove(b + "score.dat");
+  u.SaveUnsaved(b.c_str());
+  EXPECT_FALSE(fs::exists(b + "score.dat"));
+}

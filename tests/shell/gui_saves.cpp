@@ -46,6 +46,24 @@ TEST_F(SavesTest, AScoreThatCannotBeSavedIsToldOnceAndKeptForTheNextSave) {
   EXPECT_EQ(m_messages.size(), 1u);
 }
 
+// A row kept after a failed save is written at exit when the file can take it
+// by then; a game still running at exit writes nothing.
+TEST_F(SavesTest, ExitSavesAKeptRowButNoRunningGame) {
+  m_typedName = "Ada";
+  CProbeMainDlg& dlg = Start();
+  SafeFileSystemCalls() = testcommon::WithFsync(testcommon::FailingFsync);
+  PlayGame(dlg, 30);
+  ASSERT_EQ(m_messages.size(), 1u);
+  SafeFileSystemCalls() = RealSafeFileCalls();
+  dlg.OnStartNewGame();
+  dlg.m_board.m_nScore = 80;
+  Tick();
+  ASSERT_EQ(dlg.m_pHighScoreDlg->m_bCurrentListed, 1);
+  dlg.OnCommand(ID_EXIT);
+  m_dlg.reset();
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Ada\n30\n");
+}
+
 TEST_F(SavesTest, TheNameFieldStopsAtWhatTheTableKeeps) {
   struct Case {
     std::string typed, kept;
