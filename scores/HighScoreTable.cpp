@@ -1,6 +1,7 @@
 #include "scores/HighScoreTable.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -9,13 +10,6 @@
 #include "platform/base/safe_file.h"
 
 namespace {
-
-HighScoreEntry* NewBlankEntry() {
-  auto* e = new HighScoreEntry;
-  e->szName[0] = '\0';
-  e->nScore = 0;
-  return e;
-}
 
 // The pairs of lines of a score file, at most 15. A name line that starts
 // with a NUL ends the table: a direct save stopped before it cut the file
@@ -72,25 +66,30 @@ bool ScorePath(const char* dir, char (&path)[CHighScoreTable::kPathMax + 1]) {
 }  // namespace
 
 CHighScoreTable::CHighScoreTable()
-    : m_pCurrent(NewBlankEntry()),
+    : m_pCurrent(nullptr),
       m_nLowest(kStartLowest),
       m_nCount(0),
       m_bCurrentListed(0),
       m_nMax(0),
       m_nLastEntered(0) {
   for (auto*& p : m_pEntry) p = nullptr;
+  m_pCurrent = NewEntry(HighScoreEntry{});
 }
 
-CHighScoreTable::~CHighScoreTable() { ClearEntries(); }
+CHighScoreTable::~CHighScoreTable() = default;
 
 void CHighScoreTable::ClearEntries() {
-  for (int i = 1; i <= kSlots; ++i) {
-    if (m_pEntry[i] == m_pCurrent) m_pCurrent = nullptr;
-    delete m_pEntry[i];
-    m_pEntry[i] = nullptr;
-  }
-  delete m_pCurrent;
+  for (auto*& p : m_pEntry) p = nullptr;
   m_pCurrent = nullptr;
+}
+
+HighScoreEntry* CHighScoreTable::NewEntry(const HighScoreEntry& value) {
+  for (HighScoreEntry& e : m_store) {
+    if (&e == m_pCurrent || SlotOf(&e)) continue;
+    e = value;
+    return &e;
+  }
+  std::abort();  // 15 slots, the current entry and one newcomer never fill the store
 }
 
 int CHighScoreTable::SlotOf(const HighScoreEntry* entry) const {
@@ -142,11 +141,8 @@ int CHighScoreTable::AppendEntry(HighScoreEntry* entry) {
   int slot = m_nCount + 1 > kSlots ? kSlots : m_nCount + 1;
   HighScoreEntry* old = m_pEntry[slot];
   if (old == entry) return 0;
-  if (old && old == m_pCurrent) {
-    m_bCurrentListed = 0;  // pushed out, but still the running game's entry
-  } else {
-    delete old;  // the entry that falls out of a full table
-  }
+  // The entry that falls out of a full table is free again, unless it is the running game's.
+  if (old && old == m_pCurrent) m_bCurrentListed = 0;
   m_pEntry[slot] = entry;
   return 0;
 }
@@ -193,9 +189,9 @@ int CHighScoreTable::ReadScoreFile(const char* dir) {
   m_loadedFrom = path;
 
   ClearEntries();
-  m_pCurrent = NewBlankEntry();
+  m_pCurrent = NewEntry(HighScoreEntry{});
   int slot = 0;
-  for (const HighScoreEntry& row : m_loaded) m_pEntry[++slot] = new HighScoreEntry(row);
+  for (const HighScoreEntry& row : m_loaded) m_pEntry[++slot] = NewEntry(row);
   return 0;
 }
 
@@ -206,18 +202,19 @@ std::vector<HighScoreEntry> CHighScoreTable::Rows() const {
   return rows;
 }
 
-std::vector<HighScoreEntry*> CHighScoreTable::NewRows(bool take) {
-  std::vector<HighScoreEntry*> ours;
+std::vector<HighScoreEntry> CHighScoreTable::NewRows(int* current) const {
+  std::vector<HighScoreEntry> ours;
   std::vector<bool> used(m_loaded.size(), false);
+  if (current) *current = -1;
   for (int i = 1; i <= kSlots; ++i) {
-    HighScoreEntry* e = m_pEntry[i];
+    const HighScoreEntry* e = m_pEntry[i];
     if (!e) continue;
     // The running game's entry is always new, even where its row equals one of the file's.
-    const bool known = e != m_pCurrent && TakeRow(m_loaded, used, *e);
-    if (!known) ours.push_back(e);
-    if (take) {
-      m_pEntry[i] = nullptr;
-      if (known) delete e;
+    if (e == m_pCurrent) {
+      if (current) *current = int(ours.size());
+      ours.push_back(*e);
+    } else if (!TakeRow(m_loaded, used, *e)) {
+      ours.push_back(*e);
     }
   }
   return ours;
@@ -225,10 +222,7 @@ std::vector<HighScoreEntry*> CHighScoreTable::NewRows(bool take) {
 
 void CHighScoreTable::EnterRow(HighScoreEntry* e) {
   SortTable();  // the bar as a table freshly read from these rows has it
-  if (!Qualifies(e->nScore)) {
-    if (e != m_pCurrent) delete e;
-    return;
-  }
+  if (!Qualifies(e->nScore)) return;  // in no slot: free again, or still the current entry
   AppendEntry(e);
   if (e == m_pCurrent) m_bCurrentListed = 1;
   SortTable();
@@ -238,11 +232,13 @@ void CHighScoreTable::MergeSavedRows(const std::vector<HighScoreEntry>& disk) {
   // A row of the last read that is gone from the table was pushed out here;
   // one gone from the file was pushed out by another copy. Either way only
   // the file's rows and this table's new ones are left to decide.
-  std::vector<HighScoreEntry*> ours = NewRows(true);
+  int current = -1;
+  const std::vector<HighScoreEntry> ours = NewRows(&current);
+  for (auto*& p : m_pEntry) p = nullptr;
   m_bCurrentListed = 0;
   int slot = 0;
-  for (const HighScoreEntry& row : disk) m_pEntry[++slot] = new HighScoreEntry(row);
-  for (HighScoreEntry* e : ours) EnterRow(e);
+  for (const HighScoreEntry& row : disk) m_pEntry[++slot] = NewEntry(row);
+  for (std::size_t i = 0; i < ours.size(); ++i) EnterRow(int(i) == current ? m_pCurrent : NewEntry(ours[i]));
   SortTable();
   m_loaded = disk;
 }
@@ -332,7 +328,7 @@ void CHighScoreTable::UnlistCurrent() {
 void CHighScoreTable::SaveUnsaved(const char* dir) {
   UnlistCurrent();  // the window may be gone already: no refill
   char path[kPathMax + 1];
-  if (ScorePath(dir, path) && m_loadedFrom == path && !NewRows(false).empty()) SaveScores(dir);
+  if (ScorePath(dir, path) && m_loadedFrom == path && !NewRows().empty()) SaveScores(dir);
   const auto waiting = std::move(m_unsaved);
   m_unsaved.clear();
   for (const auto& [file, rows] : waiting) {
@@ -340,7 +336,7 @@ void CHighScoreTable::SaveUnsaved(const char* dir) {
     const std::string setDir = file.substr(0, file.size() - std::strlen("score.dat"));
     CHighScoreTable set;
     set.LoadScores(setDir.c_str());
-    for (const HighScoreEntry& row : rows) set.EnterRow(new HighScoreEntry(row));
+    for (const HighScoreEntry& row : rows) set.EnterRow(set.NewEntry(row));
     set.SaveScores(setDir.c_str());
   }
 }
@@ -353,7 +349,7 @@ void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDi
     // What the old file could not take waits for the next visit to its set.
     std::vector<HighScoreEntry>& keep = m_unsaved[path];
     if (m_loadedFrom == path) {
-      for (const HighScoreEntry* e : NewRows(false)) keep.push_back(*e);
+      for (const HighScoreEntry& e : NewRows()) keep.push_back(e);
     } else {
       const std::vector<HighScoreEntry> rows = Rows();
       keep.insert(keep.end(), rows.begin(), rows.end());
@@ -369,18 +365,14 @@ void CHighScoreTable::SwitchScoreDirectory(const char* oldDir, const char* newDi
     // Nothing read. Back in the same directory the rows stay, the finished
     // game becoming an ordinary row; another directory is another level set
     // and starts with an empty table.
-    if (!same) {
-      ClearEntries();
-    } else if (!SlotOf(m_pCurrent)) {
-      delete m_pCurrent;
-    }
-    m_pCurrent = NewBlankEntry();
+    if (!same) ClearEntries();
+    m_pCurrent = NewEntry(HighScoreEntry{});
   }
   if (!same && ScorePath(newDir, path)) {
     const auto waiting = m_unsaved.find(path);
     if (waiting != m_unsaved.end()) {
       // Not in the file yet, so the next save takes them as this table's new rows.
-      for (const HighScoreEntry& row : waiting->second) EnterRow(new HighScoreEntry(row));
+      for (const HighScoreEntry& row : waiting->second) EnterRow(NewEntry(row));
       m_unsaved.erase(waiting);
     }
   }

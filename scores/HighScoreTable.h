@@ -34,6 +34,10 @@ class CHighScoreTable {
   int EnterScore(int score, const char* name);
   // Puts an entry that stands in no slot into slot m_nCount + 1; always 0.
   int AppendEntry(HighScoreEntry* entry);
+  // An entry of the table's own, holding value and standing in no slot. It
+  // is free again, for the next NewEntry, while it stands in no slot and is
+  // not the current entry.
+  HighScoreEntry* NewEntry(const HighScoreEntry& value);
   // Descending bubble sort that also counts slots 1..14 and finds the extremes.
   void SortTable();
   // Replaces the table by "<dir>score.dat"; a missing file changes nothing.
@@ -67,6 +71,8 @@ class CHighScoreTable {
   // Copies a name into an entry, cut to 19 bytes at a UTF-8 character boundary.
   static void CopyName(HighScoreEntry* entry, const char* name);
 
+  // The slots and the current entry point into m_store, which owns every
+  // entry; nothing else does.
   HighScoreEntry* m_pEntry[kSlots + 1];  // slots 1..15; element 0 is never used
   HighScoreEntry* m_pCurrent;
   int m_nLowest;
@@ -78,19 +84,19 @@ class CHighScoreTable {
  protected:
   // The body of LoadScores: 0 after reading the file, -1 when it cannot be opened.
   int ReadScoreFile(const char* dir);
-  // Destroys every slot's entry and the current one.
+  // Empties every slot and drops the current entry.
   void ClearEntries();
   // Index of the slot holding the entry, or 0.
   int SlotOf(const HighScoreEntry* entry) const;
   // Makes the table what the file's rows (disk) become when the rows this
   // table added since it last read or wrote the file enter them one by one.
   void MergeSavedRows(const std::vector<HighScoreEntry>& disk);
-  // The rows of the slots that are not in m_loaded, in slot order; taken out
-  // of the slots when take is set (the others then destroyed).
-  std::vector<HighScoreEntry*> NewRows(bool take);
+  // The rows of the slots that are not in m_loaded, in slot order, and where
+  // among them the current entry stands (-1: not listed).
+  std::vector<HighScoreEntry> NewRows(int* current = nullptr) const;
   // WithdrawCurrentEntry without the window.
   void UnlistCurrent();
-  // Enters a row as a newcomer if it qualifies; destroys it otherwise.
+  // Enters an entry of the store as a newcomer if it qualifies.
   void EnterRow(HighScoreEntry* e);
   // A save that did not work: what to tell, unless told already.
   void SaveFailed(const char* path, int err, bool unreadable);
@@ -109,4 +115,9 @@ class CHighScoreTable {
   std::string m_toldPath;
   int m_toldError = 0;
   std::string m_report;
+
+ private:
+  // Every entry: 15 slots, the current entry while it stands in none, and a
+  // newcomer on its way into a full table.
+  HighScoreEntry m_store[kSlots + 2];
 };
