@@ -79,6 +79,18 @@ class ScoreSaveTest : public ::testing::Test {
     fs::create_directories(scratch.path / name);
     return (scratch.path / name).string() + "/";
   }
+  // Sets a and b with a row each; t plays "One" (50) in a while no save can
+  // replace a file, and goes on to b with the saves still failing.
+  void UnsavedInAThenOnToB(Table& t, std::string& a, std::string& b) {
+    a = Dir("a");
+    b = Dir("b");
+    testcommon::WriteFile(a + "score.dat", "Ada\n300\n");
+    testcommon::WriteFile(b + "score.dat", "Bea\n30\n");
+    t.LoadScores(a.c_str());
+    SafeFileSystemCalls() = testcommon::WithFailingRename();
+    FinishGame(t, a, 50, "One");
+    t.SwitchScoreDirectory(a.c_str(), b.c_str());
+  }
   testcommon::ScratchDir scratch{"scoresaves"};
 };
 
@@ -247,14 +259,9 @@ TEST_F(ScoreSaveTest, AFailedSaveIsToldOnceAndItsRowsGoInLater) {
 // lost: they are back in the table when the set is chosen again, and saved.
 TEST_F(ScoreSaveTest, RowsASetCouldNotTakeComeBackWithTheSet) {
   const testcommon::RealCallsAfter restore;
-  const std::string a = Dir("a"), b = Dir("b");
-  testcommon::WriteFile(a + "score.dat", "Ada\n300\n");
-  testcommon::WriteFile(b + "score.dat", "Bea\n30\n");
+  std::string a, b;
   Table t;
-  t.LoadScores(a.c_str());
-  SafeFileSystemCalls() = testcommon::WithFailingRename();
-  FinishGame(t, a, 50, "One");
-  t.SwitchScoreDirectory(a.c_str(), b.c_str());
+  UnsavedInAThenOnToB(t, a, b);
   SafeFileSystemCalls() = RealSafeFileCalls();
   EXPECT_FALSE(Lists(t, "One", 50)) << "another set's table";
   EXPECT_TRUE(Lists(t, "Bea", 30));
@@ -336,14 +343,9 @@ TEST_F(ScoreSaveTest, ADirectWriteStoppedBeforeItsCutShowsOnlyTheNewRows) {
 // in their own set's file; the running game's row does not.
 TEST_F(ScoreSaveTest, TheEndOfTheProgramSavesWhatNoSaveCouldWrite) {
   const testcommon::RealCallsAfter restore;
-  const std::string a = Dir("a"), b = Dir("b");
-  testcommon::WriteFile(a + "score.dat", "Ada\n300\n");
-  testcommon::WriteFile(b + "score.dat", "Bea\n30\n");
+  std::string a, b;
   Table t;
-  t.LoadScores(a.c_str());
-  SafeFileSystemCalls() = testcommon::WithFailingRename();
-  FinishGame(t, a, 50, "One");
-  t.SwitchScoreDirectory(a.c_str(), b.c_str());
+  UnsavedInAThenOnToB(t, a, b);
   FinishGame(t, b, 20, "Bo");
   t.EnterScore(99, "Current Game");
   SafeFileSystemCalls() = RealSafeFileCalls();
