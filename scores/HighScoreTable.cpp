@@ -255,12 +255,15 @@ int CHighScoreTable::SaveScores(const char* dir) {
     SaveFailed((std::string(dir ? dir : "") + "score.dat").c_str(), ENAMETOOLONG, false);
     return -1;
   }
+  // A failure is news only where a row could be lost: a set switched in a
+  // read-only folder, with every row in the file already, is no failure to tell.
+  const bool atStake = m_loadedFrom != path || !NewRows().empty();
   // The writer locks the folder from here to its end: read, merge and write
   // are one step for every copy of the game.
   CSafeFile file(path);
   std::FILE* f = file.Get();
   if (!f) {
-    SaveFailed(path, file.Error(), false);
+    if (atStake) SaveFailed(path, file.Error(), false);
     return -1;
   }
   if (m_loadedFrom == path) {
@@ -268,7 +271,7 @@ int CHighScoreTable::SaveScores(const char* dir) {
     std::vector<HighScoreEntry> disk;
     const int err = ReadRowsAt(path, disk);
     if (err != 0 && err != ENOENT) {
-      SaveFailed(path, err, true);
+      if (atStake) SaveFailed(path, err, true);
       return -1;
     }
     MergeSavedRows(disk);
@@ -279,7 +282,7 @@ int CHighScoreTable::SaveScores(const char* dir) {
     std::fprintf(f, "%d\n", m_pEntry[i]->nScore);
   }
   if (!file.Commit()) {
-    SaveFailed(path, file.Error(), false);  // the old file stays
+    if (atStake) SaveFailed(path, file.Error(), false);  // the old file stays
     return -1;
   }
   m_loaded = Rows();

@@ -237,6 +237,9 @@ TEST_F(ScoreSaveTest, AFailedSaveIsToldOnceAndItsRowsGoInLater) {
   Table t;
   t.LoadScores(dir.c_str());
   SafeFileSystemCalls() = testcommon::WithFsync(testcommon::FailingFsync);
+  t.SwitchScoreDirectory(dir.c_str(), Dir("other").c_str());
+  EXPECT_EQ(t.TakeSaveReport(), "") << "a failed save that had nothing new to keep is no news";
+  t.SwitchScoreDirectory(Dir("other").c_str(), dir.c_str());
   FinishGame(t, dir, 50, "One");
   const std::string report = t.TakeSaveReport();
   EXPECT_NE(report.find(fs::canonical(dir).string() + "/score.dat"), std::string::npos) << report;
