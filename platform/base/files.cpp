@@ -21,7 +21,7 @@ int OpenRegularFd(const char* path) {
     errno = ENOENT;
     return -1;
   }
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = FileOpenSystemCall()(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -33,7 +33,14 @@ int OpenRegularFd(const char* path) {
   return fd;
 }
 
+int RealOpen(const char* path, int flags) { return ::open(path, flags); }
+
 }  // namespace
+
+FileOpenCall& FileOpenSystemCall() {
+  static FileOpenCall call = RealOpen;
+  return call;
+}
 
 long ReadFileHead(const char* path, void* buf, std::size_t size) {
   const int fd = OpenRegularFd(path);

@@ -10,6 +10,11 @@
 // so that the game never waits on it.
 std::FILE* OpenRegularFile(const char* path, const char* mode);
 
+// The open(2) that OpenRegularFile and ReadFileHead make, so that tests can
+// make it fail as a machine does (EIO, EMFILE); tests put ::open back after.
+using FileOpenCall = int (*)(const char* path, int flags);
+FileOpenCall& FileOpenSystemCall();
+
 // The first size bytes of a regular file, read as OpenRegularFile would open
 // it but without a stream: how many were read, or -1 with errno set (ENOENT,
 // EISDIR, or what open gave). For a check made at every click.

@@ -4,19 +4,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "scores/HighScoreTable.h"
 #include "tests/common/as_user.h"
 #include "tests/common/file_faults.h"
@@ -94,24 +96,20 @@ class ScoreSaveTest : public ::testing::Test {
   testcommon::ScratchDir scratch{"scoresaves"};
 };
 
-// Every descriptor taken until the object goes: opens fail with EMFILE.
-class NoFreeDescriptors {
- public:
-  NoFreeDescriptors() {
-    getrlimit(RLIMIT_NOFILE, &m_old);
-    rlimit low = m_old;
-    if (low.rlim_cur > 256) low.rlim_cur = 256;
-    setrlimit(RLIMIT_NOFILE, &low);
-    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_fds.push_back(fd);
+// The next open of a "score.dat" fails with g_openError; every other open is real.
+int g_openError = 0;
+int FailScoreOpenOnce(const char* path, int flags) {
+  const std::string p = path;
+  if (g_openError && p.size() >= 9 && p.compare(p.size() - 9, 9, "score.dat") == 0) {
+    errno = std::exchange(g_openError, 0);
+    return -1;
   }
-  ~NoFreeDescriptors() {
-    for (int fd : m_fds) close(fd);
-    setrlimit(RLIMIT_NOFILE, &m_old);
-  }
-
- private:
-  rlimit m_old{};
-  std::vector<int> m_fds;
+  return ::open(path, flags);
+}
+// Puts the open call back as it was when the test ends.
+struct RealOpenAfter {
+  const FileOpenCall real = FileOpenSystemCall();
+  ~RealOpenAfter() { FileOpenSystemCall() = real; }
 };
 
 }  // namespace
@@ -119,20 +117,31 @@ class NoFreeDescriptors {
 // A file that was there but could not be read at the start is never replaced
 // by the few rows entered since: the save merges them into what it holds.
 TEST_F(ScoreSaveTest, AFileUnreadableAtTheStartIsMergedNotReplaced) {
-  const std::string dir = Dir();
-  const std::string old = "Ada\n300\nBob\n200\nCy\n100\n";
-  testcommon::WriteFile(dir + "score.dat", old);
-  Table t;
-  {
-    NoFreeDescriptors full;
+  const RealOpenAfter restore;
+  FileOpenSystemCall() = FailScoreOpenOnce;
+  for (const int err : {EIO, EMFILE}) {
+    SCOPED_TRACE(std::strerror(err));
+    const std::string dir = Dir(std::to_string(err));
+    testcommon::WriteFile(dir + "score.dat", "Ada\n300\nBob\n200\nCy\n100\n");
+    Table t;
+    g_openError = err;
     t.LoadScores(dir.c_str());
+    EXPECT_EQ(t.m_nCount, 0) << "nothing was read";
+    t.EnterScore(40, "Current Game");
+    FinishGame(t, dir, 250, "Dee");
+    EXPECT_EQ(testcommon::ReadFile(dir + "score.dat"), "Ada\n300\nDee\n250\nBob\n200\nCy\n100\n");
+    EXPECT_TRUE(Lists(t, "Ada", 300)) << "the table shows the file's rows now";
+    EXPECT_EQ(t.m_nCount, 4);
+
+    // Unreadable again when the next game is saved: refused, told, and kept.
+    t.EnterScore(5, "Current Game");
+    g_openError = err;
+    const std::string before = testcommon::ReadFile(dir + "score.dat");
+    FinishGame(t, dir, 260, "Eve");
+    EXPECT_EQ(testcommon::ReadFile(dir + "score.dat"), before);
+    EXPECT_NE(t.TakeSaveReport().find(std::strerror(err)), std::string::npos);
+    EXPECT_TRUE(Lists(t, "Eve", 260));
   }
-  EXPECT_EQ(t.m_nCount, 0) << "nothing was read";
-  t.EnterScore(40, "Current Game");
-  FinishGame(t, dir, 250, "Dee");
-  EXPECT_EQ(testcommon::ReadFile(dir + "score.dat"), "Ada\n300\nDee\n250\nBob\n200\nCy\n100\n");
-  EXPECT_TRUE(Lists(t, "Ada", 300)) << "the table shows the file's rows now";
-  EXPECT_EQ(t.m_nCount, 4);
 }
 
 // As an ordinary user, a write-only "score.dat" cannot be read: a save that
