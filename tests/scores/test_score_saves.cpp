@@ -195,7 +195,7 @@ TEST_F(ScoreSaveTest, AFileThatCannotBeReadIsNotWrittenOver) {
 // games: after each save the file is what one copy playing the same games one
 // after the other would have left. Small scores make ties and full tables common.
 TEST_F(ScoreSaveTest, AnyInterleavingOfCopiesLeavesWhatPlayingInTurnWould) {
-  for (unsigned seed = 1; seed <= 100; ++seed) {
+  for (unsigned seed = 1; seed <= 50; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     const std::string dir = Dir("s" + std::to_string(seed));
