@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "scores/HighScoreTable.h"
+
 CGameOverDlg::CGameOverDlg(CWnd* pParent) : CDialog(IDD_GAMEOVER, pParent) {}
 
 void CGameOverDlg::SetResults(int pairs, int matchTime, int score, int nameEnabled) {
@@ -29,11 +31,13 @@ BOOL CGameOverDlg::OnInitDialog() {
   std::snprintf(text, sizeof text, "%d", m_nFinalScore);
   m_stScore.SetWindowText(text);
   m_edName.EnableWindow(m_bNameEnabled == 1 ? TRUE : FALSE);
+  // The field holds what the table keeps of a name, so the player sees it as it is stored.
+  m_edName.SetLimitText(CHighScoreTable::kNameMax);
   return TRUE;
 }
 
 void CGameOverDlg::OnOK() {
-  // At most 254 characters and the terminator; the table keeps 19 of them.
+  // At most 254 characters and the terminator; the field stops at the 19 the table keeps.
   m_edName.GetWindowText(m_szPlayerName, 255);
   CDialog::OnOK();
 }

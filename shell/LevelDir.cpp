@@ -5,6 +5,7 @@
 #include "rules/board.h"
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/MainDlg.h"
+#include "shell/SaveNotices.h"
 #include "shell/mapcfg.h"
 
 namespace {
@@ -43,10 +44,23 @@ void CMainDlg::OnSetLevel() {
     AfxMessageBox(kLevelDirTooLong);
     return;
   }
+  // A folder without level 1 would leave an empty board: the old set stays.
+  if (CheckLevelOne(path) != 0) return;
+  // Switching sets ends a running game, as Exit does: no game over, and its row is no high score.
+  if (m_bPlaying) {
+    m_pHighScoreDlg->WithdrawCurrentEntry();
+    m_bPlaying = 0;
+    m_bAttract = 1;
+  }
   m_pHighScoreDlg->SwitchScoreDirectory(m_board.m_szLevelDir, path);
+  TellFailedScoreSave(*m_pHighScoreDlg);
   m_board.SetLevelDir(path);
   m_board.NewGame();
-  WriteMapCfg(m_board);  // before the working directory is set back
+  // Before the working directory is set back.
+  if (const int err = WriteMapCfg(m_board); err != 0 && !m_bMapCfgTold) {
+    m_bMapCfgTold = 1;
+    TellFailedMapCfg(err);
+  }
   m_bRebuild = 1;
   InvalidateRect(nullptr, TRUE);
 }

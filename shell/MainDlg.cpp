@@ -12,6 +12,7 @@
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
+#include "shell/SaveNotices.h"
 #include "shell/dock.h"
 #include "shell/mapcfg.h"
 
@@ -45,6 +46,8 @@ CMainDlg::~CMainDlg() {
   // The tool windows go with the main window. The trace seam is cleared only while
   // it still points at this window's trace window; another one stays installed.
   if (m_pDebugDlg && g_pDebugDlg == m_pDebugDlg.get()) g_pDebugDlg = nullptr;
+  // Scores that no save could write yet get a last chance; a running game's does not.
+  if (m_pHighScoreDlg) m_pHighScoreDlg->SaveUnsaved(m_board.m_szLevelDir);
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -305,6 +308,7 @@ void CMainDlg::GameOver() {
     table.m_nLastEntered = -1;
     table.EnterScore(m_board.m_nScore, dlg.m_szPlayerName);
     table.SwitchScoreDirectory(m_board.m_szLevelDir, m_board.m_szLevelDir);
+    TellFailedScoreSave(table);
   }
 }
 

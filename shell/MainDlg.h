@@ -50,6 +50,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   int m_bPlaying;
   int m_bAttract;
   int m_nBlink;
+  // The player heard that "map.cfg" cannot be written; once is enough.
+  int m_bMapCfgTold = 0;
   // The trace window behind the trace seam; declared last, it goes first.
   std::unique_ptr<CDebugDlg> m_pDebugDlg;
 

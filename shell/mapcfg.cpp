@@ -25,10 +25,10 @@ void ReadMapCfg(CBoard& board) {
   board.SetLevelDir(line);
 }
 
-void WriteMapCfg(CBoard& board) {
+int WriteMapCfg(CBoard& board) {
   CSafeFile file(kMapCfgFile);
   std::FILE* f = file.Get();
-  if (!f) return;
+  if (!f) return file.Error();
   std::fprintf(f, "%s\n", board.m_szLevelDir);
-  file.Commit();
+  return file.Commit() ? 0 : file.Error();
 }

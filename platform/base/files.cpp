@@ -21,7 +21,7 @@ int OpenRegularFd(const char* path) {
     errno = ENOENT;
     return -1;
   }
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = FileOpenSystemCall()(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -33,7 +33,14 @@ int OpenRegularFd(const char* path) {
   return fd;
 }
 
+int RealOpen(const char* path, int flags) { return ::open(path, flags); }
+
 }  // namespace
+
+FileOpenCall& FileOpenSystemCall() {
+  static FileOpenCall call = RealOpen;
+  return call;
+}
 
 long ReadFileHead(const char* path, void* buf, std::size_t size) {
   const int fd = OpenRegularFd(path);
@@ -106,13 +113,14 @@ int LeadingInt(const char* text) {
   return ParseInt(text, v) ? v : 0;
 }
 
-void ReportGameFile(const char* path, int err, const char* reason) {
+namespace {
+
+// The folder of path as PlayerPath gives it, with its trailing separator, and the name.
+void SplitForPlayer(const char* path, std::string& dir, std::string& name) {
   const std::string p = path ? path : "";
   const std::size_t slash = p.rfind('/');
-  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  std::string dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
-  // The folder as the player would look for it: absolute, links resolved
-  // where it exists, without "./" where it does not.
+  name = slash == std::string::npos ? p : p.substr(slash + 1);
+  dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
   char real[PATH_MAX];
   std::error_code ec;
   if (realpath(dir.c_str(), real))
@@ -120,6 +128,19 @@ void ReportGameFile(const char* path, int err, const char* reason) {
   else
     dir = std::filesystem::absolute(dir, ec).lexically_normal().string();
   if (dir.empty() || dir.back() != '/') dir += '/';
+}
+
+}  // namespace
+
+std::string PlayerPath(const char* path) {
+  std::string dir, name;
+  SplitForPlayer(path, dir, name);
+  return dir + name;
+}
+
+void ReportGameFile(const char* path, int err, const char* reason) {
+  std::string dir, name;
+  SplitForPlayer(path, dir, name);
   std::fprintf(stderr, "tessik: cannot read the game file \"%s\" in %s: %s\n", name.c_str(),
                dir.c_str(), reason ? reason : std::strerror(err));
 }

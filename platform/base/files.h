@@ -3,11 +3,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Opens a file for reading as fopen does, but only a regular file: a FIFO, a
 // device or a folder in its place counts as missing (errno ENOENT or EISDIR),
 // so that the game never waits on it.
 std::FILE* OpenRegularFile(const char* path, const char* mode);
+
+// The open(2) that OpenRegularFile and ReadFileHead make, so that tests can
+// make it fail as a machine does (EIO, EMFILE); tests put ::open back after.
+using FileOpenCall = int (*)(const char* path, int flags);
+FileOpenCall& FileOpenSystemCall();
 
 // The first size bytes of a regular file, read as OpenRegularFile would open
 // it but without a stream: how many were read, or -1 with errno set (ENOENT,
@@ -30,6 +36,10 @@ bool ParseInt(const char* p, int& out);
 // The integer at the start of a text as atoi reads it, but held to the int
 // range where atoi's result would be undefined.
 int LeadingInt(const char* text);
+
+// A file's path as the player would look for it: its folder absolute, links
+// resolved where it exists, without "./" where it does not.
+std::string PlayerPath(const char* path);
 
 // One line on standard error for a game file that could not be read: its name,
 // the folder it was looked for in (as an absolute path) and why (errno, or

@@ -83,6 +83,7 @@ void RemoveStaleIn(int dirFd) {
 ssize_t RealWrite(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
 int RealFsync(int fd) { return ::fsync(fd); }
 int RealRenameat(int a, const char* from, int b, const char* to) { return ::renameat(a, from, b, to); }
+int RealFtruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
 bool WriteAll(int fd, const char* p, std::size_t n, ssize_t (*put)(int, const void*, std::size_t)) {
   while (n > 0) {
@@ -97,7 +98,7 @@ bool WriteAll(int fd, const char* p, std::size_t n, ssize_t (*put)(int, const vo
 
 }  // namespace
 
-SafeFileCalls RealSafeFileCalls() { return SafeFileCalls{RealWrite, RealFsync, RealRenameat}; }
+SafeFileCalls RealSafeFileCalls() { return SafeFileCalls{RealWrite, RealFsync, RealRenameat, RealFtruncate}; }
 
 SafeFileCalls& SafeFileSystemCalls() {
   static SafeFileCalls calls = RealSafeFileCalls();
@@ -114,41 +115,56 @@ void RemoveStaleTempFiles(const char* dir) {
   close(fd);
 }
 
-CSafeFile::CSafeFile(const char* path) {
+CSafeFile::CSafeFile(const char* path) { Open(path); }
+
+void CSafeFile::Open(const char* path) {
+  m_error = ENOENT;
   if (!path || !*path) return;
   m_target = ResolveLinks(path);
   const std::size_t slash = m_target.rfind('/');
   m_dir = slash == std::string::npos ? "." : slash == 0 ? "/" : m_target.substr(0, slash);
   m_base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+  m_error = EISDIR;
   if (m_base.empty()) return;
 
   m_dirFd = open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_dirFd < 0) return;
-  if (!LockFolder(m_dirFd)) return;
+  if (m_dirFd < 0) return Fail();
+  if (!LockFolder(m_dirFd)) {
+    m_error = EWOULDBLOCK;
+    return;
+  }
   m_locked = true;
 
   struct stat st;
   if (fstatat(m_dirFd, m_base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(st.st_mode)) return;  // a FIFO, a folder, a link loop: not ours to replace
+    // A FIFO, a folder, a link loop: not ours to replace.
+    if (!S_ISREG(st.st_mode)) {
+      m_error = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+      return;
+    }
     // A file the user may not change stays as it is, even where the folder
     // would let a rename replace it.
-    if (faccessat(m_dirFd, m_base.c_str(), W_OK, AT_EACCESS) != 0) return;
+    if (faccessat(m_dirFd, m_base.c_str(), W_OK, AT_EACCESS) != 0) return Fail();
     m_hadOld = true;
     m_oldMode = st.st_mode & 07777;
     m_oldUid = st.st_uid;
     m_oldGid = st.st_gid;
   } else if (errno != ENOENT) {
-    return;
+    return Fail();
   }
 
   RemoveStaleIn(m_dirFd);
   // A read-only folder can still take the new text in a file that is writable.
   if (faccessat(m_dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    if (!m_hadOld) return;
+    if (!m_hadOld) return Fail();
     m_inPlace = true;
   }
   m_f = open_memstream(&m_buf, &m_size);
+  if (!m_f) return Fail();
+  m_error = 0;
 }
+
+void CSafeFile::Fail() { m_error = errno ? errno : EIO; }
 
 CSafeFile::~CSafeFile() {
   if (m_f) std::fclose(m_f);
@@ -164,14 +180,20 @@ bool CSafeFile::Commit() {
   const bool streamOk = std::fflush(m_f) == 0 && !std::ferror(m_f);
   std::fclose(m_f);
   m_f = nullptr;
-  if (!streamOk || !m_buf) return false;
+  if (!streamOk || !m_buf) {
+    m_error = ENOMEM;
+    return false;
+  }
   if (!m_inPlace) {
     if (CommitByRename(m_buf, m_size)) return true;
-    // Only a folder that refuses new files leads to the direct write.
-    if (!m_hadOld || (errno != EACCES && errno != EPERM)) return false;
+    // Only a folder that refuses the new file, or refuses it the old one's
+    // name (sticky, and the file another user's), leads to the direct write.
+    if (!m_hadOld || (errno != EACCES && errno != EPERM)) return Fail(), false;
     m_inPlace = true;
   }
-  return CommitInPlace(m_buf, m_size);
+  if (CommitInPlace(m_buf, m_size)) return true;
+  Fail();
+  return false;
 }
 
 bool CSafeFile::CommitByRename(const char* data, std::size_t size) {
@@ -196,14 +218,19 @@ bool CSafeFile::CommitByRename(const char* data, std::size_t size) {
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, size, sys.write) && sys.fsync(fd) == 0;
   int saved = errno;
   ok = close(fd) == 0 && ok;
-  if (ok && sys.renameat(m_dirFd, tmpName.c_str(), m_dirFd, m_base.c_str()) == 0) {
+  if (!ok) {
+    unlinkat(m_dirFd, tmpName.c_str(), 0);
+    errno = saved == EACCES || saved == EPERM ? EIO : saved;  // rights were checked by mkstemp
+    return false;
+  }
+  if (sys.renameat(m_dirFd, tmpName.c_str(), m_dirFd, m_base.c_str()) == 0) {
     // The rename is in the folder's data: sync it, so that a power cut keeps the new file.
     sys.fsync(m_dirFd);
     return true;
   }
-  if (ok) saved = errno;
+  saved = errno;  // EPERM or EACCES: the folder will not let us replace this file
   unlinkat(m_dirFd, tmpName.c_str(), 0);
-  errno = saved == EACCES || saved == EPERM ? EIO : saved;  // only a refused mkstemp means no rights
+  errno = saved;
   return false;
 }
 
@@ -227,8 +254,14 @@ bool CSafeFile::CommitInPlace(const char* data, std::size_t size) {
     }
     old.append(chunk, std::size_t(n));
   }
-  bool ok = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data, size, sys.write) &&
-            ftruncate(fd, off_t(size)) == 0 && sys.fsync(fd) == 0;
+  // Over a longer old text the new one goes in padded to the old length, and is
+  // synced before the cut: a save stopped between the two leaves NULs after
+  // the new text, where every reader stops, never the old text's tail.
+  std::string text(data, size);
+  if (old.size() > size) text.append(old.size() - size, '\0');
+  bool ok = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, text.data(), text.size(), sys.write) &&
+            sys.fsync(fd) == 0 && sys.ftruncate(fd, off_t(size)) == 0 && sys.fsync(fd) == 0;
+  int saved = errno;
   if (!ok) {
     if (lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, old.data(), old.size(), RealWrite) &&
         ftruncate(fd, off_t(old.size())) == 0) {
@@ -236,5 +269,17 @@ bool CSafeFile::CommitInPlace(const char* data, std::size_t size) {
     }
   }
   ok = close(fd) == 0 && ok;
+  if (!ok && saved) errno = saved;
   return ok;
+}
+
+const char* SafeFileErrorText(int err) {
+  switch (err) {
+    case EWOULDBLOCK:
+      return "another copy of the game kept its folder locked";
+    case kNotARegularFile:
+      return "something that is not a file is in its place";
+    default:
+      return std::strerror(err);
+  }
 }

@@ -9,8 +9,12 @@
 // same file (the file itself is replaced by the rename, so it cannot carry the
 // lock). A symbolic link is written through: its target is replaced, in the
 // target's folder. A replaced file keeps its mode, and its owner where the
-// user may set it. A file the user may not write is left alone; where only the
-// folder is read-only, a writable file is written in place.
+// user may set it. A file the user may not write is left alone; where the
+// folder is read-only, or will not let this user replace the file (a sticky
+// shared folder and another user's file), a writable file is written in place.
+// A direct write that is cut off after the new text never shows the old
+// file's tail: the text is padded with NUL bytes, where readers stop, before
+// the file is cut to its new length.
 #pragma once
 #include <sys/types.h>
 
@@ -30,11 +34,16 @@ class CSafeFile {
   std::FILE* Get() const { return m_f; }
   // Writes what the stream holds to the file; false (old file kept) on any error.
   bool Commit();
+  // Why Get() was null or Commit() failed: an errno value (EWOULDBLOCK: another
+  // copy held the folder too long); 0 before any failure.
+  int Error() const { return m_error; }
   // The file that is replaced, symbolic links followed.
   const std::string& Target() const { return m_target; }
 
  private:
+  void Open(const char* path);
   bool CommitByRename(const char* data, std::size_t size);
+  void Fail();  // m_error from errno
   bool CommitInPlace(const char* data, std::size_t size);
 
   std::string m_target, m_dir, m_base;
@@ -48,7 +57,13 @@ class CSafeFile {
   char* m_buf = nullptr;
   std::size_t m_size = 0;
   std::FILE* m_f = nullptr;
+  int m_error = 0;
 };
+
+// Error() for a FIFO, a device or a link loop in the file's place.
+constexpr int kNotARegularFile = 1 << 16;
+// What an Error() value means, for the player.
+const char* SafeFileErrorText(int err);
 
 // Removes the game's own temporary files that a killed save left in the
 // folder: those no live writer holds. The game calls it at start for the
@@ -60,6 +75,7 @@ struct SafeFileCalls {
   ssize_t (*write)(int fd, const void* buf, std::size_t n);
   int (*fsync)(int fd);
   int (*renameat)(int olddirfd, const char* oldpath, int newdirfd, const char* newpath);
+  int (*ftruncate)(int fd, off_t length);
 };
 // The calls in use; tests change them and put the real ones back after.
 SafeFileCalls& SafeFileSystemCalls();

@@ -332,8 +332,40 @@ void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl) {
 // ---------------------------------------------------------------------------
 // Controls
 
+namespace {
+
+// The limit of an edit counts the bytes of the text as the game holds it
+// (UTF-8), so that what the field shows is what a buffer of that size keeps.
+// Typed or pasted text that would pass it is cut before the cursor, where it
+// went in, at a character boundary.
+class CByteLimit : public QValidator {
+ public:
+  CByteLimit(int max, QObject* parent) : QValidator(parent), m_max(max) {}
+  State validate(QString& input, int& pos) const override {
+    if (input.toUtf8().size() <= m_max) return Acceptable;
+    QString head = input.left(pos), tail = input.mid(pos);
+    const int room = m_max - int(tail.toUtf8().size());
+    if (room < 0) return Invalid;
+    QByteArray kept = head.toUtf8();
+    int cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
+    head = QString::fromUtf8(kept.left(cut));
+    input = head + tail;
+    pos = int(head.size());
+    return Acceptable;
+  }
+
+ private:
+  int m_max;
+};
+
+}  // namespace
+
 void CEdit::SetLimitText(UINT nMax) {
-  if (auto* e = qobject_cast<QLineEdit*>(GetSafeWidget())) e->setMaxLength(nMax ? int(nMax) : 32767);
+  auto* e = qobject_cast<QLineEdit*>(GetSafeWidget());
+  if (!e) return;
+  e->setMaxLength(nMax ? int(nMax) : 32767);
+  e->setValidator(nMax ? new CByteLimit(int(nMax), e) : nullptr);
 }
 
 namespace {

@@ -306,7 +306,8 @@ class CButton : public CWnd {};
 
 class CEdit : public CWnd {
  public:
-  // Longest text the user can type; 0 means no limit.
+  // Longest text the user can type, in bytes of its UTF-8 form, never half a
+  // character; 0 means no limit.
   void SetLimitText(UINT nMax);
 };
 

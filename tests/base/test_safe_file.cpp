@@ -248,3 +248,42 @@ TEST_F(SafeFileTest, PermissionsAsAnOrdinaryUser) {
   EXPECT_EQ(Names(shut), std::vector<std::string>{"score.dat"});
   chmod(shut.c_str(), 0755);
 }
+
+// A folder that lets a file be written but not replaced (sticky, and the file
+// another user's): the save goes into the file itself, which keeps its inode.
+TEST_F(SafeFileTest, AFolderThatRefusesTheRenameTakesADirectWrite) {
+  dir.Write("score.dat", kNew);
+  struct stat before;
+  ASSERT_EQ(stat(File().c_str(), &before), 0);
+  SafeFileCalls c = RealSafeFileCalls();
+  c.renameat = [](int, const char*, int, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  SafeFileSystemCalls() = c;
+  ASSERT_TRUE(Save(File(), kOld));
+  EXPECT_EQ(dir.Read("score.dat"), kOld) << "the shorter text, with nothing after it";
+  struct stat after;
+  ASSERT_EQ(stat(File().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"score.dat"}) << "no temporary file left";
+}
+
+// The same in a real shared folder (mode 1777) with root's world-writable
+// file, saved by an ordinary user.
+TEST_F(SafeFileTest, AStickySharedFolderTakesADirectWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file of a second user, which only root can make here: skipped";
+  ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0);
+  dir.Write("score.dat", kNew);
+  ASSERT_EQ(chmod(File().c_str(), 0666), 0);
+  const std::string path = File();
+  const int code = testcommon::RunAsOrdinaryUser([&] { return Save(path, kOld) ? 0 : 1; });
+  SKIP_WITHOUT_ORDINARY_USER(code);
+  EXPECT_EQ(code, 0) << "the save failed";
+  EXPECT_EQ(dir.Read("score.dat"), kOld);
+  struct stat st;
+  ASSERT_EQ(stat(File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u) << "still root's file";
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"score.dat"});
+}

@@ -79,10 +79,10 @@ void Scores(const fs::path& dir) {
   auto save = [&](const char* name, std::vector<std::pair<const char*, int>> rows) {
     CHighScoreTable t;
     for (auto& [who, score] : rows) {
-      auto* e = new HighScoreEntry;
-      CHighScoreTable::CopyName(e, who);
-      e->nScore = score;
-      t.AppendEntry(e);
+      HighScoreEntry row{};
+      CHighScoreTable::CopyName(&row, who);
+      row.nScore = score;
+      t.AppendEntry(t.NewEntry(row));
       t.SortTable();
     }
     // The writer names its file itself, so it writes into a directory of its own.

@@ -48,7 +48,7 @@ class SetLevelTest : public GuiTest {
   BOOL m_okSeen = FALSE;
 };
 
-TEST_F(SetLevelTest, SwitchingSavesTheOldTableAndStartsTheNewSet) {
+TEST_F(SetLevelTest, SwitchingEndsTheGameUnsavedAndStartsTheNewSet) {
   CProbeMainDlg& dlg = Start();
   CBoard& b = dlg.m_board;
   CHighScoreDlg& hs = *dlg.m_pHighScoreDlg;
@@ -65,7 +65,7 @@ TEST_F(SetLevelTest, SwitchingSavesTheOldTableAndStartsTheNewSet) {
   EXPECT_EQ(m_statusSeen, m_click) << "the status line shows the selected folder";
   EXPECT_EQ(fs::current_path(), m_here);
 
-  EXPECT_EQ(ReadFile("Default/score.dat"), "Old One\n50\nCurrent Game\n12\n");
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Old One\n50\n") << "an unfinished game is no high score";
   EXPECT_EQ(hs.m_nMax, 70) << "the new set's table";
   EXPECT_EQ(hs.m_nCount, 2);
   EXPECT_EQ(std::string(b.m_szLevelDir), Dir(m_here / "set2"));
@@ -73,9 +73,12 @@ TEST_F(SetLevelTest, SwitchingSavesTheOldTableAndStartsTheNewSet) {
   EXPECT_EQ(b.m_nLevel, 1);
   EXPECT_EQ(b.m_nTime, 45);
   EXPECT_EQ(b.m_nToGo, 6);
-  EXPECT_EQ(dlg.m_bPlaying, 1) << "the game goes on in the new set";
-  EXPECT_EQ(b.m_nScore, 12);
-  EXPECT_EQ(b.m_nLevelCount, 3);
+  EXPECT_EQ(dlg.m_bPlaying, 0) << "the game ended, as by Exit";
+  EXPECT_EQ(dlg.m_bAttract, 1);
+  EXPECT_EQ(hs.m_bCurrentListed, 0);
+  Tick();
+  EXPECT_EQ(b.m_nTime, 45) << "the clock stands";
+  EXPECT_TRUE(m_gameOvers.empty()) << "no game over for a game that was left";
   EXPECT_EQ(ReadFile("map.cfg"), Dir(m_here / "set2") + "\n");
   EXPECT_TRUE(m_messages.empty());
 
@@ -113,7 +116,7 @@ TEST_F(SetLevelTest, NoChoiceChangesNothing) {
   }
 }
 
-TEST_F(SetLevelTest, RootGetsTwoSeparatorsAndTooLongAPathIsRefused) {
+TEST_F(SetLevelTest, TooLongAPathIsRefused) {
   // The longest folder whose path still fits the level record with its separator.
   const fs::path base = m_here / "deep";
   auto nested = [&](std::size_t length) {
@@ -143,15 +146,63 @@ TEST_F(SetLevelTest, RootGetsTwoSeparatorsAndTooLongAPathIsRefused) {
   EXPECT_STREQ(b.m_szLevelDir, "./Default/");
 
   m_click = fits.string();
+  WriteFile(fits / "1.lvl", LevelText(45, kSix));
   dlg.OnCommand(ID_SET_LEVEL);
   EXPECT_EQ(std::string(b.m_szLevelDir), Dir(fits));
   EXPECT_EQ(std::string(b.m_level.m_szDir), Dir(fits));
 
+  // The root holds no level set: it is refused like any folder without level 1.
+  m_messages.clear();
   m_click = "/";
   dlg.OnCommand(ID_SET_LEVEL);
-  EXPECT_STREQ(b.m_szLevelDir, "//");
-  EXPECT_EQ(ReadFile("map.cfg"), "//\n");
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_NE(m_messages[0].find("\"1.lvl\""), std::string::npos) << m_messages[0];
+  EXPECT_EQ(std::string(b.m_szLevelDir), Dir(fits));
+  EXPECT_EQ(ReadFile("map.cfg"), Dir(fits) + "\n");
   EXPECT_EQ(fs::current_path(), m_here);
+}
+
+// A folder without level 1 is no level set: the player hears why, and the
+// old set, its table, "map.cfg" and a running game stay as they were.
+TEST_F(SetLevelTest, AFolderWithoutLevelOneIsRefused) {
+  fs::create_directory("empty");
+  WriteFile("empty/score.dat", "Empty One\n90\n");
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  dlg.OnStartNewGame();
+  b.m_nScore = 12;
+  Tick();
+  m_click = (m_here / "empty").string();
+  dlg.OnCommand(ID_SET_LEVEL);
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_NE(m_messages[0].find("\"1.lvl\""), std::string::npos) << m_messages[0];
+  EXPECT_NE(m_messages[0].find(Dir(m_here / "empty")), std::string::npos) << "names the folder: " << m_messages[0];
+  EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+  EXPECT_STREQ(b.m_level.m_szDir, "./default/");
+  EXPECT_FALSE(fs::exists("map.cfg"));
+  EXPECT_EQ(b.m_nToGo, 2);
+  EXPECT_EQ(dlg.m_bPlaying, 1) << "the game goes on";
+  EXPECT_EQ(b.m_nScore, 12);
+  EXPECT_EQ(dlg.m_pHighScoreDlg->m_nMax, 50);
+  EXPECT_EQ(dlg.m_pHighScoreDlg->m_bCurrentListed, 1);
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Old One\n50\n");
+  EXPECT_EQ(ReadFile("empty/score.dat"), "Empty One\n90\n");
+}
+
+// "map.cfg" that cannot be written: the choice holds for the run, and the
+// player hears it once, not at every switch.
+TEST_F(SetLevelTest, AMapFileThatCannotBeWrittenIsToldOnce) {
+  fs::create_directory("map.cfg");  // not a file: no save can replace it
+  CProbeMainDlg& dlg = Start();
+  CBoard& b = dlg.m_board;
+  for (const fs::path& to : {m_here / "set2", m_here / "Default", m_here / "set2"}) {
+    m_click = to.string();
+    dlg.OnCommand(ID_SET_LEVEL);
+    EXPECT_EQ(std::string(b.m_szLevelDir), Dir(to)) << "the choice holds for this run";
+  }
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_NE(m_messages[0].find((m_here / "map.cfg").string()), std::string::npos) << m_messages[0];
+  EXPECT_TRUE(fs::is_directory("map.cfg"));
 }
 
 }  // namespace
