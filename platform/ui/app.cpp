@@ -20,7 +20,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "platform/ui/display_choice.h"
 #include "platform/ui/play_sound.h"
+#include "platform/ui/test_input.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/window_scale.h"
 
@@ -139,19 +141,17 @@ bool CanOpenWayland() {
   return ok;
 }
 
+// The plugin the start takes; "" when no display opens. Only the connections
+// that decide are tried, so a display that is not asked for is never opened.
+std::string PlatformToStart(int argc, char** argv) {
+  const std::string asked = AskedPlatform(argc, argv, std::getenv("QT_QPA_PLATFORM"));
+  return ChoosePlatform(
+      asked, [] { return std::getenv("DISPLAY") && CanOpenX11(); },
+      [&] { return (!asked.empty() || std::getenv("WAYLAND_DISPLAY")) && CanOpenWayland(); });
+}
 }  // namespace
 
-bool PlatformCanStart() {
-  const char* env = std::getenv("QT_QPA_PLATFORM");
-  const std::string platform = env ? env : "";
-  if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return true;
-  // Qt aborts the process when it cannot open its platform, so open the display
-  // connection it would use first, and only that.
-  if (platform.rfind("xcb", 0) == 0) return CanOpenX11();
-  if (platform.rfind("wayland", 0) == 0) return CanOpenWayland();
-  if (std::getenv("DISPLAY") && CanOpenX11()) return true;
-  return std::getenv("WAYLAND_DISPLAY") && CanOpenWayland();
-}
+bool PlatformCanStart() { return !PlatformToStart(0, nullptr).empty(); }
 
 int AfxWinMain(int argc, char** argv) {
   static int s_argc;
@@ -163,17 +163,22 @@ int AfxWinMain(int argc, char** argv) {
     return 2;
   }
   g_pfnQtMessages = qInstallMessageHandler(QuietQtMessages);
-  if (!PlatformCanStart()) {
+  const std::string platform = PlatformToStart(argc, argv);
+  if (platform.empty()) {
     g_bWindowSystem = false;
     if (g_pApp) g_pApp->InitInstance();
     std::fprintf(stderr, "tessik: no display could be opened (tried %s)\n", DisplayTried().c_str());
     return 1;
   }
+  // Qt itself would take Wayland in a Wayland session; the choice made here
+  // holds, and one the player made is kept as it is.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   {
     PrepareWindowScale(scale);
     QApplication app(s_argc, argv);
     ReleaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Tessik"));
+    StartTestInput();
     g_bWindowSystem = true;
     if (g_pApp) g_pApp->InitInstance();
     g_bWindowSystem = false;
