@@ -19,9 +19,9 @@ for flag in "$@"; do
       want+=(clang-14 libclang-rt-14-dev) ;;
     --tests)  # the exit test runs the real program on its own display with a null sound sink;
               # the install test checks the desktop entry; the Wayland test runs a headless
-              # weston (with Xwayland for the X picture) and the game on Qt's Wayland plugin
+              # weston and the game on Qt's Wayland plugin, and compares its screen with Xvfb's
       want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool desktop-file-utils
-             weston xwayland qt6-wayland) ;;
+             weston qt6-wayland faketime imagemagick python3) ;;
     --desktop-tests)
       want+=(xvfb xauth xdotool imagemagick) ;;
     --bench)  # the start-up measure: a private X server, a click, the report

@@ -89,19 +89,25 @@ void Grab(const QString& file, const QString& title) {
   if (out.open(QIODevice::WriteOnly) && w->grab().save(&out, "PNG")) out.commit();
 }
 
-// "platform NAME", then per shown top-level window, tab-separated: its title,
-// "exposed" or "unexposed" (the window system shows it or not), x,y,w,h as
-// the toolkit knows them, "modal" or "modeless", the title of its owner
+// "platform NAME", then per shown top-level window, tab-separated: its title
+// ("main" for the main window),
+// "exposed" or "unexposed" (the window system shows it or not), x,y,w,h of
+// its outer frame as the toolkit knows them (on Wayland a client does not
+// learn where its top-level windows are), "modal" or "modeless", its owner's title
 // ("-" for none) and "menu" or "window".
 void WriteWindowList(const QString& file) {
   QByteArray text = "platform " + QGuiApplication::platformName().toUtf8() + "\n";
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
-    const QRect g = w->geometry();
+    const QRect g = w->frameGeometry();
     const QWindow* h = w->windowHandle();
     const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-    QString title = w->windowTitle();
-    if (title.isEmpty()) title = QStringLiteral("-");
+    auto name = [](const QWidget* of) {
+      if (!of) return QStringLiteral("-");
+      if (of == MainWidget()) return QStringLiteral("main");
+      return of->windowTitle().isEmpty() ? QStringLiteral("?") : of->windowTitle();
+    };
+    const QString title = name(w);
     text += QStringLiteral("%1\t%2\t%3,%4,%5,%6\t%7\t%8\t%9\n")
                 .arg(title, h && h->isExposed() ? QStringLiteral("exposed") : QStringLiteral("unexposed"))
                 .arg(g.x())
@@ -110,7 +116,7 @@ void WriteWindowList(const QString& file) {
                 .arg(g.height())
                 .arg(w->isModal() || w->windowModality() != Qt::NonModal ? QStringLiteral("modal")
                                                                          : QStringLiteral("modeless"),
-                     owner && !owner->windowTitle().isEmpty() ? owner->windowTitle() : QStringLiteral("-"),
+                     name(owner),
                      qobject_cast<QMenu*>(w) ? QStringLiteral("menu") : QStringLiteral("window"))
                 .toUtf8();
   }
