@@ -4,16 +4,17 @@
 # The same start is first shown on an X server of its own (Xvfb) for the X
 # picture; both runs deal the same stones, since their clocks start alike.
 # Then, under weston: the start screen is on the compositor's screen pixel for
-# pixel as on X, a game started by the test input shows the same counters, the
-# high scores window is mapped and on the screen whole, and Escape ends the
-# program with status 0 and nothing on the console.
+# pixel as on X, a game started by the test input shows the same counters and
+# its clock runs, the game reaches its own sound server, the high scores window
+# is mapped and on the screen whole, and Escape ends the program with status 0
+# and nothing on the console.
 # Usage: on_weston.sh PROGRAM GAME_DIR
 set -u
 program=$(realpath "$1")
 game=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in weston weston-screenshooter Xvfb xdotool import convert identify python3; do
+for tool in weston weston-screenshooter Xvfb xdotool import convert identify python3 pulseaudio pactl; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
     exit 77
@@ -40,6 +41,16 @@ chmod 700 "$work/run"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 cp -a "$game" "$work/game"
+
+# A sound server of its own with a null sink, as the exit test has.
+export PULSE_SERVER=unix:$work/pulse.sock
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-null-sink sink_name=tessik_null" \
+  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+  </dev/null >"$work/pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || fail "the sound server did not start"
 
 # Both runs start their clock at the same second, so the deal is the same;
 # the monotonic clock the timers use stays true. The library is loaded into
@@ -158,6 +169,27 @@ cmp -s <(convert "$work/shots/x-play-masked.png" rgb:-) <(convert "$work/shots/w
 cmp -s <(convert "$work/shots/x-play-masked.png" rgb:-) <(convert "$work/shots/x-start-0.png" rgb:-) &&
   fail "X: the press did not start a game"
 echo "the started game shows its counters as on X"
+
+# The clock runs: within two ticks the time shown is another.
+ticked=0
+for i in $(seq 4); do
+  sleep 0.6
+  screenshot "$work/shots/wl-tick.png" || fail "no screenshot from weston"
+  convert "$work/shots/wl-tick.png" -crop "48x14+$((wx + 253))+$((wy + 385))" +repage rgb:"$work/shots/time-$i.rgb"
+  convert "$work/shots/wl-play-window.png" -crop "48x14+253+385" +repage rgb:"$work/shots/time-0.rgb"
+  cmp -s "$work/shots/time-0.rgb" "$work/shots/time-$i.rgb" || { ticked=1; break; }
+done
+[ $ticked -eq 1 ] || fail "Wayland: the clock does not run"
+echo "the clock runs"
+
+# The start-up sound reached the sound server, as on X.
+connected=0
+for _ in $(seq 100); do
+  pactl list short clients 2>/dev/null | grep -q tessik && { connected=1; break; }
+  sleep 0.1
+done
+[ $connected -eq 1 ] || fail "Wayland: the game never connected to the sound server"
+echo "the game plays its sounds on the sound server"
 
 # The high scores, from the menu: mapped, and on the screen whole.
 echo "rpress 300 4" >>"$input"
