@@ -122,17 +122,10 @@ bool CanOpenX11() {
 
 // Whether the Wayland compositor's socket takes a connection.
 bool CanOpenWayland() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (!name || !*name) name = "wayland-0";
-  std::string path = name;
-  if (path[0] != '/') {
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    if (!run) return false;
-    path = std::string(run) + "/" + path;
-  }
+  const std::string path = WaylandSocketPath(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"));
+  if (path.empty()) return false;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;

@@ -1,6 +1,7 @@
 #include "platform/ui/display_choice.h"
 
 #include <cstring>
+#include <sys/un.h>
 
 std::string AskedPlatform(int argc, char** argv, const char* env) {
   std::string asked;
@@ -34,4 +35,13 @@ std::string ChoosePlatform(const std::string& asked, const std::function<bool()>
     start = end + 1;
   }
   return "";
+}
+
+std::string WaylandSocketPath(const char* display, const char* runtimeDir) {
+  std::string path = display && *display ? display : "wayland-0";
+  if (path[0] != '/') {
+    if (!runtimeDir || !*runtimeDir) return "";
+    path = std::string(runtimeDir) + "/" + path;
+  }
+  return path.size() < sizeof(sockaddr_un::sun_path) ? path : "";
 }

@@ -18,3 +18,9 @@ std::string AskedPlatform(int argc, char** argv, const char* env);
 // is called only when its answer decides, X before Wayland.
 std::string ChoosePlatform(const std::string& asked, const std::function<bool()>& xOpens,
                            const std::function<bool()>& waylandOpens);
+
+// The compositor's socket as the Wayland plugin finds it: WAYLAND_DISPLAY
+// ("wayland-0" when unset or empty) in XDG_RUNTIME_DIR, or the name itself
+// when it is a path; "" when there is no runtime folder to look in or the path
+// is too long for a socket address.
+std::string WaylandSocketPath(const char* display, const char* runtimeDir);

@@ -7,7 +7,7 @@
 # pixel as on X, a game started by the test input shows the same counters and
 # its clock runs, the game reaches its own sound server, the high scores window
 # is mapped and on the screen whole, and Escape ends the program with status 0
-# and nothing on the console.
+# and nothing on the console. Last, with both displays there, it takes X.
 # Usage: on_weston.sh PROGRAM GAME_DIR
 set -u
 program=$(realpath "$1")
@@ -223,4 +223,18 @@ rc=$?
 [ $rc -eq 0 ] || fail "Wayland: exit status $rc"
 [ -s "$work/out.wayland" ] && fail "Wayland: the game printed on a good run"
 [ -s "$work/out.x" ] && fail "X: the game printed on a good run"
+# With both an X server and the compositor, the game takes X, where it keeps its places.
+: >"$input.both"
+(cd "$work/game" && exec env DISPLAY="$xdisplay" TESSIK_TEST_INPUT="$input.both" "$program") </dev/null >"$work/out.both" 2>&1 &
+bpid=$!
+pids+=($bpid)
+echo "windows $work/list.both" >>"$input.both"
+answer "$work/list.both" || fail "both: the test input got no answer"
+grep -q "^platform xcb$" "$work/list.both" || fail "both: started on $(head -n1 "$work/list.both"), not on X"
+echo "key Escape" >>"$input.both"
+for _ in $(seq 100); do kill -0 "$bpid" 2>/dev/null || break; sleep 0.1; done
+wait "$bpid" || fail "both: exit status $?"
+[ -s "$work/out.both" ] && fail "both: the game printed on a good run"
+echo "with an X server beside the compositor the game takes X"
+
 echo "PASS: the game on weston shows as on X, plays, shows its high scores and quits cleanly"

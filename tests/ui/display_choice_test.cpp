@@ -58,3 +58,28 @@ TEST(AskedPlatform, CommandLineOverTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaylandSocketPath, AsTheCompositorsClientsFindIt) {
+  struct Case {
+    const char* display;
+    const char* runtime;
+    std::string want;
+  };
+  const std::string longName(120, 'w');
+  const Case cases[] = {
+      {"wayland-1", "/run/user/1000", "/run/user/1000/wayland-1"},
+      {nullptr, "/run/user/1000", "/run/user/1000/wayland-0"},  // unset: the first socket
+      {"", "/run/user/1000", "/run/user/1000/wayland-0"},
+      {"/tmp/own/socket", nullptr, "/tmp/own/socket"},          // a path needs no runtime folder
+      {"wayland-1", nullptr, ""},
+      {"wayland-1", "", ""},
+      {longName.c_str(), "/run/user/1000", ""},                  // longer than a socket address holds
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WaylandSocketPath(c.display, c.runtime), c.want)
+        << (c.display ? c.display : "(unset)") << " in " << (c.runtime ? c.runtime : "(unset)");
+}
+
+}  // namespace
