@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTimer>
@@ -45,22 +46,30 @@ void SendPress(QWidget* w, QPoint at, Qt::MouseButton button) {
   }
   QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(at), QPointF(global), button, button,
                    Qt::NoModifier);
+  const QPointer<QWidget> alive(w);  // the press may end the window
   QCoreApplication::sendEvent(w, &down);
   QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(at), QPointF(global), button,
                  Qt::NoButton, Qt::NoModifier);
-  if (w) QCoreApplication::sendEvent(w, &up);
+  if (alive) QCoreApplication::sendEvent(w, &up);
 }
 
 void SendKey(const QString& name) {
-  const int key = name == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape;
+  int key;
+  if (name == QLatin1String("Return"))
+    key = Qt::Key_Return;
+  else if (name == QLatin1String("Escape"))
+    key = Qt::Key_Escape;
+  else
+    return;
   QWidget* to = QApplication::activePopupWidget();
   if (!to) to = QApplication::activeModalWidget();
   if (!to) to = MainWidget();
   if (!to) return;
+  const QPointer<QWidget> alive(to);
   QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
   QCoreApplication::sendEvent(to, &down);
   QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-  QCoreApplication::sendEvent(to, &up);
+  if (alive) QCoreApplication::sendEvent(to, &up);
 }
 
 void Choose(const QString& text) {
