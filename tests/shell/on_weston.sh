@@ -62,6 +62,9 @@ if [ -z "$faketime_lib" ]; then
   exit 77
 fi
 asan=$(ldd "$program" | awk '/libasan/ {print $3}')
+# The toolkit's Wayland libraries are built without frame pointers: a leak
+# suppression finds their names only on the slow, whole stack.
+[ -n "$asan" ] && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
 fixed=(env LD_PRELOAD="${asan:+$asan }$faketime_lib" FAKETIME="@2026-01-01 12:00:00"
        FAKETIME_DONT_FAKE_MONOTONIC=1)
 
