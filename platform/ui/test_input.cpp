@@ -103,7 +103,7 @@ void Grab(const QString& file, const QString& title) {
 // "exposed" or "unexposed" (the window system shows it or not), x,y,w,h of
 // its outer frame as the toolkit knows them (on Wayland a client does not
 // learn where its top-level windows are), "modal" or "modeless", its owner's title
-// ("-" for none) and "menu" or "window".
+// ("-" for none), "menu" or "window", and the factor its pixels are drawn at.
 void WriteWindowList(const QString& file) {
   QByteArray text = "platform " + QGuiApplication::platformName().toUtf8() + "\n";
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -117,7 +117,7 @@ void WriteWindowList(const QString& file) {
       return of->windowTitle().isEmpty() ? QStringLiteral("?") : of->windowTitle();
     };
     const QString title = name(w);
-    text += QStringLiteral("%1\t%2\t%3,%4,%5,%6\t%7\t%8\t%9\n")
+    text += QStringLiteral("%1\t%2\t%3,%4,%5,%6\t%7\t%8\t%9\t%10\n")
                 .arg(title, h && h->isExposed() ? QStringLiteral("exposed") : QStringLiteral("unexposed"))
                 .arg(g.x())
                 .arg(g.y())
@@ -127,6 +127,7 @@ void WriteWindowList(const QString& file) {
                                                                          : QStringLiteral("modeless"),
                      name(owner),
                      qobject_cast<QMenu*>(w) ? QStringLiteral("menu") : QStringLiteral("window"))
+                .arg(w->devicePixelRatioF())
                 .toUtf8();
   }
   Save(file, text);

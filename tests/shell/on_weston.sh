@@ -7,7 +7,8 @@
 # pixel as on X, a game started by the test input shows the same counters and
 # its clock runs, the game reaches its own sound server, the high scores window
 # is mapped and on the screen whole, and Escape ends the program with status 0
-# and nothing on the console. Last, with both displays there, it takes X.
+# and nothing on the console; on an output of scale 2 it draws the X picture
+# doubled, sharp. Last, with both displays there, it takes X.
 # Usage: on_weston.sh PROGRAM GAME_DIR
 set -u
 program=$(realpath "$1")
@@ -32,7 +33,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
-  for f in "$work"/out.* "$work"/weston.log; do [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 30 "$f"; }; done
+  for f in "$work"/out.* "$work"/weston-*.log; do [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 30 "$f"; }; done
   exit 1
 }
 
@@ -52,8 +53,8 @@ pids+=($!)
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || fail "the sound server did not start"
 
-# Both runs start their clock at the same second, so the deal is the same;
-# the monotonic clock the timers use stays true. The library is loaded into
+# Every run reads one frozen time of day, so all deal the same stones however
+# slowly they start; the monotonic clock the timers use stays true. The library is loaded into
 # the program itself (the faketime command would put a parent process between),
 # after the sanitizer runtime of a sanitizer build, which must come first.
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
@@ -65,7 +66,7 @@ asan=$(ldd "$program" | awk '/libasan/ {print $3}')
 # The toolkit's Wayland libraries are built without frame pointers: a leak
 # suppression finds their names only on the slow, whole stack.
 [ -n "$asan" ] && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
-fixed=(env LD_PRELOAD="${asan:+$asan }$faketime_lib" FAKETIME="@2026-01-01 12:00:00"
+fixed=(env LD_PRELOAD="${asan:+$asan }$faketime_lib" FAKETIME="2026-01-01 12:00:00"
        FAKETIME_DONT_FAKE_MONOTONIC=1)
 
 # Window pixels: the time counter is masked, it may have ticked in one run
@@ -110,13 +111,17 @@ for _ in $(seq 50); do kill -0 "$xpid" 2>/dev/null || break; sleep 0.1; done
 wait "$xpid" || fail "X: exit status $?"
 
 # --- The compositor --------------------------------------------------------
+# A compositor of its own on socket $1, output scale $2.
+start_weston() {
+  # --debug lets the screenshot client in.
+  weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --scale="$2" \
+    --idle-time=0 --socket="$1" --debug </dev/null >"$work/weston-$1.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$1" ] && return 0; sleep 0.1; done
+  fail "weston did not start"
+}
 socket=tessik-$$
-# --debug lets the screenshot client in.
-weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --idle-time=0 \
-  --socket="$socket" --debug </dev/null >"$work/weston.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
+start_weston "$socket" 1
 export WAYLAND_DISPLAY=$socket
 
 screenshot() {  # the compositor's whole screen to $1
@@ -239,5 +244,35 @@ for _ in $(seq 100); do kill -0 "$bpid" 2>/dev/null || break; sleep 0.1; done
 wait "$bpid" || fail "both: exit status $?"
 [ -s "$work/out.both" ] && fail "both: the game printed on a good run"
 echo "with an X server beside the compositor the game takes X"
+
+# On an output of scale 2 every pixel of the game is a 2 x 2 block of the
+# screen, sharp: the X picture doubled, pixel for pixel.
+start_weston "$socket-2" 2
+convert "$work/shots/x-start-0.png" -scale 200% "$work/shots/x-start-0-2x.png"
+convert "$work/shots/x-start-1.png" -scale 200% "$work/shots/x-start-1-2x.png"
+: >"$input.2x"
+(cd "$work/game" && exec env WAYLAND_DISPLAY="$socket-2" TESSIK_TEST_INPUT="$input.2x" "${fixed[@]}" "$program") \
+  </dev/null >"$work/out.2x" 2>&1 &
+spid=$!
+pids+=($spid)
+at=""
+for i in $(seq 20); do
+  WAYLAND_DISPLAY=$socket-2 screenshot "$work/shots/wl2-$i.png" || fail "no screenshot from weston"
+  for phase in 0 1; do
+    at=$(python3 "$here/find_picture.py" "$work/shots/wl2-$i.png" "$work/shots/x-start-$phase-2x.png") && break 2
+  done
+  sleep 0.4
+done
+[ -n "$at" ] || fail "scale 2: the start screen is not the X picture doubled"
+# ...drawn by the game at the output's scale, not enlarged by the compositor.
+echo "windows $work/list.2x" >>"$input.2x"
+answer "$work/list.2x" || fail "scale 2: the test input got no answer"
+grep -qP '^main\texposed\t[-0-9]+,[-0-9]+,640,400\t.*\t2$' "$work/list.2x" ||
+  fail "scale 2: the main window is not drawn at scale 2: $(cat "$work/list.2x")"
+echo "key Escape" >>"$input.2x"
+for _ in $(seq 100); do kill -0 "$spid" 2>/dev/null || break; sleep 0.1; done
+wait "$spid" || fail "scale 2: exit status $?"
+[ -s "$work/out.2x" ] && fail "scale 2: the game printed on a good run"
+echo "on an output of scale 2 the start screen is the X picture doubled, sharp"
 
 echo "PASS: the game on weston shows as on X, plays, shows its high scores and quits cleanly"
