@@ -2,7 +2,7 @@
 # The real program on Qt's Wayland plugin under a real compositor: a headless
 # weston of its own (pixman renderer, a private runtime folder and socket).
 # The same start is first shown on an X server of its own (Xvfb) for the X
-# picture; both runs deal the same stones, since their clocks start alike.
+# picture; every run deals the same stones, on one frozen time of day.
 # Then, under weston: the start screen is on the compositor's screen pixel for
 # pixel as on X, a game started by the test input shows the same counters and
 # its clock runs, the game reaches its own sound server, the high scores window
