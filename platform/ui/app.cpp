@@ -134,8 +134,9 @@ bool CanOpenWayland() {
   return ok;
 }
 
-// The plugin the start takes; "" when no display opens. Only the connections
-// that decide are tried, so a display that is not asked for is never opened.
+// The plugin the start takes; "" when no display opens. Qt aborts the process
+// when it cannot open its platform, so the display connections it would use are
+// tried first, and only those that decide.
 std::string PlatformToStart(int argc, char** argv) {
   const std::string asked = AskedPlatform(argc, argv, std::getenv("QT_QPA_PLATFORM"));
   return ChoosePlatform(
