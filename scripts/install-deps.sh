@@ -18,8 +18,10 @@ for flag in "$@"; do
     --fuzz)  # clang with libFuzzer and the sanitizer runtimes
       want+=(clang-14 libclang-rt-14-dev) ;;
     --tests)  # the exit test runs the real program on its own display with a null sound sink;
-              # the install test checks the desktop entry
-      want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool desktop-file-utils) ;;
+              # the install test checks the desktop entry; the Wayland test runs a headless
+              # weston and the game on Qt's Wayland plugin, and compares its screen with Xvfb's
+      want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool desktop-file-utils
+             weston qt6-wayland faketime imagemagick python3) ;;
     --desktop-tests)
       want+=(xvfb xauth xdotool imagemagick) ;;
     --bench)  # the start-up measure: a private X server, a click, the report

@@ -20,7 +20,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "platform/ui/display_choice.h"
 #include "platform/ui/play_sound.h"
+#include "platform/ui/test_input.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/window_scale.h"
 
@@ -120,17 +122,10 @@ bool CanOpenX11() {
 
 // Whether the Wayland compositor's socket takes a connection.
 bool CanOpenWayland() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (!name || !*name) name = "wayland-0";
-  std::string path = name;
-  if (path[0] != '/') {
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    if (!run) return false;
-    path = std::string(run) + "/" + path;
-  }
+  const std::string path = WaylandSocketPath(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"));
+  if (path.empty()) return false;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -139,19 +134,18 @@ bool CanOpenWayland() {
   return ok;
 }
 
+// The plugin the start takes; "" when no display opens. Qt aborts the process
+// when it cannot open its platform, so the display connections it would use are
+// tried first, and only those that decide.
+std::string PlatformToStart(int argc, char** argv) {
+  const std::string asked = AskedPlatform(argc, argv, std::getenv("QT_QPA_PLATFORM"));
+  return ChoosePlatform(
+      asked, [] { return std::getenv("DISPLAY") && CanOpenX11(); },
+      [&] { return (!asked.empty() || std::getenv("WAYLAND_DISPLAY")) && CanOpenWayland(); });
+}
 }  // namespace
 
-bool PlatformCanStart() {
-  const char* env = std::getenv("QT_QPA_PLATFORM");
-  const std::string platform = env ? env : "";
-  if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return true;
-  // Qt aborts the process when it cannot open its platform, so open the display
-  // connection it would use first, and only that.
-  if (platform.rfind("xcb", 0) == 0) return CanOpenX11();
-  if (platform.rfind("wayland", 0) == 0) return CanOpenWayland();
-  if (std::getenv("DISPLAY") && CanOpenX11()) return true;
-  return std::getenv("WAYLAND_DISPLAY") && CanOpenWayland();
-}
+bool PlatformCanStart() { return !PlatformToStart(0, nullptr).empty(); }
 
 int AfxWinMain(int argc, char** argv) {
   static int s_argc;
@@ -163,17 +157,22 @@ int AfxWinMain(int argc, char** argv) {
     return 2;
   }
   g_pfnQtMessages = qInstallMessageHandler(QuietQtMessages);
-  if (!PlatformCanStart()) {
+  const std::string platform = PlatformToStart(argc, argv);
+  if (platform.empty()) {
     g_bWindowSystem = false;
     if (g_pApp) g_pApp->InitInstance();
     std::fprintf(stderr, "tessik: no display could be opened (tried %s)\n", DisplayTried().c_str());
     return 1;
   }
+  // Qt itself would take Wayland in a Wayland session; the choice made here
+  // holds, and one the player made is kept as it is.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   {
     PrepareWindowScale(scale);
     QApplication app(s_argc, argv);
     ReleaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Tessik"));
+    StartTestInput();
     g_bWindowSystem = true;
     if (g_pApp) g_pApp->InitInstance();
     g_bWindowSystem = false;

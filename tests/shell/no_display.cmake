@@ -6,8 +6,14 @@ function(run_without_display display want)
   else()
     set(env DISPLAY=${display})
   endif()
+  # A third argument names a Wayland socket that is not there either.
+  if(ARGC GREATER 2)
+    list(APPEND env WAYLAND_DISPLAY=${ARGV2} XDG_RUNTIME_DIR=${WORKDIR})
+  else()
+    list(APPEND env --unset=WAYLAND_DISPLAY)
+  endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${env} --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM ${PROGRAM}
+    COMMAND ${CMAKE_COMMAND} -E env ${env} --unset=QT_QPA_PLATFORM ${PROGRAM}
     WORKING_DIRECTORY ${WORKDIR}
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
@@ -24,3 +30,6 @@ endfunction()
 
 run_without_display("" "no X display, DISPLAY is not set")
 run_without_display(":32101" "the X display \":32101\"")
+# X is tried first, then the compositor; each is named.
+run_without_display(":32101" "the X display \":32101\", the Wayland display \"tessik-none\"" tessik-none)
+run_without_display("" "no X display, DISPLAY is not set, the Wayland display \"tessik-none\"" tessik-none)
