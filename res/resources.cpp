@@ -34,8 +34,8 @@ constexpr const char* kHelpText =
     "R  when no pair can be joined: deals the stones left anew, for 15 seconds.\n"
     "F1  this page. Escape or Enter asks before it ends a running game.";
 constexpr ControlTemplate kHelpControls[] = {
-    {IDC_HELPTEXT, CtlKind::Static, kHelpText, 7, 7, 256, 176, WS_VISIBLE},
-    {IDOK, CtlKind::PushButton, "OK", 213, 188, 50, 14,
+    {IDC_HELPTEXT, CtlKind::Static, kHelpText, 7, 7, 256, 124, WS_VISIBLE},
+    {IDOK, CtlKind::PushButton, "OK", 213, 136, 50, 14,
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
@@ -116,7 +116,7 @@ constexpr DialogTemplate kDialogs[] = {
     {IDD_HIGHSCORE, "High Score", 0, 0, 185, 198, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
      WS_EX_TOOLWINDOW, kFont, 8, kHighScoreControls},
     {IDD_GAMEOVER, "Game Over", 0, 0, 130, 145, kModalDialog, 0, kFont, 8, kGameOverControls},
-    {IDD_HELP, "How to Play Tessik", 0, 0, 270, 209, kModalDialog, 0, kFont, 8, kHelpControls},
+    {IDD_HELP, "How to Play Tessik", 0, 0, 270, 157, kModalDialog, 0, kFont, 8, kHelpControls},
 };
 
 // Context menu: the editor's submenu comes first.

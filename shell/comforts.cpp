@@ -198,6 +198,7 @@ void CMainDlg::CheckDeadBoard() {
       const unsigned k = t < 0 ? 0 : m_board.GetCell(x, y, t);
       if (k != 0 && k != unsigned(geo::kWallCode)) ++stones;
     }
+  std::memcpy(m_comforts.checked, m_board.m_pLayer, sizeof m_comforts.checked);
   const bool dead = m_bPlaying && !m_board.m_bEditMode && stones >= 2 && !FindJoinablePair(m_board);
   if (dead == m_comforts.dead) return;
   m_comforts.dead = dead;
@@ -242,12 +243,16 @@ void CMainDlg::EndLevelCleared() {
 }
 
 bool CMainDlg::OnComfortTimer(UINT nIDEvent) {
+  if (nIDEvent == kClockTimer && InGame() &&
+      std::memcmp(m_comforts.checked, m_board.m_pLayer, sizeof m_comforts.checked) != 0)
+    CheckDeadBoard();
   if (nIDEvent == kClockTimer && m_comforts.clockDelayed) {
     m_comforts.clockDelayed = false;
     SetTimer(kClockTimer, 1000);
   }
   if (nIDEvent != kClearedTimer) return false;
-  EndLevelCleared();
+  // Behind "There Is No Next Level." the news stays until it is answered.
+  if (!m_comforts.asking) EndLevelCleared();
   return true;
 }
 
@@ -268,6 +273,10 @@ void CMainDlg::ShowHint() {
   // The line shows as a match's line does, a little longer.
   m_board.ClearPath();
   for (int i = 0; i < pair.pathLen; ++i) m_board.PushPath(pair.path[i].x, pair.path[i].y);
+  // A line with a leg leaves its first stone out of the record; a hint marks both.
+  for (const CPoint end : {CPoint{pair.x1, pair.y1}, CPoint{pair.x2, pair.y2}})
+    if (std::none_of(pair.path, pair.path + pair.pathLen, [&](CPoint p) { return p.x == end.x && p.y == end.y; }))
+      m_board.PushPath(end.x, end.y);
   SetTimer(kPathTimer, kHintMs);
   RefreshBoard(Counters() == before ? Band::None : Band::Counters);
 }

@@ -28,6 +28,9 @@ struct CComforts {
   bool asking = false;        // a question of ours is open: the clock waits
   int pairsBefore = 0;        // the pair count before the click being handled
   CMatchUndo undo;
+  // The layers the last dead-board check saw: a board changed another way
+  // (a new level set, the editor) is checked again at the next tick.
+  unsigned char checked[3][geo::kCols * geo::kRows] = {};
 };
 
 // The sound switch: every cue and the start-up sound go through it to the

@@ -31,10 +31,11 @@ class ComfortsTest : public GuiTest {
   }
   bool Covered() { return Shown(overlay::kCover.left + 1, overlay::kCover.top + 1) == Raw(overlay::kTextColour); }
   bool NoticeShown() { return Shown(overlay::kNotice.left + 1, overlay::kNotice.top + 1) == Raw(overlay::kNoticeColour); }
-  // Lays the corridor's four stones out as given (kinds 1 and 2) and checks the board.
+  // Lays the corridor's four stones out as given (kinds 1 and 2); a board changed
+  // behind the game's back is checked at the next tick.
   void Corridor(const int (&kinds)[4]) {
     for (int i = 0; i < 4; ++i) m_dlg->m_board.SetCell(1 + i, 1, 0, kinds[i]);
-    m_dlg->CheckDeadBoard();
+    Tick();
     m_dlg->m_bRebuild = 1;
     m_dlg->InvalidateRect(nullptr, TRUE);
     Pump();
