@@ -291,8 +291,9 @@ void CMainDlg::UndoMatch() {
 
 void CMainDlg::Reshuffle() {
   if (!InGame() || m_comforts.paused || m_comforts.clearing || !m_comforts.dead) return;
+  // Stones that no deal can pair (walled in alone) cost nothing to try.
+  if (!ReshuffleStones(m_board)) return RefreshBoard(Band::None);
   ClampedTake(m_board.m_nTime, kReshuffleCost);
-  ReshuffleStones(m_board);
   m_comforts.undo.Forget();
   m_comforts.dead = true;  // the notice goes with the repaint below when a pair is found
   CheckDeadBoard();

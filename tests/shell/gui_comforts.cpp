@@ -139,6 +139,14 @@ TEST_F(ComfortsTest, ADeadBoardIsToldAndReshuffledForSeconds) {
   // A reshuffle is for a dead board only.
   Key(kVkR);
   EXPECT_EQ(dlg.m_board.m_nTime, before - kReshuffleCost);
+
+  // Four kinds, one stone each: no deal has a pair, and trying costs nothing.
+  Corridor({1, 2, 3, 4});
+  ASSERT_TRUE(dlg.m_comforts.dead);
+  const int now = dlg.m_board.m_nTime;
+  Key(kVkR);
+  EXPECT_EQ(dlg.m_board.m_nTime, now);
+  EXPECT_TRUE(dlg.m_comforts.dead);
 }
 
 TEST_F(ComfortsTest, HintShowsAJoinablePairForSeconds) {
