@@ -235,7 +235,9 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       return;
     }
     if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
-    if (!m_comforts.dead && m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
+    // On a board with no move left the reminder would only nag.
+    if (!m_comforts.dead && m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0)
+      PlayHeySound();
     if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
     CClientDC dc(this);
     DrawChangedCounters(m_board, &dc, &before);
