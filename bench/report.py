@@ -37,6 +37,8 @@ rows = [
      median("BM_MatchedPair", "cpu_time") / median("BM_Memcpy640x480", "cpu_time"), 12.0),
     ("one-second clock tick with its repaint / memcpy (game thread's processor time)",
      median("BM_ClockTick", "cpu_time") / median("BM_Memcpy640x480", "cpu_time"), 0.5),
+    ("dead-board check after a match, worst board (96 stones, 528 searches, none joins) / memcpy",
+     median("BM_DeadBoardCheckFullBoard") / copy, 5.0),
     ("worst CanConnect of the shipped levels, hidden trace window / no trace",
      median("BM_CanConnectWorstTraced") / median("BM_CanConnectWorstUntraced"), 2.0),
     ("start until the window is viewable / bare Qt program (median of 10, alternating)",

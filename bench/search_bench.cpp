@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/board.h"
+#include "rules/moves.h"
 #include "rules/seams.h"
 #include "rules/solver.h"
 
@@ -58,6 +59,18 @@ void BM_CanConnectLateLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CanConnectLateLine);
+
+// The check after every match on its worst board: every cell full on Lo and no
+// two stones of a kind side by side, so all 528 pairs are searched and none joins.
+void BM_DeadBoardCheckFullBoard(benchmark::State& state) {
+  g_pDebugDlg = nullptr;
+  CBoard board;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 16; ++x) board.SetCell(x, y, 0, 1 + (x + 2 * y) % 8);
+  if (FindJoinablePair(board)) state.SkipWithError("the full board has a move");
+  for (auto _ : state) benchmark::DoNotOptimize(FindJoinablePair(board));
+}
+BENCHMARK(BM_DeadBoardCheckFullBoard);
 
 void BM_BuildBlockMap(benchmark::State& state) {
   CBoard board;

@@ -14,6 +14,7 @@ constexpr unsigned IDD_LEVELPROPERTY = 131;
 constexpr unsigned IDD_HIGHSCORE = 133;
 constexpr unsigned IDD_GAMEOVER = 134;
 constexpr unsigned IDB_BACKDROP = 138;  // tile of the high-score list
+constexpr unsigned IDD_HELP = 250;      // the rules page
 
 // Control ids.
 constexpr unsigned IDC_TRACE = 1000;
@@ -37,6 +38,7 @@ constexpr unsigned IDC_MATCHTIME = 1029;
 constexpr unsigned IDC_PAIRSFOUND = 1030;
 constexpr unsigned IDC_SCORE = 1031;
 constexpr unsigned IDC_PLAYERNAME = 1032;
+constexpr unsigned IDC_HELPTEXT = 1200;
 
 // Menu commands.
 constexpr unsigned ID_EXIT = 40001;
@@ -51,5 +53,11 @@ constexpr unsigned ID_CLEAR_LEVEL = 40014;
 constexpr unsigned ID_SAVE_LEVEL_AS = 40015;
 constexpr unsigned ID_SET_LEVEL = 40016;
 constexpr unsigned ID_ABOUT = 40017;
+constexpr unsigned ID_PAUSE = 40200;
+constexpr unsigned ID_HINT = 40201;
+constexpr unsigned ID_UNDO = 40202;
+constexpr unsigned ID_RESHUFFLE = 40203;
+constexpr unsigned ID_SOUND = 40204;
+constexpr unsigned ID_HELP = 40205;
 constexpr unsigned IDM_ABOUTBOX = 16;  // system-menu item
 

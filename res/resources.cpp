@@ -12,11 +12,30 @@ constexpr DWORD kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 // About box.
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, CtlKind::Static, nullptr, 7, 7, 21, 20, WS_VISIBLE | SS_ICON, {}, IDR_MAINFRAME},
-    {IDC_STATIC, CtlKind::Static, "Tessik Version 0.1a", 40, 10, 119, 8, WS_VISIBLE | SS_CENTER},
+    {IDC_STATIC, CtlKind::Static, "Tessik " TESSIK_VERSION, 40, 10, 119, 8, WS_VISIBLE | SS_CENTER},
     {IDC_STATIC, CtlKind::Static,
-     "Written by the Tessik team\nwww.tessik.example\ntessik@tessik.example", 40, 23, 119, 30,
+     "A tile-matching puzzle for the Linux desktop.\nF1 shows the rules.", 40, 23, 119, 30,
      WS_VISIBLE | SS_CENTER},
     {IDOK, CtlKind::PushButton, "OK", 178, 42, 50, 14,
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+
+// The rules page.
+constexpr const char* kHelpText =
+    "Click a stone, then another of the same kind. They go when they touch side by side, "
+    "or when a line of at most three straight segments joins them through free cells.\n\n"
+    "Stones lie on three layers; only the stone on top of a cell can be taken. A line runs on "
+    "the higher of the two stones' layers, and only that layer's stones and walls block it.\n\n"
+    "A match within 2 seconds of the last one scores 2 points, within 4 seconds 1. Clearing a "
+    "level adds the seconds left to the score. When the clock runs out the game is over.\n\n"
+    "P  pause: the board is hidden and the clock stops; any key or click plays on.\n"
+    "H  hint: shows a pair that can be joined, for 10 seconds of the clock.\n"
+    "Ctrl+Z  takes back the last match and its points.\n"
+    "R  when no pair can be joined: deals the stones left anew, for 15 seconds.\n"
+    "F1  this page. Escape or Enter asks before it ends a running game.";
+constexpr ControlTemplate kHelpControls[] = {
+    {IDC_HELPTEXT, CtlKind::Static, kHelpText, 7, 7, 256, 124, WS_VISIBLE},
+    {IDOK, CtlKind::PushButton, "OK", 213, 136, 50, 14,
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
@@ -97,6 +116,7 @@ constexpr DialogTemplate kDialogs[] = {
     {IDD_HIGHSCORE, "High Score", 0, 0, 185, 198, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
      WS_EX_TOOLWINDOW, kFont, 8, kHighScoreControls},
     {IDD_GAMEOVER, "Game Over", 0, 0, 130, 145, kModalDialog, 0, kFont, 8, kGameOverControls},
+    {IDD_HELP, "How to Play Tessik", 0, 0, 270, 157, kModalDialog, 0, kFont, 8, kHelpControls},
 };
 
 // Context menu: the editor's submenu comes first.
@@ -121,6 +141,14 @@ constexpr MenuTemplate kTessikItems[] = {
     {ID_ABOUT, "&About"},
     {0, nullptr},
     {ID_EXIT, "E&xit"},
+    {0, nullptr},
+    {ID_PAUSE, "Pause (P)"},
+    {ID_HINT, "Hint (H)"},
+    {ID_UNDO, "Undo Match (Ctrl+Z)"},
+    {ID_RESHUFFLE, "Reshuffle (R)"},
+    {0, nullptr},
+    {ID_SOUND, "Sound"},
+    {ID_HELP, "How to Play (F1)"},
 };
 constexpr MenuTemplate kMenuBar[] = {
     {0, "Tessik", kTessikItems},

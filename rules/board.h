@@ -76,6 +76,8 @@ class CBoard {
   // The game flow's own steps, shared by the main window and the headless players.
   // The level-complete step: the seconds left go to the score, then the next level.
   void CompleteLevel();
+  // Its first half: the seconds left to the score, the clock to 0, the level counted.
+  void BankClearedLevel();
   // One second of a running game: 0 when the time was already up, else 1.
   int TickClock();
   // The seconds given to every level the game started by NewGame and NextLevel.

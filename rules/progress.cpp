@@ -43,10 +43,14 @@ int CBoard::PrevLevel() {
 void CBoard::DealCurrentLevel() { m_nToGo = Deal(); }
 
 void CBoard::CompleteLevel() {
+  BankClearedLevel();
+  NextLevel();
+}
+
+void CBoard::BankClearedLevel() {
   m_nScore = AddClamped(m_nScore, m_nTime);
   m_nTime = 0;
   m_nLevelCount = AddClamped(m_nLevelCount, 1);
-  NextLevel();
 }
 
 int CBoard::TickClock() {

@@ -4,6 +4,7 @@
 #include "res/images.h"
 #include "rules/seams.h"
 #include "shell/MainDlg.h"
+#include "shell/comforts.h"
 #include "shell/gamefolder.h"
 
 namespace {
@@ -14,7 +15,8 @@ void InstallPlatformSeams() {
   AfxRegisterImage(IDR_MAINFRAME, kIcon128, kIcon128Size);
   AfxRegisterImage(IDB_BACKDROP, kBitmap138, kBitmap138Size);
   g_pfnMessageBox = ShowMessage;
-  g_pfnPlaySound = PlatformPlaySound;
+  // Every cue passes the player's sound switch on its way to the platform.
+  g_pfnPlaySound = SwitchedPlaySound;
 }
 
 BOOL CGameApp::InitInstance() {

@@ -62,6 +62,7 @@ BOOL CMainDlg::OnInitDialog() {
 
   m_pBoard = &m_board;
   ReadMapCfg(m_board);
+  ReadSoundSetting();
   // Saves killed half-way leave temporary files; clear them from the folders we write.
   RemoveStaleTempFiles(".");
   RemoveStaleTempFiles(m_board.m_szLevelDir);
@@ -118,6 +119,7 @@ void CMainDlg::OnPaint() {
   if (!dc.HasDC()) return;
   const bool rebuild = m_bRebuild == 1;
   ComposeWindow(m_board, &dc, rebuild, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
+  DrawComforts(&dc);
   if (rebuild) m_bRebuild = 0;
 }
 
@@ -144,6 +146,7 @@ void CMainDlg::RefreshBoard(Band band) {
   if (n == 0) return;  // no rectangle would mean no limit
   dc.SetClipRects(changed, n);
   ShowBackBuffer(m_board, &dc, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
+  DrawComforts(&dc);
 }
 
 std::array<int, 4> CMainDlg::Counters() const { return CounterValues(m_board); }
@@ -162,19 +165,23 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
                     ID_SAVE_LEVEL_AS})
       editor->EnableMenuItem(id, MF_BYCOMMAND | (edit ? MF_ENABLED : MF_GRAYED));
   }
+  UpdateComfortItems(*popup);
   popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
   menu.DestroyMenu();
 }
 
 void CMainDlg::OnLButtonDown(UINT, CPoint point) {
   if (m_bPlaying || m_board.m_bEditMode) {
+    if (OnComfortPress()) return;
     const std::array<int, 4> before = Counters();
+    m_comforts.undo.Before(m_board);
+    m_comforts.pairsBefore = m_board.m_nPairs;
     if (!m_board.ClickCell(point.x, point.y)) {
       MoveByCaption(point);
       return;
     }
     // Painting never clears a level, whatever the counter says from before.
-    if (!m_board.m_bEditMode && m_board.m_nToGo == 0) m_board.CompleteLevel();
+    if (!m_board.m_bEditMode) AfterPlayClick();
     SetTimer(kPathTimer, 500);
     RefreshBoard(Counters() == before ? Band::None : Band::Counters);
     return;
@@ -191,6 +198,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (OnComfortKey(nChar, true)) return;
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 1;
   if (nChar == kVkS) m_board.m_bWallKey = 1;
   if (m_board.m_bEditMode && nChar == VK_ADD) OnNextLevel();
@@ -199,6 +207,7 @@ void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void CMainDlg::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  OnComfortKey(nChar, false);
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 0;
   if (nChar == kVkS) m_board.m_bWallKey = 0;
   CDialog::OnKeyUp(nChar, nRepCnt, nFlags);
@@ -208,10 +217,12 @@ void CMainDlg::OnKillFocus(CWnd* pNewWnd) {
   // The key-ups now go elsewhere: held keys would paint walls or erase unasked.
   m_board.m_bShiftDown = 0;
   m_board.m_bWallKey = 0;
+  m_comforts.ctrlDown = false;
   CDialog::OnKillFocus(pNewWnd);
 }
 
 void CMainDlg::OnTimer(UINT nIDEvent) {
+  if (OnComfortTimer(nIDEvent)) return;
   if (nIDEvent == kClockTimer) {
     if (m_pBoard->m_bEditMode) return;
     if (m_bAttract) {
@@ -220,13 +231,16 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       m_nBlink = m_nBlink == 0 ? 1 : 0;
       return;
     }
+    if (ClockHeld()) return;
     const std::array<int, 4> before = Counters();
     if (!m_board.TickClock()) {
       GameOver();
       return;
     }
     if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
-    if (m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
+    // On a board with no move left the reminder would only nag.
+    if (!m_comforts.dead && m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0)
+      PlayHeySound();
     if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
     CClientDC dc(this);
     DrawChangedCounters(m_board, &dc, &before);
@@ -277,7 +291,7 @@ void CMainDlg::OnCommand(UINT nID) {
       OnLoadLevel();
       break;
     default:
-      CDialog::OnCommand(nID);
+      if (!OnComfortCommand(nID)) CDialog::OnCommand(nID);
       break;
   }
 }
@@ -293,11 +307,13 @@ void CMainDlg::OnStartNewGame() {
   m_board.m_nLevelCount = 0;
   m_board.m_nPairs = 0;
   RefreshBoard(Band::Whole);
+  CheckDeadBoard();
 }
 
 void CMainDlg::GameOver() {
   m_bPlaying = 0;
   m_bAttract = 1;
+  EndComforts();
   CGameOverDlg dlg;
   CHighScoreDlg& table = *m_pHighScoreDlg;
   const int q = table.Qualifies(m_board.m_nScore);
@@ -327,4 +343,14 @@ void CMainDlg::OnHighScores() {
 void CMainDlg::OnMove(int x, int y) {
   CDialog::OnMove(x, y);
   if (m_pHighScoreDlg && m_pHighScoreDlg->m_bShown) OnHighScores();
+}
+
+void CMainDlg::OnOK() {
+  if (!MayEndGame()) return;
+  CDialog::OnOK();
+}
+
+void CMainDlg::OnCancel() {
+  if (!MayEndGame()) return;
+  CDialog::OnCancel();
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/ui.h"
 #include "res/resource.h"
 #include "rules/board.h"
+#include "shell/comforts.h"
 
 class CDebugDlg;
 class CHighScoreDlg;
@@ -33,6 +34,10 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void OnTimer(UINT nIDEvent) override;
   void OnCommand(UINT nID) override;
   void OnKillFocus(CWnd* pNewWnd) override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnActivateApp(BOOL bActive) override;
+  void OnSize(UINT nType, int cx, int cy) override;
 
   void ShowStatus(CDC* pDC);
   void OnStartNewGame();
@@ -41,6 +46,30 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void OnAbout();
   void OnSetLevel();
   HICON OnQueryDragIcon() const { return m_hIcon; }
+
+  // The player's comforts (shell/comforts.cpp).
+  // The quit question: true when no game runs or the player ends it.
+  bool MayEndGame();
+  bool InGame() const;
+  bool ClockHeld() const;
+  void SetPaused(bool paused);
+  // Each true when it took the key, press, command or tick.
+  bool OnComfortKey(UINT nChar, bool down);
+  bool OnComfortPress();
+  bool OnComfortCommand(UINT nID);
+  bool OnComfortTimer(UINT nIDEvent);
+  void UpdateComfortItems(CMenu& popup) const;
+  // The pause cover, the cleared banner and the dead-board notice over what dc shows.
+  void DrawComforts(CDC* pDC);
+  void CheckDeadBoard();
+  // After a click the board took in play: the level-cleared moment or the dead-board check.
+  void AfterPlayClick();
+  void BeginLevelCleared();
+  void EndLevelCleared();
+  void EndComforts();
+  void ShowHint();
+  void UndoMatch();
+  void Reshuffle();
 
   HICON m_hIcon;
   std::unique_ptr<CHighScoreDlg> m_pHighScoreDlg;
@@ -52,6 +81,7 @@ class CMainDlg : public CDialog, public CLevelEditor {
   int m_nBlink;
   // The player heard that "map.cfg" cannot be written; once is enough.
   int m_bMapCfgTold = 0;
+  CComforts m_comforts;
   // The trace window behind the trace seam; declared last, it goes first.
   std::unique_ptr<CDebugDlg> m_pDebugDlg;
 

@@ -11,6 +11,8 @@ using DWORD = std::uint32_t;
 // Standard button ids.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 constexpr unsigned IDC_STATIC = 0xFFFF;  // a control nobody addresses
 
 // Window styles.

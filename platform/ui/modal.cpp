@@ -94,22 +94,25 @@ bool CallModalHook(CModalRun& run, int* answer) {
   return true;
 }
 
-int AfxMessageBox(const char* text, UINT) {
+int AfxMessageBox(const char* text, UINT nType) {
+  const bool yesNo = (nType & 0xF) == MB_YESNO;
   CModalRun run(ModalKind::MessageBox);
   run.text = text ? text : "";
   run.pWnd = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
   int answer = IDOK;
-  if (CallModalHook(run, &answer)) return IDOK;
+  if (CallModalHook(run, &answer)) return yesNo ? answer : IDOK;
   if (!qApp) {
     std::fprintf(stderr, "%s\n", run.text.c_str());
-    return IDOK;
+    return yesNo ? IDNO : IDOK;
   }
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
-                  QMessageBox::Ok, MainWindowWidget(nullptr));
+  QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::NoIcon, QApplication::applicationName(), QString(),
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainWindowWidget(nullptr));
+  if (yesNo) box.setDefaultButton(QMessageBox::No);
   // Room for the box's margins beside the words.
   box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), WithinScreen(QSize(640, 0)).width() - 80));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
-  box.exec();
+  const int r = box.exec();
+  if (yesNo) return r == QMessageBox::Yes ? IDYES : IDNO;
   return IDOK;
 }
 

@@ -31,6 +31,7 @@ constexpr UINT MK_CONTROL = 0x0008;
 // Virtual keys the game reads, plus the dialog keys.
 constexpr UINT VK_RETURN = 13;
 constexpr UINT VK_SHIFT = 16;
+constexpr UINT VK_CONTROL = 17;
 constexpr UINT VK_ESCAPE = 27;
 constexpr UINT VK_ADD = 107;       // numeric pad + only
 constexpr UINT VK_SUBTRACT = 109;  // numeric pad - only
@@ -53,6 +54,10 @@ constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 // Message box.
 constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_YESNO = 0x0004;  // answers IDYES or IDNO
+// OnSize types.
+constexpr UINT SIZE_RESTORED = 0;
+constexpr UINT SIZE_MINIMIZED = 1;
 // Combo box notification.
 constexpr UINT CBN_SELCHANGE = 1;
 // List view.
@@ -203,6 +208,11 @@ class CWnd {
   // The window lost the keyboard (another window became active); pNewWnd is null
   // when the new one is not ours.
   virtual void OnKillFocus(CWnd* pNewWnd);
+  // The program as a whole gained (TRUE) or lost the keyboard to another
+  // program; every top-level window hears it. Our own menus and dialogs do not count.
+  virtual void OnActivateApp(BOOL bActive);
+  // The window was minimised (SIZE_MINIMIZED) or shown again (SIZE_RESTORED).
+  virtual void OnSize(UINT nType, int cx, int cy);
 
   // True while a window exists behind this object.
   bool HasWindow() const;
@@ -546,8 +556,9 @@ using ModalHook = std::function<int(CModalRun&)>;
 // Installs the hook (empty: the real modal); returns the one before.
 ModalHook SetModalHook(ModalHook hook);
 
-// Modal OK box with the application's name as caption. Without a window system
-// the text goes to standard error.
+// Modal box with the application's name as caption: MB_OK (answers IDOK) or
+// MB_YESNO (IDYES or IDNO; a test script's answer is returned as it is).
+// Without a window system the text goes to standard error and OK or No is the answer.
 int AfxMessageBox(const char* text, UINT nType = MB_OK);
 
 // Open or save file chooser. Filter as "Name (*.x)|*.x|All Files (*.*)|*.*||".

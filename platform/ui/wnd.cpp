@@ -236,6 +236,11 @@ void CWnd::Impl::FireTimer(UINT id) {
 
 CWindowWidget::CWindowWidget(QWidget* owner, CWnd* wnd) : QDialog(owner), m_pWnd(wnd) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // The program has the keyboard while any window of it is active: a menu or a
+  // dialog of our own keeps it, another program's window takes it.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (m_pWnd && isWindow()) m_pWnd->OnActivateApp(state == Qt::ApplicationActive ? TRUE : FALSE);
+  });
 }
 
 CWindowWidget::~CWindowWidget() {
@@ -353,6 +358,8 @@ void CWindowWidget::changeEvent(QEvent* e) {
     auto* next = dynamic_cast<CWindowWidget*>(QApplication::activeWindow());
     m_pWnd->OnKillFocus(next ? next->m_pWnd : nullptr);
   }
+  if (m_pWnd && e->type() == QEvent::WindowStateChange)
+    m_pWnd->OnSize(isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, width(), height());
 }
 
 void CWindowWidget::moveEvent(QMoveEvent* e) {
@@ -400,6 +407,8 @@ void CWnd::OnPaletteChanged(CWnd*) {}
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PreSubclassWindow() {}
 void CWnd::OnKillFocus(CWnd*) {}
+void CWnd::OnActivateApp(BOOL) {}
+void CWnd::OnSize(UINT, int, int) {}
 
 bool CWnd::HasWindow() const { return !m_pImpl->widget.isNull() || m_pImpl->createLater; }
 QWidget* CWnd::GetSafeWidget() const {

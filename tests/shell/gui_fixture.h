@@ -249,7 +249,7 @@ class GuiTest : public ::testing::Test {
     switch (run.kind) {
       case ModalKind::MessageBox:
         m_messages.push_back(run.text);
-        return IDOK;
+        return m_onMessage ? m_onMessage(run.text) : IDOK;
       case ModalKind::PopupMenu:
         return m_onMenu ? m_onMenu(*run.pMenu) : 0;
       case ModalKind::Dialog: {
@@ -287,6 +287,7 @@ class GuiTest : public ::testing::Test {
   std::string m_typedName;
   std::function<int(CMenu&)> m_onMenu;
   std::function<int(CModalRun&)> m_onDialog;
+  std::function<int(const std::string&)> m_onMessage;
 };
 
 // Level 1 is one pair side by side, with 90 seconds.

@@ -128,11 +128,11 @@ TEST_F(PlayTest, WholeGameByClicks) {
   EXPECT_EQ(ShownStone(k2[1]), kSheetGrey);
   EXPECT_EQ(ShownNumber(geo::kScoreCounter), 30);
 
-  // The clock runs out: the idle cue once while more than 20 seconds are left,
-  // the gong at 20, 15, 10, 5 and 0.
+  // The clock runs out: the gong at 20, 15, 10, 5 and 0. No pair of these
+  // walled stones can be joined, so the idle cue keeps quiet.
   g_sounds.clear();
   for (int i = 0; i < 40; ++i) Tick();
-  EXPECT_EQ(SoundFiles(), (std::vector<std::string>{"./Sounds/hey.wav", "./Sounds/gong.wav",
+  EXPECT_EQ(SoundFiles(), (std::vector<std::string>{"./Sounds/gong.wav",
                                                     "./Sounds/gong.wav", "./Sounds/gong.wav",
                                                     "./Sounds/gong.wav", "./Sounds/gong.wav"}));
   EXPECT_EQ(b.m_nTime, 0);
@@ -186,7 +186,8 @@ TEST_F(PlayTest, ScoreThatDoesNotQualifyWritesNothing) {
 }
 
 TEST_F(PlayTest, ClockCues) {
-  WriteFile("Default/1.lvl", LevelText(60, kPockets));
+  // A pair that can be joined: on a dead board the idle cue keeps quiet.
+  WriteFile("Default/1.lvl", LevelText(60, {"oo"}));
   CProbeMainDlg& dlg = Start();
   dlg.OnStartNewGame();
   struct Case {

@@ -56,6 +56,7 @@ class PresentTest : public GuiTest {
     CDC dc;
     dc.AttachBitmap(&out);
     ComposeWindow(ref, &dc, true, BandFor(b.m_bEditMode, dlg.m_bAttract, dlg.m_nBlink));
+    dlg.DrawComforts(&dc);  // what shows over the board at its moments
     return out;
   }
 

@@ -202,7 +202,7 @@ TEST_F(StartupTest, StartupSoundFallsBackToTheDefault) {
 }
 
 // Enter and Escape end the main window's modal run like "Exit"; quitting a
-// running game shows no "Game Over" and writes nothing.
+// running game asks first, and then shows no "Game Over" and writes nothing.
 TEST_F(StartupTest, EnterAndEscapeEndTheProgram) {
   struct Case {
     Qt::Key key;
@@ -216,6 +216,8 @@ TEST_F(StartupTest, EnterAndEscapeEndTheProgram) {
     CMainDlg dlg;
     AfxGetApp()->m_pMainWnd = &dlg;
     m_dialogs.clear();
+    m_messages.clear();
+    m_onMessage = [](const std::string&) { return IDYES; };
     m_onDialog = [&](CModalRun& run) {
       if (run.pWnd != &dlg) return IDOK;
       if (c.midGame) {
@@ -228,9 +230,13 @@ TEST_F(StartupTest, EnterAndEscapeEndTheProgram) {
     EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
     EXPECT_FALSE(dlg.HasWindow());
     EXPECT_EQ(m_dialogs, std::vector<UINT>{IDD_TESSIK_DIALOG}) << "no Game Over on the way out";
+    // Between games they quit at once; a running game is ended only when the player says so.
+    EXPECT_EQ(m_messages.size(), c.midGame ? 1u : 0u) << c.key;
+    if (c.midGame && !m_messages.empty()) EXPECT_EQ(m_messages[0], kEndGameQuestion);
     AfxGetApp()->m_pMainWnd = nullptr;
   }
   m_onDialog = nullptr;
+  m_onMessage = nullptr;
   EXPECT_FALSE(fs::exists("Default/score.dat"));
   EXPECT_FALSE(fs::exists("map.cfg"));
 }

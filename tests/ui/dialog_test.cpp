@@ -131,15 +131,15 @@ TEST(DialogTemplates, AboutBoxShowsIconAndTexts) {
 
   CDialog dlg(IDD_ABOUTBOX);
   ASSERT_TRUE(dlg.Create(IDD_ABOUTBOX));
-  bool iconShown = false, version = false, credit = false;
+  bool iconShown = false, version = false, placeholder = false;
   for (QLabel* l : dlg.GetSafeWidget()->findChildren<QLabel*>()) {
     if (!l->pixmap().isNull()) iconShown = l->pixmap().toImage().pixelColor(3, 3) == QColor(Qt::red);
-    if (l->text() == "Tessik Version 0.1a") version = true;
-    if (l->text().count('\n') == 2) credit = true;
+    if (l->text() == "Tessik " TESSIK_VERSION) version = true;
+    if (l->text().contains(".example")) placeholder = true;
   }
   EXPECT_TRUE(iconShown);
-  EXPECT_TRUE(version);
-  EXPECT_TRUE(credit) << "three lines of credit";
+  EXPECT_TRUE(version) << "the project's name and version";
+  EXPECT_FALSE(placeholder) << "no made-up addresses";
   EXPECT_STREQ(FindStringResource(IDS_ABOUTBOX), "&About Tessik...");
 }
 
@@ -389,7 +389,11 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
   };
   const Item top[] = {{UINT(-1), "Level Editor"}, {0, ""}, {ID_START_NEW_GAME, "Start New Game"},
                       {ID_SET_LEVEL, "Set Level..."}, {0, ""}, {ID_HIGH_SCORES, "High Scores..."},
-                      {0, ""}, {ID_ABOUT, "&About"}, {0, ""}, {ID_EXIT, "E&xit"}};
+                      {0, ""}, {ID_ABOUT, "&About"}, {0, ""}, {ID_EXIT, "E&xit"},
+                      // The player's commands come after those, in their own group.
+                      {0, ""}, {ID_PAUSE, "Pause (P)"}, {ID_HINT, "Hint (H)"},
+                      {ID_UNDO, "Undo Match (Ctrl+Z)"}, {ID_RESHUFFLE, "Reshuffle (R)"}, {0, ""},
+                      {ID_SOUND, "Sound"}, {ID_HELP, "How to Play (F1)"}};
   const Item editor[] = {{ID_EDIT_MODE, "Edit Mode"},       {ID_NEXT_LEVEL, "Next Level"},
                          {ID_PREV_LEVEL, "Previous Level"}, {ID_CLEAR_LEVEL, "Clear Level"},
                          {0, ""},                           {ID_SAVE_LEVEL, "Save Level"},
@@ -402,7 +406,7 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
       EXPECT_EQ(m->GetMenuState(UINT(i), MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), 0u);
     }
   };
-  check(popup, top, 10);
+  check(popup, top, int(std::size(top)));
   ASSERT_NE(popup->GetSubMenu(0), nullptr);
   check(popup->GetSubMenu(0), editor, 8);
 }

@@ -1,0 +1,20 @@
+# --help and --version print and exit 0 before the program looks for a display.
+foreach(option --help --version)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+            ${PROGRAM} ${option}
+    WORKING_DIRECTORY ${WORKDIR}
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    TIMEOUT 60)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "'${option}': status ${rc}, standard error '${err}'")
+  endif()
+  if(option STREQUAL "--help" AND NOT out MATCHES "--scale N" )
+    message(FATAL_ERROR "--help does not name the options: '${out}'")
+  endif()
+  if(option STREQUAL "--version" AND NOT out STREQUAL "tessik ${VERSION}\n")
+    message(FATAL_ERROR "--version printed '${out}'")
+  endif()
+endforeach()
