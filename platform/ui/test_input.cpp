@@ -1,6 +1,7 @@
 // Test input read from a file; see test_input.h.
 #include "platform/ui/test_input.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -86,6 +87,17 @@ void Choose(const QString& text) {
   }
 }
 
+// The button of that text in the open modal window, clicked.
+void Click(const QString& text) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return;
+  for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+    if (Plain(b->text()) != text || !b->isEnabled()) continue;
+    b->click();
+    return;
+  }
+}
+
 void Save(const QString& file, const QByteArray& bytes) {
   QSaveFile out(file);
   if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) out.commit();
@@ -143,6 +155,8 @@ void Run(const QString& line) {
                 verb == QLatin1String("press") ? Qt::LeftButton : Qt::RightButton);
   } else if (verb == QLatin1String("choose") && word.size() >= 2) {
     Choose(line.section(QLatin1Char(' '), 1).trimmed());
+  } else if (verb == QLatin1String("button") && word.size() >= 2) {
+    Click(line.section(QLatin1Char(' '), 1).trimmed());
   } else if (verb == QLatin1String("key") && word.size() == 2) {
     SendKey(word[1]);
   } else if (verb == QLatin1String("grab") && word.size() >= 2) {

@@ -5,6 +5,7 @@
 //   press X Y           left press and release at a point of the main window
 //   rpress X Y          right press there (the context menu)
 //   choose TEXT         the item of that text in the open menu ("&" left out)
+//   button TEXT         click the button of that text in the open modal window
 //   key Escape|Return   to the open menu, else the modal window, else the main window
 //   grab FILE [TITLE]   a PNG of what the window titled TITLE (the main window
 //                       without one) shows

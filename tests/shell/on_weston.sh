@@ -106,8 +106,12 @@ DISPLAY=$xdisplay import -window root "$work/shots/x-root.png"
 convert "$work/shots/x-root.png" -crop "640x400+$X+$Y" +repage "$work/shots/x-play.png"
 masked "$work/shots/x-play.png" "$work/shots/x-play-masked.png"
 timeout 10 env DISPLAY="$xdisplay" xdotool windowfocus --sync "$wid" >/dev/null 2>&1
+# Escape during the game asks first; Y says yes.
 DISPLAY=$xdisplay xdotool key Escape
+sleep 0.5
+DISPLAY=$xdisplay xdotool key y
 for _ in $(seq 50); do kill -0 "$xpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$xpid" 2>/dev/null && fail "X: Escape and Yes did not end the game"
 wait "$xpid" || fail "X: exit status $?"
 
 # --- The compositor --------------------------------------------------------
@@ -222,8 +226,9 @@ done
 [ -n "$found" ] || fail "Wayland: the high scores window is not on the screen"
 echo "high scores window whole on the screen at ${found/ /,}"
 
-# Escape quits, with status 0 and a quiet console.
+# Escape during the game asks first; Yes quits, with status 0 and a quiet console.
 echo "key Escape" >>"$input"
+echo "button Yes" >>"$input"
 for _ in $(seq 100); do kill -0 "$wpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$wpid" 2>/dev/null && fail "Wayland: Escape did not end the game"
 wait "$wpid"
