@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/play_sound.h"
+#include "platform/ui/sound_span.h"
 #include "rules/sound.h"
 #include "tests/common/scratch.h"
 
@@ -122,3 +124,66 @@ TEST_F(SoundTest, BeforeThePlayerLoadsASoundWaitsAndCountsAsPlaying) {
   PlatformPlaySound(nullptr, 0);
   SetSoundBackend(&rec);
 }
+
+namespace {
+
+// A wave file of its chunks, in the order given.
+std::string Chunk(const char* id, const std::string& body) {
+  std::string c(id, 4);
+  const auto n = std::uint32_t(body.size());
+  for (int i = 0; i < 4; ++i) c += char(n >> (8 * i) & 0xFF);
+  c += body;
+  if (body.size() & 1) c += '\0';
+  return c;
+}
+std::string Format(std::uint32_t rate, int channels, int bits) {
+  std::string f(16, '\0');
+  auto put = [&](int at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f[at + i] = char(v >> (8 * i) & 0xFF);
+  };
+  put(0, 1, 2);
+  put(2, channels, 2);
+  put(4, rate, 4);
+  put(8, rate * channels * bits / 8, 4);
+  put(12, channels * bits / 8, 2);
+  put(14, bits, 2);
+  return Chunk("fmt ", f);
+}
+std::string Riff(const std::string& chunks) { return Chunk("RIFF", "WAVE" + chunks); }
+
+TEST_F(SoundTest, WaveLengthComesFromTheDataItHolds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    long ms;
+  } cases[] = {
+      {"mono 16 bits", Riff(Format(22050, 1, 16) + Chunk("data", std::string(4410, '\1'))), 100},
+      {"stereo 44.1 kHz", Riff(Format(44100, 2, 16) + Chunk("data", std::string(176400, '\1'))), 1000},
+      {"a list chunk of odd size before the data",
+       Riff(Format(8000, 1, 8) + Chunk("LIST", std::string(7, 'x')) + Chunk("data", std::string(4000, '\1'))), 500},
+      {"data cut short: only what is there",
+       Riff(Format(8000, 1, 8) + Chunk("data", std::string(8000, '\1'))).substr(0, 44 + 2000), 250},
+      {"data before its format", Riff(Chunk("data", std::string(800, '\1')) + Format(8000, 1, 8)), -1},
+      {"no format at all", Riff(Chunk("data", std::string(800, '\1'))), -1},
+      {"no wave", "RIFF\4\0\0\0AVI ", -1},
+  };
+  const std::string file = (m_dir / "t.wav").string();
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(c.bytes.data(), std::streamsize(c.bytes.size()));
+    EXPECT_EQ(WaveLengthMs(file.c_str()), c.ms) << c.what;
+  }
+  EXPECT_EQ(WaveLengthMs(m_missing.c_str()), -1);
+  EXPECT_EQ(WaveLengthMs(m_dir.string().c_str()), -1) << "a folder";
+}
+
+TEST(AudibleSpan, HeardFromItsStartForItsLength) {
+  CAudibleSpan span;
+  EXPECT_FALSE(span.Audible(0)) << "nothing started";
+  span.Start(1000, 200);
+  for (auto [now, heard] : {std::pair{1000LL, true}, {1199LL, true}, {1200LL, false}, {5000LL, false}})
+    EXPECT_EQ(span.Audible(now), heard) << now;
+  span.Clear();
+  EXPECT_FALSE(span.Audible(1100)) << "stopped";
+}
+
+}  // namespace
