@@ -36,7 +36,10 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
     const char* v = std::getenv("TESSIK_DEBUG");
     return v && *v && std::strcmp(v, "0") != 0;
   }();
-  if (!debug && (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)) return;
+  // The sound player's words count as chatter, its errors too: a game
+  // without sound still plays.
+  const bool sound = type != QtFatalMsg && SoundMessage(text.toLocal8Bit().constData());
+  if (!debug && (sound || type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)) return;
   if (g_pfnQtMessages)
     g_pfnQtMessages(type, context, text);
   else

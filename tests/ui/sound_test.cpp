@@ -104,6 +104,28 @@ TEST_F(SoundTest, StartupSoundFallsBackToDefaultAndCutsOff) {
   }
 }
 
+// A server that refuses the game says so through the toolkit at every try.
+TEST_F(SoundTest, ARefusingServerIsToldOnceAndTheGameGoesSilent) {
+  struct CRefused : CRecorder {
+    bool Play(const char* file) override {
+      CRecorder::Play(file);
+      EXPECT_TRUE(SoundMessage("PulseAudioService: Connection failure: \"Access denied\""));
+      return true;
+    }
+  } refused;
+  SetSoundBackend(&refused);
+  EXPECT_FALSE(SoundMessage("QWidget: a message of the game's own")) << "outside the player";
+  EXPECT_TRUE(SoundMessage("\"PulseAudioService: Connection failure: Timeout\"")) << "the player's own timers";
+  testing::internal::CaptureStderr();
+  PlatformPlaySound(m_wave.c_str(), kStartupFlags);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "tessik: the sound server refused the game (Access denied); playing without sound\n");
+  EXPECT_EQ(refused.log, (std::vector<std::string>{"stop", "play " + m_wave})) << "no more tries";
+  SetSoundBackend(&rec);
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 1) << "another player starts afresh";
+}
+
 TEST_F(SoundTest, NullFileStops) {
   rec.playing = true;
   PlatformPlaySound(nullptr, 0);
