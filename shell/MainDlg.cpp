@@ -313,9 +313,10 @@ void CMainDlg::OnHighScores() {
   CRect rc, work;
   GetWindowRect(&rc);
   GetWorkArea(&work);
-  // Never off the screen.
-  const CRect at = DockBeside(rc, work, geo::kScoreWindowSize);
-  m_pHighScoreDlg->MoveWindow(at.left, at.top, geo::kScoreWindowSize, geo::kScoreWindowSize, TRUE);
+  // Never over the board: beside, above or below, smaller, or this window moves.
+  const CDockPlace at = DockBeside(rc, work, geo::kScoreWindowSize);
+  if (!(at.main == rc)) MoveWindow(at.main.left, at.main.top, rc.Width(), rc.Height(), FALSE);
+  m_pHighScoreDlg->MoveWindow(at.dock.left, at.dock.top, at.dock.Width(), at.dock.Height(), TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }
