@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/base/safe_file.h"
+#include "platform/ui/window_scale.h"
 #include "render/compose.h"
 #include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
@@ -70,7 +71,12 @@ BOOL CMainDlg::OnInitDialog() {
   m_board.LoadBitmaps();
   m_board.NextLevel();
 
-  SetWindowPos(nullptr, 100, 100, geo::kWindowW, geo::kWindowH, 0);
+  // On the screen's usable area wherever it fits there.
+  int x = 100, y = 100;
+  CRect work;
+  GetWorkArea(&work);
+  if (!work.IsRectEmpty()) PlaceOnArea(&x, &y, geo::kWindowW, geo::kWindowH, work.left, work.top, work.right, work.bottom);
+  SetWindowPos(nullptr, x, y, geo::kWindowW, geo::kWindowH, 0);
 
   m_pDebugDlg = std::make_unique<CDebugDlg>();
   g_pDebugDlg = m_pDebugDlg.get();

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPalette>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -121,6 +122,37 @@ bool CanOpenX11() {
 #endif
 }
 
+// The usable part of the X screen in its pixels (the window manager's work
+// area, else the whole screen), from the check's connection; 0 x 0 unknown.
+void UsableScreenArea(int* w, int* h) {
+  *w = *h = 0;
+#ifdef TESSIK_HAVE_XCB
+  xcb_connection_t* c = g_pDisplayProbe;
+  if (!c) return;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return;
+  *w = screen->width_in_pixels;
+  *h = screen->height_in_pixels;
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 12, "_NET_WORKAREA"), nullptr);
+  if (!atom) return;
+  if (atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* prop = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    // x, y, width and height of the first desktop's work area.
+    if (prop && prop->format == 32 && xcb_get_property_value_length(prop) >= 16) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(prop));
+      if (v[2] > 0 && v[3] > 0) {
+        *w = int(v[2]);
+        *h = int(v[3]);
+      }
+    }
+    std::free(prop);
+  }
+  std::free(atom);
+#endif
+}
+
 // Whether the Wayland compositor's socket takes a connection.
 bool CanOpenWayland() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -160,7 +192,7 @@ int AfxWinMain(int argc, char** argv) {
   static int s_argc;
   s_argc = argc;
   std::string bad;
-  const int scale = ParseWindowScale(argc, argv, &bad);
+  int scale = ParseWindowScale(argc, argv, &bad);
   if (scale < 0) {
     std::fprintf(stderr, "%s\n", bad.c_str());
     return 2;
@@ -171,6 +203,16 @@ int AfxWinMain(int argc, char** argv) {
     if (g_pApp) g_pApp->InitInstance();
     std::fprintf(stderr, "tessik: no display could be opened (tried %s)\n", DisplayTried().c_str());
     return 1;
+  }
+  if (scale > 0) {
+    int w = 0, h = 0;
+    UsableScreenArea(&w, &h);
+    const int fit = FittingWindowScale(scale, w, h, kMainWindowW, kMainWindowH);
+    if (fit < scale) {
+      std::fprintf(stderr, "tessik: at --scale %d the window is larger than the screen's usable %d x %d pixels; using --scale %d\n",
+                   scale, w, h, fit);
+      scale = fit;
+    }
   }
   {
     PrepareWindowScale(scale);
