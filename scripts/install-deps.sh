@@ -20,8 +20,8 @@ for flag in "$@"; do
     --tests)  # the exit test runs the real program on its own display with a null sound sink;
               # the install test checks the desktop entry
       want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool desktop-file-utils) ;;
-    --desktop-tests)
-      want+=(xvfb xauth xdotool imagemagick) ;;
+    --desktop-tests)  # trying the game as a player: screenshots, and a window manager for the drag
+      want+=(xvfb xauth xdotool imagemagick openbox) ;;
     --bench)  # the start-up measure: a private X server, a click, the report
       want+=(xvfb xauth xdotool python3) ;;
     *) echo "install-deps.sh: unknown option $flag" >&2; exit 2 ;;

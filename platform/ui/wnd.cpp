@@ -309,6 +309,19 @@ void CWindowWidget::mousePressEvent(QMouseEvent* e) {
   m_pWnd->OnLButtonDown(flags, CPoint{int(std::floor(p.x())), int(std::floor(p.y()))});
 }
 
+void CWindowWidget::mouseMoveEvent(QMouseEvent* e) {
+  CWnd::Impl* impl = m_pWnd ? m_pWnd->GetImpl() : nullptr;
+  if (!impl || !impl->moveArmed || !(e->buttons() & Qt::LeftButton)) return QDialog::mouseMoveEvent(e);
+  impl->moveArmed = false;
+  ++impl->movesStarted;
+  if (QWindow* win = window()->windowHandle()) win->startSystemMove();
+}
+
+void CWindowWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (m_pWnd && e->button() == Qt::LeftButton) m_pWnd->GetImpl()->moveArmed = false;
+  QDialog::mouseReleaseEvent(e);
+}
+
 void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {
   if (!m_pWnd) return;
   m_pWnd->OnContextMenu(m_pWnd, CPoint{e->globalPos().x(), e->globalPos().y()});
@@ -684,11 +697,14 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
 
 void CWnd::StartWindowMove() {
   ++m_pImpl->moveRequests;
-  QWidget* w = GetSafeWidget();
-  if (w && w->window()->windowHandle()) w->window()->windowHandle()->startSystemMove();
+  // The window manager takes a move as begun with the button down: asked for
+  // after a quick tap's release, it would hold the window to the pointer.
+  m_pImpl->moveArmed = QGuiApplication::mouseButtons() & Qt::LeftButton;
 }
 
 int CWnd::GetWindowMoveRequests() const { return m_pImpl->moveRequests; }
+
+int CWnd::GetWindowMovesStarted() const { return m_pImpl->movesStarted; }
 
 CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
 
