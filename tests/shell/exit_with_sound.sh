@@ -8,21 +8,9 @@ program=$1
 game=$2
 runs=${3:-5}
 
-for tool in pulseaudio pactl Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-sound-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../common/sound_server.sh"
+need_tools pulseaudio pactl Xvfb xdotool
+make_work sound
 
 fail() {
   echo "FAIL: $*"
@@ -30,19 +18,7 @@ fail() {
   exit 1
 }
 
-# A private sound server: its own runtime folder and socket, nothing shared
-# with a server the machine may already run.
-mkdir -p "$work/run" "$work/home"
-chmod 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run HOME=$work/home
-export PULSE_SERVER=unix:$work/pulse.sock
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-null-sink sink_name=tessik_null" \
-  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
-  </dev/null >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { cat "$work/pulse.log"; fail "the sound server did not start"; }
+start_sound_server || fail "the sound server did not start"
 
 # A display of our own; Xvfb picks a free number and tells it once it is ready.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &

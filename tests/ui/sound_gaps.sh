@@ -8,37 +8,10 @@ set -u
 probe=$1
 game=$2
 
-for tool in pulseaudio pactl parec; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-gaps-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/run" "$work/home"
-chmod 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run HOME=$work/home
-export PULSE_SERVER=unix:$work/pulse.sock
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-null-sink sink_name=tessik_null" \
-  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
-  </dev/null >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-if ! pactl info >/dev/null 2>&1; then
-  cat "$work/pulse.log"
-  echo "FAIL: the sound server did not start"
-  exit 1
-fi
+. "$(dirname "$0")/../common/sound_server.sh"
+need_tools pulseaudio pactl parec
+make_work gaps
+start_sound_server || { echo "FAIL: the sound server did not start"; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 # The player's module lives in the game directory.
 export LD_LIBRARY_PATH=$game${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
