@@ -209,7 +209,9 @@ int AfxWinMain(int argc, char** argv) {
     UsableScreenArea(&w, &h);
     const int fit = FittingWindowScale(scale, w, h, kMainWindowW, kMainWindowH);
     if (fit < scale) {
-      std::fprintf(stderr, "tessik: at --scale %d the window is larger than the screen's usable %d x %d pixels; using --scale %d\n",
+      std::fprintf(stderr,
+                   "tessik: at --scale %d the window is larger than the screen's usable %d x %d pixels;"
+                   " using --scale %d\n",
                    scale, w, h, fit);
       scale = fit;
     }

@@ -30,8 +30,8 @@ CSoundBackend* SetSoundBackend(CSoundBackend* backend);
 void ReleaseSound();
 
 // A message of the toolkit, offered by the message handler: true when the sound
-// player gave it (while the game called into it), so that it stays off the
-// console like the rest of the toolkit's chatter. A sound server that refuses
+// player gave it (while the game called into it, or its audio back end from its
+// own timers), so that it stays off the console like the rest of the toolkit's chatter. A sound server that refuses
 // the game is told once, on standard error, and the game then plays silently.
 bool SoundMessage(const char* text);
 
