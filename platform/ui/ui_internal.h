@@ -61,6 +61,7 @@ struct CWnd::Impl {
   int movesStarted = 0;
   // Outer geometry asked for before the frame was known (window never shown).
   bool placeOnShow = false;
+  bool placeOnFrame = false;
   QRect outerOnShow;
   std::vector<std::unique_ptr<CDC>> clientDCs;
   // A list box's waiting lines (see CListBox), found once.

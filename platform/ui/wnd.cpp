@@ -370,7 +370,14 @@ void CWindowWidget::changeEvent(QEvent* e) {
 
 void CWindowWidget::moveEvent(QMoveEvent* e) {
   QDialog::moveEvent(e);
-  if (m_pWnd) m_pWnd->OnMove(geometry().x(), geometry().y());
+  if (!m_pWnd) return;
+  CWnd::Impl* impl = m_pWnd->GetImpl();
+  if (impl->placeOnFrame && isVisible() && frameGeometry().size() != size()) {
+    impl->placeOnFrame = false;
+    const QRect r = impl->outerOnShow;
+    m_pWnd->SetWindowPos(nullptr, r.x(), r.y(), r.width(), r.height(), 0);
+  }
+  m_pWnd->OnMove(geometry().x(), geometry().y());
 }
 
 void CWindowWidget::closeEvent(QCloseEvent* e) {
@@ -474,6 +481,9 @@ void CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
     // Before the first show the frame adds nothing yet; place it again then.
     m_pImpl->placeOnShow = !w->testAttribute(Qt::WA_WState_Visible) && extra.isNull();
     m_pImpl->outerOnShow = QRect(x, y, cx, cy);
+    // The window manager adds the frame some time after the show: place it
+    // again then, or its frame reaches past the outer size asked for.
+    m_pImpl->placeOnFrame = extra.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint);
   } else {
     w->setGeometry(x, y, cx, cy);
   }
