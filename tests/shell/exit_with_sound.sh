@@ -8,7 +8,7 @@ program=$1
 game=$2
 runs=${3:-5}
 
-. "$(dirname "$0")/../common/sound_server.sh"
+. "$(dirname "$0")/../common/helpers.sh"
 need_tools pulseaudio pactl Xvfb xdotool
 make_work sound
 

@@ -6,19 +6,9 @@
 set -u
 program=$1
 game=$2
-for tool in xdotool openbox; do
-  command -v "$tool" >/dev/null ||
-    { echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --desktop-tests installs it)"; exit 77; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-tap-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../common/helpers.sh"
+NEED_FLAG=--desktop-tests need_tools xdotool openbox
+make_work tap
 cp -a "$game" "$work/game"
 mkdir -p "$work/home"
 HOME=$work/home openbox >"$work/openbox.log" 2>&1 &
@@ -27,15 +17,12 @@ sleep 1  # the window manager takes over the screen
 
 (cd "$work/game" && exec "$program") </dev/null >"$work/out" 2>&1 &
 pids+=($!)
-wid=
-for _ in $(seq 200); do
-  wid=$(xdotool search --onlyvisible --pid "${pids[-1]}" 2>/dev/null | head -n1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
+wid=$(window_of "${pids[-1]}") || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
 sleep 0.5
-where() { eval "$(xdotool getwindowgeometry --shell "$wid")"; echo "$X,$Y"; }
+where() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  echo "$X,$Y"
+}
 start=$(where)
 IFS=, read -r x0 y0 <<<"$start"
 # Left of the board, above the status strip: a place that moves the window.

@@ -8,7 +8,7 @@ set -u
 probe=$1
 game=$2
 
-. "$(dirname "$0")/../common/sound_server.sh"
+. "$(dirname "$0")/../common/helpers.sh"
 need_tools pulseaudio pactl parec
 make_work gaps
 start_sound_server || { echo "FAIL: the sound server did not start"; exit 1; }

@@ -1,11 +1,12 @@
-# Sourced by the tests that bring a sound server of their own.
+# Sourced by the tests that start the real program or a sound server of their own.
 
-# need_tools TOOL...: skips the test (status 77), naming the first tool missing.
+# need_tools TOOL...: skips the test (status 77), naming the first tool missing
+# and the install-deps.sh flag that brings it ($NEED_FLAG, else --tests).
 need_tools() {
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
-      echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
+      echo "SKIP: $tool is not installed (bash scripts/install-deps.sh ${NEED_FLAG:---tests} installs it)"
       exit 77
     fi
   done
@@ -41,5 +42,29 @@ start_sound_server() {
   local _
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
   cat "$work/pulse.log"
+  return 1
+}
+
+# window_of PID: the first visible window of that process, waited for up to 20 s;
+# nothing when none showed.
+window_of() {
+  local _ wid
+  for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_named NAME: the first visible window of that exact title, waited for up to 5 s.
+window_named() {
+  local _ wid
+  for _ in $(seq 50); do
+    wid=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.1
+  done
   return 1
 }
