@@ -60,8 +60,8 @@ class CQtSoundBackend : public CSoundBackend {
                           int(info.blockAlign) == format.bytesPerFrame();
     QByteArray pcm;
     if (playable) {
-      const long long tail = format.bytesForDuration(kTailMs * 1000);
-      pcm.resize(qsizetype(info.dataSize + tail));
+      const qint32 tail = format.bytesForDuration(kTailMs * 1000);
+      pcm.resize(qsizetype(info.dataSize));
       const std::size_t got = std::fseek(f, long(info.dataOffset), SEEK_SET) == 0
                                   ? std::fread(pcm.data(), 1, std::size_t(info.dataSize), f)
                                   : 0;

@@ -47,6 +47,10 @@ std::FILE* OpenWave(const char* file, CWaveInfo* info) {
         info->blockAlign = Le16(fmt + 12);
         info->bits = Le16(fmt + 14);
         info->byteRate = Le32(fmt + 8);
+        // The extensible form names its sample format in its sub-format's first two bytes.
+        unsigned char ext[24];
+        if (info->format == 0xFFFE && size >= 40 && std::fread(ext, 1, sizeof ext, f) == sizeof ext)
+          info->format = Le16(ext + 8);
         if (info->byteRate == 0) info->byteRate = info->rate * info->blockAlign;
         haveFormat = info->byteRate > 0 && info->channels > 0 && info->blockAlign > 0;
       } else if (std::memcmp(chunk, "data", 4) == 0) {

@@ -5,7 +5,7 @@
 
 // The format and the samples' place in a wave file.
 struct CWaveInfo {
-  unsigned format = 0;  // 1 integer samples, 3 floating point
+  unsigned format = 0;  // 1 integer samples, 3 floating point (also of the extensible form)
   unsigned channels = 0, rate = 0, blockAlign = 0, bits = 0, byteRate = 0;
   long long dataOffset = 0, dataSize = 0;  // dataSize: what the file really holds
 };

@@ -158,12 +158,18 @@ std::string Chunk(const char* id, const std::string& body) {
   if (body.size() & 1) c += '\0';
   return c;
 }
-std::string Format(std::uint32_t rate, int channels, int bits) {
-  std::string f(16, '\0');
+// extensible: the sample format (1 or 3) goes into the sub-format of that form.
+std::string Format(std::uint32_t rate, int channels, int bits, int extensible = 0) {
+  std::string f(extensible ? 40 : 16, '\0');
   auto put = [&](int at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) f[at + i] = char(v >> (8 * i) & 0xFF);
   };
-  put(0, 1, 2);
+  put(0, extensible ? 0xFFFE : 1, 2);
+  if (extensible) {
+    put(16, 22, 2);
+    put(18, bits, 2);
+    put(24, extensible, 2);
+  }
   put(2, channels, 2);
   put(4, rate, 4);
   put(8, rate * channels * bits / 8, 4);
@@ -196,6 +202,31 @@ TEST_F(SoundTest, WaveLengthComesFromTheDataItHolds) {
   }
   EXPECT_EQ(WaveLengthMs(m_missing.c_str()), -1);
   EXPECT_EQ(WaveLengthMs(m_dir.string().c_str()), -1) << "a folder";
+}
+
+TEST_F(SoundTest, TheSampleFormatOfThePlainAndTheExtensibleForm) {
+  struct Case {
+    const char* what;
+    std::string fmt;
+    unsigned format, channels, bits;
+  } cases[] = {
+      {"plain", Format(22050, 1, 16), 1, 1, 16},
+      {"extensible, integer samples", Format(48000, 2, 16, 1), 1, 2, 16},
+      {"extensible, floating point", Format(48000, 2, 32, 3), 3, 2, 32},
+  };
+  const std::string file = (m_dir / "f.wav").string();
+  for (const Case& c : cases) {
+    const std::string bytes = Riff(c.fmt + Chunk("data", std::string(64, '\0')));
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    CWaveInfo info;
+    std::FILE* f = OpenWave(file.c_str(), &info);
+    ASSERT_NE(f, nullptr) << c.what;
+    std::fclose(f);
+    EXPECT_EQ(info.format, c.format) << c.what;
+    EXPECT_EQ(info.channels, c.channels) << c.what;
+    EXPECT_EQ(info.bits, c.bits) << c.what;
+    EXPECT_EQ(info.dataSize, 64) << c.what;
+  }
 }
 
 TEST(AudibleSpan, HeardFromItsStartForItsLength) {
