@@ -49,10 +49,11 @@ CDockPlace DockBeside(const CRect& main, const CRect& work, int size) {
 
   // The main window moves: sideways where the work area is wide enough for
   // both, else up or down; the docked window takes all the room there is, up
-  // to its size, on the side that makes the move the shortest.
+  // to its size, on the side that makes the move the shortest. A work area
+  // too small for that still gets the widest strip it has.
   const int across = work.Width() - main.Width(), down = work.Height() - main.Height();
-  if (across >= kMinDockSize || down >= kMinDockSize) {
-    const bool sideways = across >= kMinDockSize;
+  if (across > 0 || down > 0) {
+    const bool sideways = across >= kMinDockSize || (down < kMinDockSize && across >= down);
     const int room = std::min(size, sideways ? across : down);
     const int before = sideways ? left : above, after = sideways ? right : below;
     // Room on the near side (the main window moves away from it) or on the far one.

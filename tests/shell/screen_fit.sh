@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real program on a 1600 x 1000 screen: a --scale whose window does not fit
-# is lowered to the largest that does, with one line on standard error, and the
-# window opens whole on the screen; the high-score window never covers it.
+# The real program on a screen too small for some scales: a --scale whose
+# window does not fit is lowered to the largest that does, with one line on
+# standard error, and the window opens whole on the screen; at scale 2 the
+# high-score window never covers it.
 # Run through with_xvfb.sh.
 # Usage: screen_fit.sh PROGRAM GAME_DIR
 set -u
@@ -25,8 +26,15 @@ start() {
 on_screen() { [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$screen_w" ] && [ $(($2 + $4)) -le "$screen_h" ]; }
 
 failed=0
-# scale asked for, the one expected, what standard error must say
-while IFS='|' read -r asked want said; do
+for asked in 1 2 3 5; do
+  # The largest scale up to the one asked for whose window fits the screen.
+  want=$asked
+  while [ "$want" -gt 1 ] && { [ $((640 * want)) -gt "$screen_w" ] || [ $((400 * want)) -gt "$screen_h" ]; }; do
+    want=$((want - 1))
+  done
+  said=
+  [ "$want" -lt "$asked" ] && said="tessik: at --scale $asked the window is larger than the screen's usable\
+ ${screen_w} x ${screen_h} pixels; using --scale $want"
   out=$work/out.$asked
   start "$asked" "$out"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -38,15 +46,11 @@ while IFS='|' read -r asked want said; do
   on_screen "$X" "$Y" "$WIDTH" "$HEIGHT" || bad="$bad; not whole on the screen"
   [ "$(cat "$out")" = "$said" ] || bad="$bad; standard error was not: ${said:-empty}"
   [ -z "$bad" ] || { echo "  FAIL: ${bad#; }"; failed=1; }
-done <<CASES
-1|1|
-2|2|
-3|2|tessik: at --scale 3 the window is larger than the screen's usable ${screen_w} x ${screen_h} pixels; using --scale 2
-5|2|tessik: at --scale 5 the window is larger than the screen's usable ${screen_w} x ${screen_h} pixels; using --scale 2
-CASES
+done
 
 # At scale 2 the high-score window has room on neither side of the main
-# window: it must still cover nothing of it, and both stay on the screen.
+# window (on the screens the test runs on): it must still cover nothing of
+# it, and both stay on the screen.
 start 2 "$work/out.scores"
 main=$wid
 eval "$(xdotool getwindowgeometry --shell "$main")"

@@ -33,6 +33,10 @@ TEST(DockBeside, BesideAboveBelowSmallerOrTheMainWindowMovesButNeverOverIt) {
       {"... and once moved it stays", {160, 100, 800, 500}, wide, {0, 100, 160, 350}, {}},
       {"room only above and below: the main window moves down", {30, 100, 670, 500}, {0, 0, 700, 600},
        {30, 0, 280, 200}, {30, 200, 670, 600}},
+      {"1400 x 900 at scale 2: only a strip is left, beside", {60, 50, 700, 450}, {0, 0, 700, 450},
+       {0, 50, 60, 300}, {}},
+      {"... and above, where that strip is the wider", {10, 30, 650, 430}, {0, 0, 660, 460},
+       {10, 0, 260, 60}, {10, 60, 650, 460}},
       {"the main window fills the work area", {0, 0, 640, 400}, {0, 0, 640, 400}, {-250, 0, 0, 250}, {}},
   };
   for (const Case& c : cases) {
