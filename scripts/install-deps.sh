@@ -19,11 +19,12 @@ for flag in "$@"; do
       want+=(clang-14 libclang-rt-14-dev) ;;
     --tests)  # the exit test runs the real program on its own display with a null sound sink;
               # the install test checks the desktop entry; the Wayland test runs a headless
-              # weston and the game on Qt's Wayland plugin, and compares its screen with Xvfb's
+              # weston and the game on Qt's Wayland plugin, and compares its screen with Xvfb's;
+              # the drag test needs a window manager
       want+=(pulseaudio pulseaudio-utils xvfb xauth xdotool desktop-file-utils
-             weston qt6-wayland faketime imagemagick python3) ;;
-    --desktop-tests)
-      want+=(xvfb xauth xdotool imagemagick) ;;
+             weston qt6-wayland faketime imagemagick python3 openbox) ;;
+    --desktop-tests)  # trying the game as a player: screenshots, and a window manager for the drag
+      want+=(xvfb xauth xdotool imagemagick openbox) ;;
     --bench)  # the start-up measure: a private X server, a click, the report
       want+=(xvfb xauth xdotool python3) ;;
     *) echo "install-deps.sh: unknown option $flag" >&2; exit 2 ;;

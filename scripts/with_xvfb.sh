@@ -14,7 +14,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+# TESSIK_XVFB_SCREEN: another screen size, WIDTHxHEIGHTxDEPTH.
+Xvfb -displayfd 3 -screen 0 "${TESSIK_XVFB_SCREEN:-1600x900x24}" -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/base/safe_file.h"
+#include "platform/ui/window_scale.h"
 #include "render/compose.h"
 #include "rules/ui/DebugDlg.h"
 #include "rules/sound.h"
@@ -74,7 +75,12 @@ BOOL CMainDlg::OnInitDialog() {
   m_board.LoadBitmaps();
   m_board.NextLevel();
 
-  SetWindowPos(nullptr, 100, 100, geo::kWindowW, geo::kWindowH, 0);
+  // On the screen's usable area wherever it fits there.
+  int x = 100, y = 100;
+  CRect work;
+  GetWorkArea(&work);
+  if (!work.IsRectEmpty()) PlaceOnArea(&x, &y, geo::kWindowW, geo::kWindowH, work.left, work.top, work.right, work.bottom);
+  SetWindowPos(nullptr, x, y, geo::kWindowW, geo::kWindowH, 0);
 
   m_pDebugDlg = std::make_unique<CDebugDlg>();
   g_pDebugDlg = m_pDebugDlg.get();
@@ -333,9 +339,10 @@ void CMainDlg::OnHighScores() {
   CRect rc, work;
   GetWindowRect(&rc);
   GetWorkArea(&work);
-  // Never off the screen.
-  const CRect at = DockBeside(rc, work, geo::kScoreWindowSize);
-  m_pHighScoreDlg->MoveWindow(at.left, at.top, geo::kScoreWindowSize, geo::kScoreWindowSize, TRUE);
+  // Never over the board: beside, above or below, smaller, or this window moves.
+  const CDockPlace at = DockBeside(rc, work, geo::kScoreWindowSize);
+  if (!(at.main == rc)) MoveWindow(at.main.left, at.main.top, rc.Width(), rc.Height(), FALSE);
+  m_pHighScoreDlg->MoveWindow(at.dock.left, at.dock.top, at.dock.Width(), at.dock.Height(), TRUE);
   m_pHighScoreDlg->ShowWindow(SW_SHOW);
   m_pHighScoreDlg->m_bShown = 1;
 }

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPalette>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,7 +39,10 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
     const char* v = std::getenv("TESSIK_DEBUG");
     return v && *v && std::strcmp(v, "0") != 0;
   }();
-  if (!debug && (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)) return;
+  // The sound player's words count as chatter, its errors too: a game
+  // without sound still plays.
+  const bool sound = type != QtFatalMsg && SoundMessage(text.toLocal8Bit().constData());
+  if (!debug && (sound || type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)) return;
   if (g_pfnQtMessages)
     g_pfnQtMessages(type, context, text);
   else
@@ -120,6 +124,37 @@ bool CanOpenX11() {
 #endif
 }
 
+// The usable part of the X screen in its pixels (the window manager's work
+// area, else the whole screen), from the check's connection; 0 x 0 unknown.
+void UsableScreenArea(int* w, int* h) {
+  *w = *h = 0;
+#ifdef TESSIK_HAVE_XCB
+  xcb_connection_t* c = g_pDisplayProbe;
+  if (!c) return;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return;
+  *w = screen->width_in_pixels;
+  *h = screen->height_in_pixels;
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 12, "_NET_WORKAREA"), nullptr);
+  if (!atom) return;
+  if (atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* prop = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    // x, y, width and height of the first desktop's work area.
+    if (prop && prop->format == 32 && xcb_get_property_value_length(prop) >= 16) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(prop));
+      if (v[2] > 0 && v[3] > 0) {
+        *w = int(v[2]);
+        *h = int(v[3]);
+      }
+    }
+    std::free(prop);
+  }
+  std::free(atom);
+#endif
+}
+
 // Whether the Wayland compositor's socket takes a connection.
 bool CanOpenWayland() {
   const std::string path = WaylandSocketPath(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"));
@@ -151,7 +186,7 @@ int AfxWinMain(int argc, char** argv) {
   static int s_argc;
   s_argc = argc;
   std::string bad;
-  const int scale = ParseWindowScale(argc, argv, &bad);
+  int scale = ParseWindowScale(argc, argv, &bad);
   if (scale < 0) {
     std::fprintf(stderr, "%s\n", bad.c_str());
     return 2;
@@ -167,6 +202,18 @@ int AfxWinMain(int argc, char** argv) {
   // Qt itself would take Wayland in a Wayland session; the choice made here
   // holds, and one the player made is kept as it is.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  if (scale > 0) {
+    int w = 0, h = 0;
+    UsableScreenArea(&w, &h);
+    const int fit = FittingWindowScale(scale, w, h, kMainWindowW, kMainWindowH);
+    if (fit < scale) {
+      std::fprintf(stderr,
+                   "tessik: at --scale %d the window is larger than the screen's usable %d x %d pixels;"
+                   " using --scale %d\n",
+                   scale, w, h, fit);
+      scale = fit;
+    }
+  }
   {
     PrepareWindowScale(scale);
     QApplication app(s_argc, argv);

@@ -93,6 +93,16 @@ class CDeferredSoundBackend : public CSoundBackend {
 
 CSoundBackend* g_pBackend = nullptr;
 
+// Inside a call into the player: what the toolkit says then is the player's.
+int g_nInSound = 0;
+// The sound server refused the game: no more tries, each would say so again.
+bool g_bRefused = false;
+
+struct CInSound {
+  CInSound() { ++g_nInSound; }
+  ~CInSound() { --g_nInSound; }
+};
+
 CDeferredSoundBackend& RealBackend() {
   static CDeferredSoundBackend real;
   return real;
@@ -124,11 +134,29 @@ SoundFile CheckSoundFile(const char* file) {
 
 }  // namespace
 
-void LoadSoundBackend() { RealBackend().Load(); }
+void LoadSoundBackend() {
+  CInSound in;
+  RealBackend().Load();
+}
+
+bool SoundMessage(const char* text) {
+  if (!text) return false;
+  // The audio back end also tries the server again from its own timers.
+  // It quotes its message.
+  const char* own = text + (*text == '"');
+  if (g_nInSound == 0 && std::strncmp(own, "PulseAudioService", 17) != 0) return false;
+  static constexpr char kDenied[] = "Access denied";
+  if (!g_bRefused && std::strstr(text, kDenied)) {
+    g_bRefused = true;
+    std::fprintf(stderr, "tessik: the sound server refused the game (%s); playing without sound\n", kDenied);
+  }
+  return true;
+}
 
 void ReleaseSound() {
+  CInSound in;
   CDeferredSoundBackend::Release();
-  // The effect hands its audio sink to deleteLater, and no event loop runs
+  // The audio back end hands some of its objects to deleteLater, and no event loop runs
   // any more: delete it now, or its live stream meets the audio back end's
   // teardown at exit.
   if (qApp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -137,15 +165,18 @@ void ReleaseSound() {
 CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
   CSoundBackend* before = g_pBackend;
   g_pBackend = backend;
+  g_bRefused = false;
   return before;
 }
 
 int PlatformPlaySound(const char* file, unsigned flags) {
   CSoundBackend* b = Backend();
+  CInSound in;
   if (!file) {
     b->Stop();
     return 1;
   }
+  if (g_bRefused) return 0;
   // A cue yields to any sound still playing; it is dropped, not queued.
   if ((flags & SND_NOSTOP) && b->IsPlaying()) return 0;
   const bool silentIfMissing = flags & SND_NODEFAULT;

@@ -21,12 +21,19 @@ class CSoundBackend {
 // been shown. Sounds asked for before then start now.
 void LoadSoundBackend();
 
-// Installs a back end (null: the real one); returns the one before.
+// Installs a back end (null: the real one), which starts unrefused; returns
+// the one before.
 CSoundBackend* SetSoundBackend(CSoundBackend* backend);
 
 // Stops and frees the real player. Runs before the application object goes,
 // since the player's Qt objects must not outlive it; a later sound makes a new one.
 void ReleaseSound();
+
+// A message of the toolkit, offered by the message handler: true when the sound
+// player gave it (while the game called into it, or its audio back end from its
+// own timers), so that it stays off the console like the rest of the toolkit's chatter. A sound server that refuses
+// the game is told once, on standard error, and the game then plays silently.
+bool SoundMessage(const char* text);
 
 // Plays file with the flags of platform/base/sound_flags.h. SND_NOSTOP drops the sound while
 // another plays; a missing or unplayable file is silent with SND_NODEFAULT and

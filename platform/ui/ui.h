@@ -257,10 +257,13 @@ class CWnd {
   void SetIcon(HICON hIcon, BOOL bBigIcon);
   // The window's system menu, or null when it has none (no caption).
   CMenu* GetSystemMenu(BOOL bRevert);
-  // The window manager's interactive move, as a press on the caption starts it.
+  // The window manager's interactive move, as a press on the caption starts it;
+  // it begins with the pointer's first motion while the left button is held.
   void StartWindowMove();
   // How often StartWindowMove was asked for (tests).
   int GetWindowMoveRequests() const;
+  // How often such a move really began: the pointer moved with the button held (tests).
+  int GetWindowMovesStarted() const;
   // Closes the window for good; the object stays.
   void DestroyWindow();
 

@@ -55,8 +55,13 @@ struct CWnd::Impl {
   QPointer<QWidget> iconWidget;
   std::unique_ptr<CMenu> sysMenu;
   int moveRequests = 0;
+  // A move asked for by a press starts with the pointer's first motion while
+  // the button is still held; a release first cancels it.
+  bool moveArmed = false;
+  int movesStarted = 0;
   // Outer geometry asked for before the frame was known (window never shown).
   bool placeOnShow = false;
+  bool placeOnFrame = false;
   QRect outerOnShow;
   std::vector<std::unique_ptr<CDC>> clientDCs;
   // A list box's waiting lines (see CListBox), found once.
@@ -105,6 +110,8 @@ class CWindowWidget : public QDialog {
   void childEvent(QChildEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;

@@ -2,6 +2,7 @@
 // its scale settings once, when the application object is made.
 #include "platform/ui/window_scale.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -89,4 +90,17 @@ void PrepareWindowScale(int scale) {
   setenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "Round", 1);
   for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
     if (const char* v = std::getenv(name); v && *v) setenv(name, WholeScaleFactors(v).c_str(), 1);
+}
+
+int FittingWindowScale(int asked, int areaW, int areaH, int w, int h) {
+  if (areaW <= 0 || areaH <= 0 || w <= 0 || h <= 0) return asked;
+  int scale = asked;
+  while (scale > 1 && (w * scale > areaW || h * scale > areaH)) --scale;
+  return scale;
+}
+
+void PlaceOnArea(int* x, int* y, int w, int h, int left, int top, int right, int bottom) {
+  auto onto = [](int v, int size, int lo, int hi) { return std::max(lo, std::min(v, hi - size)); };
+  *x = onto(*x, w, left, right);
+  *y = onto(*y, h, top, bottom);
 }

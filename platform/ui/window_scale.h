@@ -5,6 +5,8 @@
 #include <string>
 
 constexpr int kMaxWindowScale = 10;
+// The main window in the game's pixels: what a scale must fit on the screen.
+constexpr int kMainWindowW = 640, kMainWindowH = 400;
 
 // The scale "--scale N" or "--scale=N" asks for (the last one counts), or 0 when
 // the command line names none. A value that is not a whole number from 1 to
@@ -20,3 +22,13 @@ std::string WholeScaleFactors(const std::string& list);
 // the screen or the environment say. 0: the screen's own factor, as the toolkit
 // works it out from the desktop's settings, rounded to a whole one.
 void PrepareWindowScale(int scale);
+
+// The largest scale up to asked at which a w x h window (the game's pixels)
+// fits a usable area of areaW x areaH screen pixels; at least 1. An area of
+// 0 x 0 (not known) keeps the scale asked for.
+int FittingWindowScale(int asked, int areaW, int areaH, int w, int h);
+
+// Where a w x h window meant for (*x, *y) opens: moved the least onto the area
+// from (left, top) to (right, bottom) wherever it fits there; along a side
+// where it cannot fit, its top or left edge stays on the area.
+void PlaceOnArea(int* x, int* y, int w, int h, int left, int top, int right, int bottom);

@@ -314,6 +314,19 @@ void CWindowWidget::mousePressEvent(QMouseEvent* e) {
   m_pWnd->OnLButtonDown(flags, CPoint{int(std::floor(p.x())), int(std::floor(p.y()))});
 }
 
+void CWindowWidget::mouseMoveEvent(QMouseEvent* e) {
+  CWnd::Impl* impl = m_pWnd ? m_pWnd->GetImpl() : nullptr;
+  if (!impl || !impl->moveArmed || !(e->buttons() & Qt::LeftButton)) return QDialog::mouseMoveEvent(e);
+  impl->moveArmed = false;
+  ++impl->movesStarted;
+  if (QWindow* win = window()->windowHandle()) win->startSystemMove();
+}
+
+void CWindowWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (m_pWnd && e->button() == Qt::LeftButton) m_pWnd->GetImpl()->moveArmed = false;
+  QDialog::mouseReleaseEvent(e);
+}
+
 void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {
   if (!m_pWnd) return;
   m_pWnd->OnContextMenu(m_pWnd, CPoint{e->globalPos().x(), e->globalPos().y()});
@@ -364,7 +377,14 @@ void CWindowWidget::changeEvent(QEvent* e) {
 
 void CWindowWidget::moveEvent(QMoveEvent* e) {
   QDialog::moveEvent(e);
-  if (m_pWnd) m_pWnd->OnMove(geometry().x(), geometry().y());
+  if (!m_pWnd) return;
+  CWnd::Impl* impl = m_pWnd->GetImpl();
+  if (impl->placeOnFrame && isVisible() && frameGeometry().size() != size()) {
+    impl->placeOnFrame = false;
+    const QRect r = impl->outerOnShow;
+    m_pWnd->SetWindowPos(nullptr, r.x(), r.y(), r.width(), r.height(), 0);
+  }
+  m_pWnd->OnMove(geometry().x(), geometry().y());
 }
 
 void CWindowWidget::closeEvent(QCloseEvent* e) {
@@ -470,6 +490,9 @@ void CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
     // Before the first show the frame adds nothing yet; place it again then.
     m_pImpl->placeOnShow = !w->testAttribute(Qt::WA_WState_Visible) && extra.isNull();
     m_pImpl->outerOnShow = QRect(x, y, cx, cy);
+    // The window manager adds the frame some time after the show: place it
+    // again then, or its frame reaches past the outer size asked for.
+    m_pImpl->placeOnFrame = extra.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint);
   } else {
     w->setGeometry(x, y, cx, cy);
   }
@@ -693,11 +716,14 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
 
 void CWnd::StartWindowMove() {
   ++m_pImpl->moveRequests;
-  QWidget* w = GetSafeWidget();
-  if (w && w->window()->windowHandle()) w->window()->windowHandle()->startSystemMove();
+  // The window manager takes a move as begun with the button down: asked for
+  // after a quick tap's release, it would hold the window to the pointer.
+  m_pImpl->moveArmed = QGuiApplication::mouseButtons() & Qt::LeftButton;
 }
 
 int CWnd::GetWindowMoveRequests() const { return m_pImpl->moveRequests; }
+
+int CWnd::GetWindowMovesStarted() const { return m_pImpl->movesStarted; }
 
 CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
 

@@ -94,6 +94,37 @@ TEST(ShippedLevels, DifficultyRisesAlongTheSet) {
   EXPECT_EQ(layersBefore, 3) << "the last level uses every layer";
 }
 
+// The set ends on its hardest level, not on a copy of the one before: the
+// most pairs to find (a pair has one partner, a quad three), strictly fewer
+// seconds per stone, and a layout that differs from its forerunner's in a good
+// share of its cells.
+TEST(ShippedLevels, TheLastLevelIsTheHardestAndItsOwn) {
+  const levelcheck::SetReport set = levelcheck::ReadLevelSet(kSource);
+  ASSERT_GE(set.levels.size(), 2u);
+  auto stones = [](const levelcheck::LevelReport& r) {
+    return r.layers[0].slots + r.layers[1].slots + r.layers[2].slots;
+  };
+  auto pairs = [](const levelcheck::LevelReport& r) {
+    return r.layers[0].pairs + r.layers[1].pairs + r.layers[2].pairs;
+  };
+  auto seconds = [&](const levelcheck::LevelReport& r) { return double(r.level.m_nTime) / stones(r); };
+  const levelcheck::LevelReport& last = set.levels.back();
+  const levelcheck::LevelReport& before = set.levels[set.levels.size() - 2];
+  for (const levelcheck::LevelReport& r : set.levels) {
+    if (&r == &last) continue;
+    SCOPED_TRACE(testing::Message() << "level " << r.number);
+    EXPECT_GE(pairs(last), pairs(r));
+    EXPECT_LT(seconds(last), seconds(r));
+  }
+  int differ = 0, used = 0;
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 96; ++i) {
+      differ += last.level.m_cells[k][i] != before.level.m_cells[k][i];
+      used += last.level.m_cells[k][i] != 0;
+    }
+  EXPECT_GE(differ * 4, used) << differ << " of " << used << " cells differ from level " << before.number;
+}
+
 class EachLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(EachLevel, IsInTheWrittenFormatExactly) {

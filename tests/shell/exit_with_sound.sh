@@ -8,21 +8,9 @@ program=$1
 game=$2
 runs=${3:-5}
 
-for tool in pulseaudio pactl Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-sound-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../common/helpers.sh"
+need_tools pulseaudio pactl Xvfb xdotool
+make_work sound
 
 fail() {
   echo "FAIL: $*"
@@ -30,19 +18,7 @@ fail() {
   exit 1
 }
 
-# A private sound server: its own runtime folder and socket, nothing shared
-# with a server the machine may already run.
-mkdir -p "$work/run" "$work/home"
-chmod 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run HOME=$work/home
-export PULSE_SERVER=unix:$work/pulse.sock
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-null-sink sink_name=tessik_null" \
-  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
-  </dev/null >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { cat "$work/pulse.log"; fail "the sound server did not start"; }
+start_sound_server || fail "the sound server did not start"
 
 # A display of our own; Xvfb picks a free number and tells it once it is ready.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
@@ -71,7 +47,7 @@ play_once() {
   local name=$1 sound=$2 quick=$3
   shift 3
   local out="$work/out.$name"
-  (cd "$work/game" && exec env "$@" "$program") </dev/null >"$out" 2>&1 &
+  (cd "$work/game" && exec ${run_as:-} env "$@" "$program") </dev/null >"$out" 2>&1 &
   local game_pid=$!
   local wid=""
   for _ in $(seq 300); do
@@ -140,4 +116,27 @@ play no-audio - idle -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock
 play no-audio-debug - chatty -u XDG_RUNTIME_DIR PULSE_SERVER=unix:$work/none.sock TESSIK_DEBUG=1
 [ -s "$work/out.no-audio-debug" ] || fail "no-audio-debug: TESSIK_DEBUG=1 showed no toolkit message"
 
-echo "PASS: $runs runs with sound and two without, each ended with status 0"
+# A server that refuses the game (another user's): one line says so, then
+# silence, however often the player's back end tries again.
+refused="skipped"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "refused: skipped, it needs root to run the game as another user"
+elif ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
+  echo "refused: skipped, no setpriv or no user nobody"
+else
+  chmod 755 "$work"
+  # A second door to the same server, for its own user and cookie holders only.
+  pactl load-module module-native-protocol-unix socket="$work/strict.sock" >/dev/null ||
+    fail "refused: the server did not open its second socket"
+  mkdir -p "$work/run-nobody" "$work/home-nobody"
+  chown nobody "$work/run-nobody" "$work/home-nobody"
+  chmod 700 "$work/run-nobody"
+  run_as="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
+  play refused - chatty XDG_RUNTIME_DIR=$work/run-nobody HOME=$work/home-nobody PULSE_SERVER=unix:$work/strict.sock
+  run_as=""
+  want="tessik: the sound server refused the game (Access denied); playing without sound"
+  [ "$(cat "$work/out.refused")" = "$want" ] || fail "refused: the console did not show that one line: $want"
+  refused="one"
+fi
+
+echo "PASS: $runs runs with sound, two without and $refused refused, each ended with status 0"

@@ -125,15 +125,14 @@ TEST_F(MenuTest, HighScoreWindowDocksAndFollowsUntilClosed) {
   EXPECT_TRUE(hs.IsWindowVisible());
   EXPECT_EQ(hs.m_bShown, 1);
   // Placed before it was ever shown, it still comes out at its outer size.
-  // At the start-up place the left side is off the screen, and the offscreen
-  // screen (800 wide) has no room on the right either: it stays on the screen.
-  CRect work;
+  // At the start-up place the offscreen screen (800 wide) has no room on
+  // either side: it goes below, on the screen and clear of the main window.
+  CRect work, main;
   dlg.GetWorkArea(&work);
-  ASSERT_GT(work.Width(), 250);
-  EXPECT_EQ(Rect(hs).left, work.left);
-  EXPECT_EQ(Rect(hs).top, 100);
-  EXPECT_EQ(Rect(hs).Width(), 250);
-  EXPECT_EQ(Rect(hs).Height(), 250);
+  dlg.GetWindowRect(&main);
+  ASSERT_GE(work.bottom - main.bottom, 250) << "the test needs room below";
+  EXPECT_EQ(Rect(hs), (CRect{main.left, main.bottom, main.left + 250, main.bottom + 250}));
+  EXPECT_TRUE(IntersectRects(Rect(hs), main).IsRectEmpty());
 
   auto moveMain = [&](int x, int y) {
     dlg.SetWindowPos(nullptr, x, y, 640, 400, 0);

@@ -53,3 +53,44 @@ TEST(WindowScale, FactorsRoundToWholeOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowScale, LoweredToTheLargestThatFitsTheUsableArea) {
+  struct Case {
+    int asked, areaW, areaH, scale;
+  } const cases[] = {
+      {3, 1600, 1000, 2},  // 1920 x 1200 does not fit
+      {2, 1600, 1000, 2},  // exactly the screen's height
+      {2, 1280, 770, 1},   // 1280 x 800 less a panel of 30 rows
+      {10, 3840, 2160, 5},
+      {4, 600, 300, 1},    // never below 1
+      {3, 0, 0, 3},        // the area is not known
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FittingWindowScale(c.asked, c.areaW, c.areaH, 640, 400), c.scale)
+        << c.asked << " on " << c.areaW << " x " << c.areaH;
+}
+
+TEST(WindowScale, AWindowThatFitsOpensOnTheArea) {
+  struct Case {
+    const char* what;
+    int x, y, w, h;
+    int left, top, right, bottom;
+    int wantX, wantY;
+  } const cases[] = {
+      {"inside already", 100, 100, 640, 400, 0, 0, 1280, 800, 100, 100},
+      {"scale 2 start on 1600 x 1000 under a top panel", 100, 100, 640, 400, 0, 15, 800, 500, 100, 100},
+      {"past the right and the bottom", 300, 300, 640, 400, 0, 0, 800, 500, 160, 100},
+      {"left of a second screen's area", -50, 10, 640, 400, 1280, 0, 2560, 1024, 1280, 10},
+      {"too large: its top-left corner stays on", 100, 100, 640, 400, 0, 0, 600, 300, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int x = c.x, y = c.y;
+    PlaceOnArea(&x, &y, c.w, c.h, c.left, c.top, c.right, c.bottom);
+    EXPECT_EQ(x, c.wantX) << c.what;
+    EXPECT_EQ(y, c.wantY) << c.what;
+  }
+}
+
+}  // namespace

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/play_sound.h"
+#include "platform/ui/sound_span.h"
 #include "rules/sound.h"
 #include "tests/common/scratch.h"
 
@@ -102,6 +104,28 @@ TEST_F(SoundTest, StartupSoundFallsBackToDefaultAndCutsOff) {
   }
 }
 
+// A server that refuses the game says so through the toolkit at every try.
+TEST_F(SoundTest, ARefusingServerIsToldOnceAndTheGameGoesSilent) {
+  struct CRefused : CRecorder {
+    bool Play(const char* file) override {
+      CRecorder::Play(file);
+      EXPECT_TRUE(SoundMessage("PulseAudioService: Connection failure: \"Access denied\""));
+      return true;
+    }
+  } refused;
+  SetSoundBackend(&refused);
+  EXPECT_FALSE(SoundMessage("QWidget: a message of the game's own")) << "outside the player";
+  EXPECT_TRUE(SoundMessage("\"PulseAudioService: Connection failure: Timeout\"")) << "the player's own timers";
+  testing::internal::CaptureStderr();
+  PlatformPlaySound(m_wave.c_str(), kStartupFlags);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "tessik: the sound server refused the game (Access denied); playing without sound\n");
+  EXPECT_EQ(refused.log, (std::vector<std::string>{"stop", "play " + m_wave})) << "no more tries";
+  SetSoundBackend(&rec);
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 1) << "another player starts afresh";
+}
+
 TEST_F(SoundTest, NullFileStops) {
   rec.playing = true;
   PlatformPlaySound(nullptr, 0);
@@ -122,3 +146,97 @@ TEST_F(SoundTest, BeforeThePlayerLoadsASoundWaitsAndCountsAsPlaying) {
   PlatformPlaySound(nullptr, 0);
   SetSoundBackend(&rec);
 }
+
+namespace {
+
+// A wave file of its chunks, in the order given.
+std::string Chunk(const char* id, const std::string& body) {
+  std::string c(id, 4);
+  const auto n = std::uint32_t(body.size());
+  for (int i = 0; i < 4; ++i) c += char(n >> (8 * i) & 0xFF);
+  c += body;
+  if (body.size() & 1) c += '\0';
+  return c;
+}
+// extensible: the sample format (1 or 3) goes into the sub-format of that form.
+std::string Format(std::uint32_t rate, int channels, int bits, int extensible = 0) {
+  std::string f(extensible ? 40 : 16, '\0');
+  auto put = [&](int at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f[at + i] = char(v >> (8 * i) & 0xFF);
+  };
+  put(0, extensible ? 0xFFFE : 1, 2);
+  if (extensible) {
+    put(16, 22, 2);
+    put(18, bits, 2);
+    put(24, extensible, 2);
+  }
+  put(2, channels, 2);
+  put(4, rate, 4);
+  put(8, rate * channels * bits / 8, 4);
+  put(12, channels * bits / 8, 2);
+  put(14, bits, 2);
+  return Chunk("fmt ", f);
+}
+std::string Riff(const std::string& chunks) { return Chunk("RIFF", "WAVE" + chunks); }
+
+TEST_F(SoundTest, WaveLengthComesFromTheDataItHolds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    long ms;
+  } cases[] = {
+      {"mono 16 bits", Riff(Format(22050, 1, 16) + Chunk("data", std::string(4410, '\1'))), 100},
+      {"stereo 44.1 kHz", Riff(Format(44100, 2, 16) + Chunk("data", std::string(176400, '\1'))), 1000},
+      {"a list chunk of odd size before the data",
+       Riff(Format(8000, 1, 8) + Chunk("LIST", std::string(7, 'x')) + Chunk("data", std::string(4000, '\1'))), 500},
+      {"data cut short: only what is there",
+       Riff(Format(8000, 1, 8) + Chunk("data", std::string(8000, '\1'))).substr(0, 44 + 2000), 250},
+      {"data before its format", Riff(Chunk("data", std::string(800, '\1')) + Format(8000, 1, 8)), -1},
+      {"no format at all", Riff(Chunk("data", std::string(800, '\1'))), -1},
+      {"no wave", "RIFF\4\0\0\0AVI ", -1},
+  };
+  const std::string file = (m_dir / "t.wav").string();
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(c.bytes.data(), std::streamsize(c.bytes.size()));
+    EXPECT_EQ(WaveLengthMs(file.c_str()), c.ms) << c.what;
+  }
+  EXPECT_EQ(WaveLengthMs(m_missing.c_str()), -1);
+  EXPECT_EQ(WaveLengthMs(m_dir.string().c_str()), -1) << "a folder";
+}
+
+TEST_F(SoundTest, TheSampleFormatOfThePlainAndTheExtensibleForm) {
+  struct Case {
+    const char* what;
+    std::string fmt;
+    unsigned format, channels, bits;
+  } cases[] = {
+      {"plain", Format(22050, 1, 16), 1, 1, 16},
+      {"extensible, integer samples", Format(48000, 2, 16, 1), 1, 2, 16},
+      {"extensible, floating point", Format(48000, 2, 32, 3), 3, 2, 32},
+  };
+  const std::string file = (m_dir / "f.wav").string();
+  for (const Case& c : cases) {
+    const std::string bytes = Riff(c.fmt + Chunk("data", std::string(64, '\0')));
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    CWaveInfo info;
+    std::FILE* f = OpenWave(file.c_str(), &info);
+    ASSERT_NE(f, nullptr) << c.what;
+    std::fclose(f);
+    EXPECT_EQ(info.format, c.format) << c.what;
+    EXPECT_EQ(info.channels, c.channels) << c.what;
+    EXPECT_EQ(info.bits, c.bits) << c.what;
+    EXPECT_EQ(info.dataSize, 64) << c.what;
+  }
+}
+
+TEST(AudibleSpan, HeardFromItsStartForItsLength) {
+  CAudibleSpan span;
+  EXPECT_FALSE(span.Audible(0)) << "nothing started";
+  span.Start(1000, 200);
+  for (auto [now, heard] : {std::pair{1000LL, true}, {1199LL, true}, {1200LL, false}, {5000LL, false}})
+    EXPECT_EQ(span.Audible(now), heard) << now;
+  span.Clear();
+  EXPECT_FALSE(span.Audible(1100)) << "stopped";
+}
+
+}  // namespace

@@ -183,6 +183,26 @@ TEST_F(WindowTest, AnotherActiveWindowTakesTheKeyboard) {
   EXPECT_EQ(wnd.focusLost[0], &other);
 }
 
+// A tap (press and release at once) must not leave the window on the pointer.
+TEST_F(WindowTest, AMoveBeginsOnlyWhileTheButtonIsHeld) {
+  wnd.SetWindowPos(nullptr, 50, 60, 640, 400, 0);
+  wnd.ShowWindow(SW_SHOW);
+  QWidget* w = wnd.GetSafeWidget();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(21, 8));
+  QTest::mouseMove(w, QPoint(40, 30));
+  EXPECT_EQ(wnd.GetWindowMoveRequests(), 1);
+  EXPECT_EQ(wnd.GetWindowMovesStarted(), 0) << "a tap, then a motion without the button";
+
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(21, 8));
+  EXPECT_EQ(wnd.GetWindowMovesStarted(), 0) << "not before the pointer moves";
+  QTest::mouseMove(w, QPoint(30, 12));
+  QTest::mouseMove(w, QPoint(35, 14));
+  EXPECT_EQ(wnd.GetWindowMovesStarted(), 1) << "a drag, begun once";
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(35, 14));
+  EXPECT_EQ(wnd.GetWindowMoveRequests(), 2);
+}
+
 TEST_F(WindowTest, MouseGivesClientAndScreenPoints) {
   wnd.SetWindowPos(nullptr, 50, 60, 640, 400, 0);
   QWidget* w = wnd.GetSafeWidget();
