@@ -1,7 +1,11 @@
 // The level editor's commands as the main window offers them: edit mode on the
 // board, stepping through the level set, clearing, saving and loading level
-// files. The main window derives from it and hands it its board and flags.
+// files, undo and redo of painting, and the question before a changed layout
+// is left. The main window derives from it and hands it its board and flags.
 #pragma once
+#include <array>
+#include <vector>
+
 #include "platform/ui/ui.h"
 #include "res/resource.h"
 
@@ -16,28 +20,69 @@ class CLevelEditor {
   void OnSaveLevel();
   void OnSaveLevelAs();
   void OnLoadLevel();
+  void OnUndo();
+  void OnRedo();
+
+  // Asks whether to save a layout that differs from what was last loaded,
+  // dealt or saved: true when the caller may go on (saved, discarded, or
+  // nothing to lose), false when the designer stays.
+  bool MayLeaveLayout();
+  // Whether the board in edit mode differs from what was last loaded, dealt or saved.
+  bool IsLayoutChanged() const;
+
+  // The board click, with each press in edit mode that changes the board an undo step.
+  int ClickBoard(int x, int y);
+  // The editor's keys and commands; true when taken.
+  bool OnEditorKeyDown(UINT nChar);
+  void OnEditorKeyUp(UINT nChar);
+  void ReleaseEditorKeys() { m_bCtrlDown = 0; }
+  bool OnEditorCommand(UINT nID);
+  // Enables the editor's own items of the Level Editor submenu.
+  void EnableEditorItems(CMenu& submenu) const;
+
+  bool CanUndo() const { return !m_undo.empty(); }
+  bool CanRedo() const { return !m_redo.empty(); }
 
   // Full path of the current level file, the target of Save Level; empty: none.
   char m_szLevelPath[256];
 
  protected:
   // The references may name members the window has yet to construct.
-  CLevelEditor(CBoard& board, CWnd& wnd, int& bRebuild, int& bAttract);
+  CLevelEditor(CBoard& board, CWnd& wnd, int& bRebuild, int& bAttract, int& bPlaying);
   ~CLevelEditor() = default;
   CLevelEditor(const CLevelEditor&) = delete;
   CLevelEditor& operator=(const CLevelEditor&) = delete;
 
  private:
+  // What a level file keeps of the board: template codes, time, difficulties.
+  struct CLayout {
+    std::array<unsigned char, 3 * 96> cells{};
+    std::array<int, 3> difficulty{};
+    int time = 0;
+    bool operator==(const CLayout&) const = default;
+  };
+  using Cells = std::array<unsigned char, 3 * 96>;
+
   void RepaintWholeBoard();
   // The current level file; refused whole, with a message, when it does not fit.
   int SetLevelPath(const char* path);
   void StepLevel(bool next);
   int RunLevelProperties();
-  // A save that fails is reported with the file's name.
-  void SaveLevelTo(const char* path);
+  // 1 when written; a save that fails is reported with the file's name.
+  int SaveLevelTo(const char* path);
+  CLayout CurrentLayout() const;
+  Cells CurrentCells() const;
+  void RestoreCells(const Cells& cells);
+  // What the board now shows is the layout a save would keep; undo starts
+  // here too when forget is set.
+  void MarkLayoutKept(bool forget);
 
   CBoard& m_rBoard;
   CWnd& m_rWnd;
   int& m_rbRebuild;
   int& m_rbAttract;
+  int& m_rbPlaying;
+  CLayout m_kept;
+  std::vector<Cells> m_undo, m_redo;
+  int m_bCtrlDown = 0;
 };

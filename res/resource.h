@@ -51,5 +51,8 @@ constexpr unsigned ID_CLEAR_LEVEL = 40014;
 constexpr unsigned ID_SAVE_LEVEL_AS = 40015;
 constexpr unsigned ID_SET_LEVEL = 40016;
 constexpr unsigned ID_ABOUT = 40017;
+// The editor's own commands.
+constexpr unsigned ID_UNDO_PAINT = 40100;
+constexpr unsigned ID_REDO_PAINT = 40101;
 constexpr unsigned IDM_ABOUTBOX = 16;  // system-menu item
 

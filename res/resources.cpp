@@ -109,6 +109,9 @@ constexpr MenuTemplate kLevelEditorItems[] = {
     {ID_SAVE_LEVEL, "Save Level"},
     {ID_SAVE_LEVEL_AS, "Save Level As..."},
     {ID_LOAD_LEVEL, "Load Level..."},
+    {0, nullptr},
+    {ID_UNDO_PAINT, "Undo\tCtrl+Z"},
+    {ID_REDO_PAINT, "Redo\tCtrl+Y"},
 };
 constexpr MenuTemplate kTessikItems[] = {
     {0, "Level Editor", kLevelEditorItems},

@@ -33,6 +33,7 @@ int BrowseForLevelDir(char* path) {
 }
 
 void CMainDlg::OnSetLevel() {
+  if (!MayLeaveLayout()) return;
   CKeepWorkingDirectory keep;
   char path[MAX_PATH + 1];
   if (!BrowseForLevelDir(path)) return;

@@ -33,7 +33,7 @@ static_assert(geo::CellY(geo::kRows) + geo::kMarkDY + geo::kPathMark.h <= geo::k
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
-      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract),
+      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract, m_bPlaying),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
       m_pBoard(nullptr),
       m_bRebuild(1),
@@ -93,6 +93,15 @@ void CMainDlg::OnSysCommand(UINT nID, long lParam) {
     OnAbout();
   else
     CDialog::OnSysCommand(nID, lParam);
+}
+
+// Enter and Exit, Escape and the close box: a changed layout is asked about first.
+void CMainDlg::OnOK() {
+  if (MayLeaveLayout()) CDialog::OnOK();
+}
+
+void CMainDlg::OnCancel() {
+  if (MayLeaveLayout()) CDialog::OnCancel();
 }
 
 void CMainDlg::OnAbout() {
@@ -158,6 +167,7 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
     for (UINT id : {ID_NEXT_LEVEL, ID_PREV_LEVEL, ID_SAVE_LEVEL, ID_LOAD_LEVEL, ID_CLEAR_LEVEL,
                     ID_SAVE_LEVEL_AS})
       editor->EnableMenuItem(id, MF_BYCOMMAND | (edit ? MF_ENABLED : MF_GRAYED));
+    EnableEditorItems(*editor);
   }
   popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
   menu.DestroyMenu();
@@ -166,7 +176,7 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
 void CMainDlg::OnLButtonDown(UINT, CPoint point) {
   if (m_bPlaying || m_board.m_bEditMode) {
     const std::array<int, 4> before = Counters();
-    if (!m_board.ClickCell(point.x, point.y)) {
+    if (!ClickBoard(point.x, point.y)) {
       MoveByCaption(point);
       return;
     }
@@ -192,12 +202,14 @@ void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == kVkS) m_board.m_bWallKey = 1;
   if (m_board.m_bEditMode && nChar == VK_ADD) OnNextLevel();
   if (m_board.m_bEditMode && nChar == VK_SUBTRACT) OnPrevLevel();
+  OnEditorKeyDown(nChar);
   CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CMainDlg::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 0;
   if (nChar == kVkS) m_board.m_bWallKey = 0;
+  OnEditorKeyUp(nChar);
   CDialog::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 
@@ -205,6 +217,7 @@ void CMainDlg::OnKillFocus(CWnd* pNewWnd) {
   // The key-ups now go elsewhere: held keys would paint walls or erase unasked.
   m_board.m_bShiftDown = 0;
   m_board.m_bWallKey = 0;
+  ReleaseEditorKeys();
   CDialog::OnKillFocus(pNewWnd);
 }
 
@@ -274,12 +287,13 @@ void CMainDlg::OnCommand(UINT nID) {
       OnLoadLevel();
       break;
     default:
-      CDialog::OnCommand(nID);
+      if (!OnEditorCommand(nID)) CDialog::OnCommand(nID);
       break;
   }
 }
 
 void CMainDlg::OnStartNewGame() {
+  if (!MayLeaveLayout()) return;
   if (m_bPlaying) GameOver();
   m_board.m_bEditMode = 0;
   m_bAttract = 0;

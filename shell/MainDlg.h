@@ -33,6 +33,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void OnTimer(UINT nIDEvent) override;
   void OnCommand(UINT nID) override;
   void OnKillFocus(CWnd* pNewWnd) override;
+  void OnOK() override;
+  void OnCancel() override;
 
   void ShowStatus(CDC* pDC);
   void OnStartNewGame();

@@ -94,23 +94,29 @@ bool CallModalHook(CModalRun& run, int* answer) {
   return true;
 }
 
-int AfxMessageBox(const char* text, UINT) {
+int AfxMessageBox(const char* text, UINT nType) {
   CModalRun run(ModalKind::MessageBox);
   run.text = text ? text : "";
+  run.type = nType;
   run.pWnd = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+  const bool ask = nType == MB_YESNOCANCEL;
+  // Anything but a clear yes or no keeps what would otherwise be lost.
+  auto asked = [ask](int a) { return !ask ? IDOK : a == IDYES || a == IDNO ? a : IDCANCEL; };
   int answer = IDOK;
-  if (CallModalHook(run, &answer)) return IDOK;
+  if (CallModalHook(run, &answer)) return asked(answer);
   if (!qApp) {
     std::fprintf(stderr, "%s\n", run.text.c_str());
-    return IDOK;
+    return asked(IDCANCEL);
   }
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
-                  QMessageBox::Ok, MainWindowWidget(nullptr));
+  QMessageBox box(ask ? QMessageBox::Question : QMessageBox::NoIcon, QApplication::applicationName(),
+                  QString(), ask ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel : QMessageBox::Ok,
+                  MainWindowWidget(nullptr));
+  if (ask) box.setDefaultButton(QMessageBox::Save);
   // Room for the box's margins beside the words.
   box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), WithinScreen(QSize(640, 0)).width() - 80));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
-  box.exec();
-  return IDOK;
+  const int b = box.exec();
+  return asked(b == QMessageBox::Save ? IDYES : b == QMessageBox::Discard ? IDNO : IDCANCEL);
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName,

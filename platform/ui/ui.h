@@ -53,6 +53,9 @@ constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 // Message box.
 constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_YESNOCANCEL = 0x0003;  // shown as Save, Discard and Cancel
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 // Combo box notification.
 constexpr UINT CBN_SELCHANGE = 1;
 // List view.
@@ -526,6 +529,7 @@ struct CModalRun {
   ModalKind kind;
   CWnd* pWnd = nullptr;          // the dialog being run, or the menu's owner
   std::string text;              // message box text
+  UINT type = 0;                 // message box buttons: MB_OK or MB_YESNOCANCEL
   CMenu* pMenu = nullptr;        // popup being tracked
   std::string title;             // chooser title
   std::string startDir;          // where a chooser opens (a folder chooser: its first selection)
@@ -545,8 +549,9 @@ using ModalHook = std::function<int(CModalRun&)>;
 // Installs the hook (empty: the real modal); returns the one before.
 ModalHook SetModalHook(ModalHook hook);
 
-// Modal OK box with the application's name as caption. Without a window system
-// the text goes to standard error.
+// Modal box with the application's name as caption. Without a window system
+// the text goes to standard error. MB_OK: IDOK. MB_YESNOCANCEL: IDYES, IDNO or
+// IDCANCEL, and IDCANCEL whenever the box could not ask.
 int AfxMessageBox(const char* text, UINT nType = MB_OK);
 
 // Open or save file chooser. Filter as "Name (*.x)|*.x|All Files (*.*)|*.*||".

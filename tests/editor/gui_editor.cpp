@@ -31,6 +31,14 @@ class EditorTest : public GuiTest {
         run.path = m_chosen;
         return IDOK;
       }
+      if (run.kind == ModalKind::Folder && !m_folder.empty()) {
+        run.path = m_folder;
+        return IDOK;
+      }
+      if (run.kind == ModalKind::MessageBox && run.type == MB_YESNOCANCEL) {
+        m_questions.push_back(run.text);
+        return m_leaveAnswer;
+      }
       return Answer(run);
     });
   }
@@ -68,6 +76,9 @@ class EditorTest : public GuiTest {
   std::string m_chosen;  // the chooser's answer; empty: cancel
   std::vector<ModalKind> m_choosers;
   int m_propertyRuns = 0;
+  std::vector<std::string> m_questions;  // save, discard or stay?
+  int m_leaveAnswer = IDCANCEL;
+  std::string m_folder;  // the folder chooser's answer; empty: cancel
 };
 
 TEST_F(EditorTest, EnteringEmptiesTheBoardAndLeavingDealsLevelOne) {
@@ -205,12 +216,13 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
                                      {"o..............."});
   EXPECT_EQ(ReadFile("elsewhere/mine.lvl"), want);
   EXPECT_EQ(b.m_nLevelTime, 120);
-  EXPECT_EQ(dlg.m_szLevelPath[0], '\0') << "Save As does not change the current file";
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), (m_here / "elsewhere" / "mine.lvl").string());
   EXPECT_TRUE(m_messages.empty());
 
   // Read back and dealt: stones on the slots, walls in place, the properties restored.
   b.m_nLevelTime = 1;
   b.m_nDifficulty[2] = 0;
+  m_leaveAnswer = IDNO;
   m_chosen = (m_here / "elsewhere" / "mine.lvl").string();
   dlg.OnCommand(ID_LOAD_LEVEL);
   ExpectHome();
@@ -228,7 +240,9 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
   EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 0);
 }
 
-TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
+// The file Save As wrote is the one edited from then on; the level that was
+// current before is left alone.
+TEST_F(EditorTest, SaveLevelAfterSaveAsWritesTheNewFile) {
   CProbeMainDlg& dlg = StartEditing();
   dlg.OnCommand(ID_NEXT_LEVEL);
   PressCell(9, 4);
@@ -237,14 +251,19 @@ TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
   dlg.OnCommand(ID_SAVE_LEVEL_AS);
   const std::string copy = ReadFile("elsewhere/copy.lvl");
   ASSERT_FALSE(copy.empty());
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  const std::string level2 = ReadFile("Default/2.lvl");
+  PressCell(0, 5);
   AnswerProperties("76", 0, 0, 0);
   dlg.OnCommand(ID_SAVE_LEVEL);
   ExpectHome();
   EXPECT_EQ(m_choosers.size(), 1u) << "Save Level asks for no file";
-  const std::string saved = ReadFile("Default/2.lvl");
+  const std::string saved = ReadFile("elsewhere/copy.lvl");
   EXPECT_EQ(saved.substr(0, 8), "Test\n76\n");
-  EXPECT_EQ(saved.substr(8), copy.substr(8));
-  EXPECT_EQ(ReadFile("elsewhere/copy.lvl"), copy);
+  EXPECT_NE(saved.find("\n1, 0, 0"), std::string::npos) << "the press after Save As is in it";
+  EXPECT_EQ(ReadFile("Default/2.lvl"), level2);
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  EXPECT_TRUE(m_questions.empty());
 }
 
 TEST_F(EditorTest, LoadLevelReadsAndDealsTheChosenFile) {
@@ -292,6 +311,7 @@ TEST_F(EditorTest, CancelledDialogsWriteNothing) {
   dlg.OnCommand(ID_SAVE_LEVEL_AS);
   ExpectHome();
   EXPECT_EQ(b.m_nLevelTime, 12);
+  m_leaveAnswer = IDNO;
   dlg.OnCommand(ID_LOAD_LEVEL);
   ExpectHome();
   EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << "a cancelled load keeps the painting";
@@ -301,26 +321,49 @@ TEST_F(EditorTest, CancelledDialogsWriteNothing) {
   EXPECT_TRUE(m_messages.empty());
 }
 
-// A save that fails names the file; the old file and the painting stay.
+// A save that fails names the file; one that Load Level... could not read
+// back is refused before anything is written. The old file, the painting and
+// the current file stay.
 TEST_F(EditorTest, FailedSaveShowsItsMessageAndKeepsTheOldFile) {
   CProbeMainDlg& dlg = StartEditing();
   CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
   PressCell(4, 4);
   AnswerProperties("30", 0, 0, 0);
-  // A name with no room left beside it for the file that replaces it safely.
   const std::string longName = std::string(246, 'n') + ".lvl";
   WriteFile(fs::path("elsewhere") / longName, "old level\n");
-  const fs::path targets[] = {m_here / "no such folder" / "1.lvl", m_here / "elsewhere" / longName};
-  for (const fs::path& target : targets) {
-    m_chosen = target.string();
+  const fs::path folder = m_here / std::string(255 - 7 - m_here.string().size(), 'd');
+  fs::create_directory(folder);
+  struct Case {
+    fs::path target;
+    std::string message;
+  } cases[] = {
+      {m_here / "no such folder" / "1.lvl", "Level Not Saved!\n" + (m_here / "no such folder" / "1.lvl").string()},
+      {m_here / "elsewhere" / longName, "Level Path Too Long!"},
+      {folder / "12.lvl", "Level Path Too Long!"},  // 256 characters: one too many
+  };
+  for (const Case& c : cases) {
+    m_chosen = c.target.string();
     dlg.OnCommand(ID_SAVE_LEVEL_AS);
     ASSERT_FALSE(m_messages.empty());
-    EXPECT_EQ(m_messages.back(), "Level Not Saved!\n" + target.string());
+    EXPECT_EQ(m_messages.back(), c.message) << c.target.string().size();
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
   }
-  EXPECT_EQ(m_messages.size(), 2u);
+  EXPECT_EQ(m_messages.size(), 3u);
   EXPECT_EQ(ReadFile(fs::path("elsewhere") / longName), "old level\n");
+  EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_EQ(b.GetCell(4, 4, 0), 1u);
+  EXPECT_TRUE(dlg.IsLayoutChanged());
   EXPECT_FALSE(fs::exists("no such folder"));
+
+  // One character less fits, and Load Level... takes it back.
+  m_chosen = (folder / "1.lvl").string();
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  EXPECT_EQ(m_messages.size(), 3u);
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), m_chosen);
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  EXPECT_EQ(m_messages.size(), 3u);
+  EXPECT_EQ(b.m_nLevelTime, 30);
   ExpectHome();
 }
 
@@ -337,6 +380,103 @@ TEST_F(EditorTest, TooLongALevelPathIsRefused) {
   EXPECT_EQ(dlg.m_board.m_nToGo, toGo);
   EXPECT_EQ(dlg.m_board.m_nLevel, 2);
   ExpectHome();
+}
+
+}  // namespace
+}  // namespace gui
+
+namespace gui {
+namespace {
+
+// Every way out of a changed layout asks first; staying keeps the layout, the
+// window and the current file, discarding goes on as before.
+TEST_F(EditorTest, EveryWayOutOfAChangedLayoutAsks) {
+  struct Way {
+    const char* name;
+    std::function<void(CProbeMainDlg&)> leave;
+  } ways[] = {
+      {"Escape", [](CProbeMainDlg& d) { QTest::keyClick(d.GetSafeWidget(), Qt::Key_Escape); }},
+      {"Enter", [](CProbeMainDlg& d) { QTest::keyClick(d.GetSafeWidget(), Qt::Key_Return); }},
+      {"Exit", [](CProbeMainDlg& d) { d.OnCommand(ID_EXIT); }},
+      {"close box", [](CProbeMainDlg& d) { d.OnSysCommand(SC_CLOSE, 0); }},
+      {"Next Level", [](CProbeMainDlg& d) { d.OnCommand(ID_NEXT_LEVEL); }},
+      {"Previous Level", [](CProbeMainDlg& d) { d.OnKeyDown(VK_SUBTRACT, 1, 0); }},
+      {"Load Level...", [](CProbeMainDlg& d) { d.OnCommand(ID_LOAD_LEVEL); }},
+      {"Clear Level", [](CProbeMainDlg& d) { d.OnCommand(ID_CLEAR_LEVEL); }},
+      {"Edit Mode", [](CProbeMainDlg& d) { d.OnCommand(ID_EDIT_MODE); }},
+      {"Start New Game", [](CProbeMainDlg& d) { d.OnCommand(ID_START_NEW_GAME); }},
+      {"Set Level...", [](CProbeMainDlg& d) { d.OnCommand(ID_SET_LEVEL); }},
+  };
+  WriteFile("elsewhere/7.lvl", LevelText(40, kTwoStones));
+  m_chosen = (m_here / "elsewhere" / "7.lvl").string();
+  fs::create_directory("set2");
+  WriteFile("set2/1.lvl", LevelText(50, kTwoStones));
+  m_folder = (m_here / "set2").string();
+  for (const Way& w : ways) {
+    for (int answer : {IDCANCEL, IDNO}) {
+      CProbeMainDlg& dlg = StartEditing();
+      dlg.OnCommand(ID_NEXT_LEVEL);  // 2.lvl, so that both steps have a level to go to
+      WriteFile("Default/3.lvl", LevelText(70, kTwoStones));
+      PressCell(8, 5);
+      ASSERT_TRUE(dlg.IsLayoutChanged()) << w.name;
+      m_questions.clear();
+      m_choosers.clear();
+      m_leaveAnswer = answer;
+      w.leave(dlg);
+      ASSERT_EQ(m_questions.size(), 1u) << w.name;
+      EXPECT_NE(m_questions[0].find("./Default/2.lvl"), std::string::npos) << m_questions[0];
+      const bool stayed = dlg.m_board.m_bEditMode && dlg.m_board.GetCell(8, 5, 0) == 1u &&
+                          dlg.IsWindowVisible() && std::string(dlg.m_szLevelPath) == "./Default/2.lvl";
+      EXPECT_EQ(stayed, answer == IDCANCEL) << w.name << " answered " << answer;
+      if (answer == IDCANCEL) EXPECT_TRUE(m_choosers.empty()) << w.name << ": no chooser after staying";
+      fs::remove("Default/3.lvl");
+      m_dlg.reset();
+    }
+  }
+  EXPECT_EQ(ReadFile("Default/2.lvl"), LevelText(80, kWalls)) << "nothing saved unasked";
+  EXPECT_TRUE(m_messages.empty());
+}
+
+// Saving on the way out writes the current file, or asks for one; a save
+// cancelled there keeps the designer in the editor. An unchanged layout, or
+// one painted back to what was loaded, goes without a word.
+TEST_F(EditorTest, SavingOnTheWayOutWritesFirst) {
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(8, 5);
+  m_leaveAnswer = IDYES;
+  AnswerProperties("66", 0, 0, 0);
+  dlg.OnCommand(ID_PREV_LEVEL);
+  EXPECT_EQ(dlg.m_board.m_nLevel, 1);
+  EXPECT_NE(ReadFile("Default/2.lvl").find("\n0, 0, 0, 0, 0, 0, 0, 0, 1, 0"), std::string::npos);
+  EXPECT_EQ(ReadFile("Default/2.lvl").substr(0, 8), "Test\n66\n");
+
+  // A layout with no file yet asks for one; cancelling that stays.
+  dlg.OnCommand(ID_CLEAR_LEVEL);  // unchanged: leaves at once
+  EXPECT_EQ(m_questions.size(), 1u);
+  dlg.OnCommand(ID_EDIT_MODE);
+  PressCell(1, 1);
+  m_chosen.clear();
+  dlg.OnCommand(ID_EXIT);
+  ASSERT_EQ(m_questions.size(), 2u);
+  EXPECT_NE(m_questions.back().find("Save them in a level file?"), std::string::npos);
+  EXPECT_EQ(m_choosers, std::vector<ModalKind>{ModalKind::FileSave});
+  EXPECT_TRUE(dlg.IsWindowVisible()) << "the save was cancelled";
+  m_chosen = (m_here / "elsewhere" / "new.lvl").string();
+  dlg.OnCommand(ID_EXIT);
+  EXPECT_TRUE(fs::exists("elsewhere/new.lvl"));
+  EXPECT_FALSE(dlg.IsWindowVisible());
+
+  // Painted and taken off again: nothing to lose.
+  CProbeMainDlg& again = StartEditing();
+  PressCell(3, 3);
+  again.OnKeyDown(VK_SHIFT, 1, 0);
+  PressCell(3, 3);
+  again.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_FALSE(again.IsLayoutChanged());
+  again.OnCommand(ID_EXIT);
+  EXPECT_EQ(m_questions.size(), 3u);
+  EXPECT_FALSE(again.IsWindowVisible());
 }
 
 }  // namespace

@@ -393,7 +393,9 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
   const Item editor[] = {{ID_EDIT_MODE, "Edit Mode"},       {ID_NEXT_LEVEL, "Next Level"},
                          {ID_PREV_LEVEL, "Previous Level"}, {ID_CLEAR_LEVEL, "Clear Level"},
                          {0, ""},                           {ID_SAVE_LEVEL, "Save Level"},
-                         {ID_SAVE_LEVEL_AS, "Save Level As..."}, {ID_LOAD_LEVEL, "Load Level..."}};
+                         {ID_SAVE_LEVEL_AS, "Save Level As..."}, {ID_LOAD_LEVEL, "Load Level..."},
+                         {0, ""},                           {ID_UNDO_PAINT, "Undo\tCtrl+Z"},
+                         {ID_REDO_PAINT, "Redo\tCtrl+Y"}};
   auto check = [](CMenu* m, const Item* items, int n) {
     ASSERT_EQ(m->GetMenuItemCount(), n);
     for (int i = 0; i < n; ++i) {
@@ -404,7 +406,7 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
   };
   check(popup, top, 10);
   ASSERT_NE(popup->GetSubMenu(0), nullptr);
-  check(popup->GetSubMenu(0), editor, 8);
+  check(popup->GetSubMenu(0), editor, 11);
 }
 
 }  // namespace
