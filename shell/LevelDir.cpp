@@ -1,5 +1,6 @@
 #include "shell/LevelDir.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "rules/board.h"
@@ -9,6 +10,7 @@
 
 namespace {
 constexpr const char* kLevelDirTooLong = "Level Directory Path Too Long!";
+constexpr const char* kFolderTooLong = "The path is too long for a level folder: %zu characters, at most %zu.";
 }  // namespace
 
 int BrowseCallback(CFolderChooser* pChooser, UINT nEvent, const CFolderItem* pItem, long) {
@@ -17,6 +19,16 @@ int BrowseCallback(CFolderChooser* pChooser, UINT nEvent, const CFolderItem* pIt
     const DWORD n = GetCurrentDirectory(sizeof path, path);
     if (n > 0 && n < sizeof path) pChooser->SetSelection(path);
   } else if (nEvent == BFFM_SELCHANGED) {
+    // OK only for a folder "Set Level..." takes, and the reason when it is off.
+    const std::size_t most = sizeof CLevel::m_szDir - 2;  // room for the separator
+    const std::size_t n = pItem ? pItem->path.size() : 0;
+    if (n > most) {
+      pChooser->EnableOK(FALSE);
+      char why[96];
+      std::snprintf(why, sizeof why, kFolderTooLong, n, most);
+      pChooser->SetStatusText(why);
+      return 0;
+    }
     if (!SHGetPathFromIDList(pItem, path)) pChooser->EnableOK(FALSE);
     pChooser->SetStatusText(path);
   }

@@ -102,6 +102,21 @@ TEST_F(EditorTest, EnteringEmptiesTheBoardAndLeavingDealsLevelOne) {
   EXPECT_EQ(b.m_nToGo, 2);
   EXPECT_EQ(b.m_nScore, 17);
   EXPECT_EQ(dlg.m_szLevelPath[0], '\0');
+
+  // The game left for the editor is over: the clock blinks the strip, a press on
+  // a stone plays nothing, and the start corner starts a new game.
+  EXPECT_EQ(dlg.m_bPlaying, 0);
+  Tick();
+  EXPECT_EQ(b.m_nTime, 90);
+  PressCell(1, 0);
+  EXPECT_EQ(b.m_nToGo, 2);
+  Press(CPoint{geo::kStartCorner.x, geo::kStartCorner.y});
+  EXPECT_EQ(dlg.m_bPlaying, 1);
+  EXPECT_EQ(dlg.m_bAttract, 0);
+  EXPECT_EQ(b.m_nScore, 0);
+  Tick();
+  EXPECT_EQ(b.m_nTime, 89);
+  EXPECT_TRUE(m_gameOvers.empty()) << "an unfinished game is no score";
 }
 
 TEST_F(EditorTest, PressesPaintSlotsAndWallsAndShiftTakesThemOff) {
@@ -477,6 +492,69 @@ TEST_F(EditorTest, SavingOnTheWayOutWritesFirst) {
   again.OnCommand(ID_EXIT);
   EXPECT_EQ(m_questions.size(), 3u);
   EXPECT_FALSE(again.IsWindowVisible());
+}
+
+// A file the reader would make a board of anyway, though it is no level:
+// the message names the file and what is wrong, and the layout, its time and
+// the current file stay.
+TEST_F(EditorTest, LoadingWhatIsNoLevelSaysWhyAndKeepsTheLayout) {
+  const std::string good = LevelText(55, kWalls, kTwoStones);
+  auto lines = [&](int n) {
+    std::string::size_type at = 0;
+    for (int i = 0; i < n; ++i) at = good.find('\n', at) + 1;
+    return good.substr(0, at);
+  };
+  std::string letter = good;
+  letter.replace(good.find("0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n\n") + 6, 1, "x");
+  std::string noTime = good;
+  noTime.replace(5, 2, "ab");
+  struct Case {
+    const char* name;
+    std::string text;  // none: a folder of that name
+    const char* why;
+  } cases[] = {
+      {"empty.lvl", "", "the file is empty"},
+      {"cut.lvl", lines(12), "it ends after line 12 of 28"},
+      {"notes.lvl", "Shopping list\nmilk, eggs\n", "line 2, the time, is no number"},
+      {"short.lvl", lines(27), "it ends after line 27 of 28"},
+      {"letter.lvl", letter, "line 14: field 3 is no number"},
+      {"fields.lvl", lines(9) + "1, 1, 1\n" + good.substr(lines(10).size()), "line 10 ends after field 3 of 16"},
+      {"time.lvl", noTime, "line 2, the time, is no number"},
+      {"folder.lvl", {}, "Is a directory"},
+  };
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(9, 4);
+  m_leaveAnswer = IDNO;
+  for (const Case& c : cases) {
+    const fs::path file = m_here / "elsewhere" / c.name;
+    if (c.why == std::string("Is a directory"))
+      fs::create_directory(file);
+    else
+      WriteFile(file, c.text);
+    m_chosen = file.string();
+    m_messages.clear();
+    dlg.OnCommand(ID_LOAD_LEVEL);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Level Not Loaded!\n" + file.string() + "\n" + c.why}) << c.name;
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl") << c.name;
+    EXPECT_EQ(b.m_nLevel, 2);
+    EXPECT_EQ(b.m_nLevelTime, 80);
+    EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << c.name;
+    EXPECT_EQ(b.GetCell(0, 0, 0), 255u) << c.name;
+  }
+  // The full file of 29 lines loads; so does one without its closing empty line.
+  for (const std::string& text : {good, lines(28)}) {
+    WriteFile("elsewhere/12.lvl", text);
+    m_chosen = (m_here / "elsewhere" / "12.lvl").string();
+    m_messages.clear();
+    dlg.OnCommand(ID_EDIT_MODE);
+    dlg.OnCommand(ID_EDIT_MODE);
+    dlg.OnCommand(ID_LOAD_LEVEL);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(b.m_nLevelTime, 55);
+    EXPECT_EQ(std::string(dlg.m_szLevelPath), m_chosen);
+  }
 }
 
 }  // namespace
