@@ -557,5 +557,81 @@ TEST_F(EditorTest, LoadingWhatIsNoLevelSaysWhyAndKeepsTheLayout) {
   }
 }
 
+// Each press that paints is a step; undo goes back to the layout as loaded,
+// dealt stones and all, and no further; redo comes forward until a new press.
+TEST_F(EditorTest, UndoGoesBackToTheLoadedLayoutAndRedoForward) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  auto cells = [&] { return std::string(reinterpret_cast<const char*>(b.m_pLayer), sizeof b.m_pLayer); };
+  const std::string loaded = cells();
+  auto enabled = [&](UINT id) {
+    CMenu menu;
+    menu.LoadMenu(IDR_MENU);
+    CMenu* editor = menu.GetSubMenu(0)->GetSubMenu(0);
+    dlg.EnableEditorItems(*editor);
+    return (editor->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+  };
+  EXPECT_FALSE(enabled(ID_UNDO_PAINT));
+  EXPECT_FALSE(enabled(ID_REDO_PAINT));
+
+  PressCell(8, 5);
+  std::vector<std::string> steps{loaded, cells()};
+  dlg.OnKeyDown(83, 1, 0);
+  PressCell(8, 5);  // a wall over the slot
+  dlg.OnKeyUp(83, 1, 0);
+  steps.push_back(cells());
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  PressCell(0, 0);  // the wall of level 2 taken off
+  PressCell(12, 4);  // nothing to take off: no step
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  steps.push_back(cells());
+  EXPECT_TRUE(enabled(ID_UNDO_PAINT));
+
+  // Ctrl+Z three times, a fourth does nothing; the menu items and Ctrl+Y, Ctrl+Shift+Z forward.
+  dlg.OnKeyDown(17, 1, 0);
+  for (int i = 2; i >= 0; --i) {
+    dlg.OnKeyDown('Z', 1, 0);
+    EXPECT_EQ(cells(), steps[i]) << i;
+  }
+  dlg.OnKeyDown('Z', 1, 0);
+  EXPECT_EQ(cells(), loaded);
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  EXPECT_FALSE(enabled(ID_UNDO_PAINT));
+  EXPECT_TRUE(enabled(ID_REDO_PAINT));
+  dlg.OnKeyDown('Y', 1, 0);
+  EXPECT_EQ(cells(), steps[1]);
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  dlg.OnKeyDown('Z', 1, 0);
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_EQ(cells(), steps[2]);
+  dlg.OnKeyUp(17, 1, 0);
+  dlg.OnKeyDown('Z', 1, 0);
+  EXPECT_EQ(cells(), steps[2]) << "Z alone is no undo";
+  dlg.OnCommand(ID_REDO_PAINT);
+  EXPECT_EQ(cells(), steps[3]);
+  dlg.OnCommand(ID_UNDO_PAINT);
+  EXPECT_EQ(cells(), steps[2]);
+
+  // A new press ends the way forward; a save keeps the way back.
+  PressCell(15, 5);
+  EXPECT_FALSE(enabled(ID_REDO_PAINT));
+  AnswerProperties("80", 3, 3, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  dlg.OnCommand(ID_UNDO_PAINT);
+  EXPECT_EQ(cells(), steps[2]);
+  EXPECT_TRUE(dlg.IsLayoutChanged());
+
+  // Loading starts the steps anew.
+  m_leaveAnswer = IDNO;
+  dlg.OnCommand(ID_PREV_LEVEL);
+  EXPECT_FALSE(enabled(ID_UNDO_PAINT));
+  EXPECT_FALSE(enabled(ID_REDO_PAINT));
+  const std::string level1 = cells();
+  dlg.OnCommand(ID_UNDO_PAINT);
+  EXPECT_EQ(cells(), level1);
+}
+
 }  // namespace
 }  // namespace gui
