@@ -9,6 +9,7 @@
 
 namespace {
 constexpr UINT kVkControl = 17;
+constexpr UINT kVkS = 'S';
 constexpr UINT kVkY = 'Y';
 constexpr UINT kVkZ = 'Z';
 constexpr const char* kAskSaveTo = "The layout has changes that are not saved.\nSave them to %s?";
@@ -94,6 +95,7 @@ void CLevelEditor::OnRedo() {
 
 bool CLevelEditor::OnEditorKeyDown(UINT nChar) {
   if (nChar == kVkControl) m_bCtrlDown = 1;
+  if (nChar == VK_SHIFT || nChar == kVkS) RefreshPointerHint();
   if (!m_rBoard.m_bEditMode || !m_bCtrlDown) return false;
   if (nChar == kVkZ && m_rBoard.m_bShiftDown) {
     OnRedo();
@@ -109,6 +111,7 @@ bool CLevelEditor::OnEditorKeyDown(UINT nChar) {
 
 void CLevelEditor::OnEditorKeyUp(UINT nChar) {
   if (nChar == kVkControl) m_bCtrlDown = 0;
+  if (nChar == VK_SHIFT || nChar == kVkS) RefreshPointerHint();
 }
 
 bool CLevelEditor::OnEditorCommand(UINT nID) {

@@ -40,6 +40,20 @@ class CLevelEditor {
   // Enables the editor's own items of the Level Editor submenu.
   void EnableEditorItems(CMenu& submenu) const;
 
+  // Edit mode's strip and the pointer's hint, drawn over the window's picture.
+  void DrawEditorOverlay(CDC* dc) const;
+  // The same straight onto the window, after a change drawn without a repaint.
+  void ShowEditorOverlay();
+  void OnEditorMouseMove(CPoint point);
+
+  struct CLayerFigures {
+    int nSlots = 0, nWalls = 0;
+    bool wallOverSlot = false;  // a wall on this layer over a stone of a lower one
+  };
+  CLayerFigures LayerFigures(int layer) const;
+  // The cell whose hint shows; x < 0: none.
+  CPoint m_ptHover{-1, -1};
+
   bool CanUndo() const { return !m_undo.empty(); }
   bool CanRedo() const { return !m_redo.empty(); }
 
@@ -76,6 +90,12 @@ class CLevelEditor {
   // What the board now shows is the layout a save would keep; undo starts
   // here too when forget is set.
   void MarkLayoutKept(bool forget);
+  void DrawEditorStrip(CDC* dc) const;
+  void DrawPointerHint(CDC* dc) const;
+  // Takes the hint off the window.
+  void ForgetPointerHint();
+  // Draws the hint again after Shift or S changed what a press would do.
+  void RefreshPointerHint();
 
   CBoard& m_rBoard;
   CWnd& m_rWnd;

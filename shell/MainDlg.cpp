@@ -124,6 +124,7 @@ void CMainDlg::OnPaint() {
   if (!dc.HasDC()) return;
   const bool rebuild = m_bRebuild == 1;
   ComposeWindow(m_board, &dc, rebuild, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
+  DrawEditorOverlay(&dc);
   if (rebuild) m_bRebuild = 0;
 }
 
@@ -184,6 +185,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
     if (!m_board.m_bEditMode && m_board.m_nToGo == 0) m_board.CompleteLevel();
     SetTimer(kPathTimer, 500);
     RefreshBoard(Counters() == before ? Band::None : Band::Counters);
+    ShowEditorOverlay();
     return;
   }
   if (point.y >= geo::kTopStrip.y + geo::kTopStrip.h) {

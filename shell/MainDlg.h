@@ -34,6 +34,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void OnCommand(UINT nID) override;
   void OnKillFocus(CWnd* pNewWnd) override;
   void OnOK() override;
+  void OnMouseMove(UINT, CPoint point) override { OnEditorMouseMove(point); }
+  void OnMouseLeave() override { OnEditorMouseMove(CPoint{-1, -1}); }
   void OnCancel() override;
 
   void ShowStatus(CDC* pDC);

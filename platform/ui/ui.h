@@ -184,6 +184,8 @@ class CWnd {
   virtual void OnPaint();                       // default: draws nothing, validates
   virtual BOOL OnEraseBkgnd(CDC* pDC);          // default: fills the surface with the window colour
   virtual void OnLButtonDown(UINT nFlags, CPoint point);  // client pixels
+  virtual void OnMouseMove(UINT nFlags, CPoint point);    // client pixels, with or without a button
+  virtual void OnMouseLeave();                            // the pointer left the window
   virtual void OnContextMenu(CWnd* pWnd, CPoint point);   // screen pixels; right click, menu key
   virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);  // virtual-key codes
   virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);

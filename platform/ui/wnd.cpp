@@ -236,6 +236,7 @@ void CWnd::Impl::FireTimer(UINT id) {
 
 CWindowWidget::CWindowWidget(QWidget* owner, CWnd* wnd) : QDialog(owner), m_pWnd(wnd) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setMouseTracking(true);  // moves without a button too
 }
 
 CWindowWidget::~CWindowWidget() {
@@ -307,6 +308,20 @@ void CWindowWidget::mousePressEvent(QMouseEvent* e) {
   // position keeps the fraction; the pixel the press falls in is that rounded down.
   const QPointF p = e->scenePosition() - QPointF(mapTo(window(), QPoint()));
   m_pWnd->OnLButtonDown(flags, CPoint{int(std::floor(p.x())), int(std::floor(p.y()))});
+}
+
+void CWindowWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (!m_pWnd) return QDialog::mouseMoveEvent(e);
+  UINT flags = (e->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+  if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  const QPointF p = e->scenePosition() - QPointF(mapTo(window(), QPoint()));
+  m_pWnd->OnMouseMove(flags, CPoint{int(std::floor(p.x())), int(std::floor(p.y()))});
+}
+
+void CWindowWidget::leaveEvent(QEvent* e) {
+  QDialog::leaveEvent(e);
+  if (m_pWnd) m_pWnd->OnMouseLeave();
 }
 
 void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {
@@ -383,6 +398,8 @@ BOOL CWnd::OnEraseBkgnd(CDC* pDC) {
   return TRUE;
 }
 void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnMouseMove(UINT, CPoint) {}
+void CWnd::OnMouseLeave() {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnKeyUp(UINT, UINT, UINT) {}

@@ -443,7 +443,9 @@ TEST_F(EditorTest, EveryWayOutOfAChangedLayoutAsks) {
       const bool stayed = dlg.m_board.m_bEditMode && dlg.m_board.GetCell(8, 5, 0) == 1u &&
                           dlg.IsWindowVisible() && std::string(dlg.m_szLevelPath) == "./Default/2.lvl";
       EXPECT_EQ(stayed, answer == IDCANCEL) << w.name << " answered " << answer;
-      if (answer == IDCANCEL) EXPECT_TRUE(m_choosers.empty()) << w.name << ": no chooser after staying";
+      if (answer == IDCANCEL) {
+        EXPECT_TRUE(m_choosers.empty()) << w.name << ": no chooser after staying";
+      }
       fs::remove("Default/3.lvl");
       m_dlg.reset();
     }
@@ -631,6 +633,57 @@ TEST_F(EditorTest, UndoGoesBackToTheLoadedLayoutAndRedoForward) {
   const std::string level1 = cells();
   dlg.OnCommand(ID_UNDO_PAINT);
   EXPECT_EQ(cells(), level1);
+}
+
+// The strip's figures per layer, with the marks the checker would warn of,
+// and the pointer's cell framed in the colour of the layer a press would paint.
+TEST_F(EditorTest, TheStripCountsAndThePointerShowsTheLayer) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  PressCell(2, 2);
+  PressCell(2, 2);
+  PressCell(3, 2);
+  dlg.OnKeyDown(83, 1, 0);
+  PressCell(2, 2);  // a wall on Hi over two stones
+  PressCell(9, 0);
+  dlg.OnKeyUp(83, 1, 0);
+  struct Want {
+    int nSlots, nWalls;
+    bool wallOverSlot;
+  } want[3] = {{2, 1, false}, {1, 0, false}, {0, 1, true}};
+  for (int layer = 0; layer < 3; ++layer) {
+    const auto f = dlg.LayerFigures(layer);
+    EXPECT_EQ(f.nSlots, want[layer].nSlots) << layer;
+    EXPECT_EQ(f.nWalls, want[layer].nWalls) << layer;
+    EXPECT_EQ(f.wallOverSlot, want[layer].wallOverSlot) << layer;
+  }
+
+  const CPoint edge{geo::CellX(3), geo::CellY(2) + 20};  // the frame's left side
+  const std::uint32_t bare = Shown(edge.x, edge.y);
+  struct Hint {
+    std::vector<UINT> held;
+    std::uint32_t frame;
+  } hints[] = {{{}, 0x6EDC6Eu}, {{VK_SHIFT}, 0xFF5050u}, {{83}, 0x6EDC6Eu}};
+  for (const Hint& h : hints) {
+    for (UINT k : h.held) dlg.OnKeyDown(k, 1, 0);
+    dlg.OnMouseMove(0, CPoint{edge.x + 10, edge.y});
+    EXPECT_EQ(Shown(edge.x, edge.y), h.frame);
+    for (UINT k : h.held) dlg.OnKeyUp(k, 1, 0);
+    dlg.OnMouseLeave();
+    EXPECT_EQ(Shown(edge.x, edge.y), bare) << "the hint goes with the pointer";
+  }
+  // Shift pressed while the pointer rests: the hint turns at once.
+  dlg.OnMouseMove(0, CPoint{edge.x + 10, edge.y});
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  EXPECT_EQ(Shown(edge.x, edge.y), 0xFF5050u);
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_EQ(Shown(edge.x, edge.y), 0x6EDC6Eu);
+  dlg.OnCommand(ID_EDIT_MODE);
+  m_leaveAnswer = IDNO;
+  dlg.OnCommand(ID_EDIT_MODE);
+  Pump();
+  EXPECT_EQ(b.m_bEditMode, 0);
+  EXPECT_NE(Shown(edge.x, edge.y), 0x6EDC6Eu) << "no hint outside edit mode";
 }
 
 }  // namespace
