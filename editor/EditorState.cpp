@@ -9,6 +9,7 @@
 
 namespace {
 constexpr UINT kVkControl = 17;
+constexpr UINT kVkF5 = 116;
 constexpr UINT kVkS = 'S';
 constexpr UINT kVkY = 'Y';
 constexpr UINT kVkZ = 'Z';
@@ -49,6 +50,8 @@ void CLevelEditor::MarkLayoutKept(bool forget) {
 bool CLevelEditor::IsLayoutChanged() const { return m_rBoard.m_bEditMode && !(CurrentLayout() == m_kept); }
 
 bool CLevelEditor::MayLeaveLayout() {
+  // Every way out of a test-play leads back to the editor first.
+  if (EndTestPlay(TestPlayEnd::Left)) return false;
   if (!IsLayoutChanged()) return true;
   char text[600];
   if (m_szLevelPath[0])
@@ -67,7 +70,12 @@ bool CLevelEditor::MayLeaveLayout() {
 }
 
 int CLevelEditor::ClickBoard(int x, int y) {
-  if (!m_rBoard.m_bEditMode) return m_rBoard.ClickCell(x, y);
+  if (!m_rBoard.m_bEditMode) {
+    const int r = m_rBoard.ClickCell(x, y);
+    // A cleared test-play goes back to the editor, not on to the next level.
+    if (m_rBoard.m_nToGo == 0) EndTestPlay(TestPlayEnd::Cleared);
+    return r;
+  }
   const Cells before = CurrentCells();
   const int r = m_rBoard.ClickCell(x, y);
   if (CurrentCells() != before) {
@@ -96,6 +104,10 @@ void CLevelEditor::OnRedo() {
 bool CLevelEditor::OnEditorKeyDown(UINT nChar) {
   if (nChar == kVkControl) m_bCtrlDown = 1;
   if (nChar == VK_SHIFT || nChar == kVkS) RefreshPointerHint();
+  if (m_rBoard.m_bEditMode && nChar == kVkF5) {
+    OnTestPlay();
+    return true;
+  }
   if (!m_rBoard.m_bEditMode || !m_bCtrlDown) return false;
   if (nChar == kVkZ && m_rBoard.m_bShiftDown) {
     OnRedo();
@@ -119,6 +131,8 @@ bool CLevelEditor::OnEditorCommand(UINT nID) {
     OnUndo();
   else if (nID == ID_REDO_PAINT)
     OnRedo();
+  else if (nID == ID_TEST_PLAY)
+    OnTestPlay();
   else
     return false;
   return true;
@@ -128,4 +142,5 @@ void CLevelEditor::EnableEditorItems(CMenu& submenu) const {
   const bool edit = m_rBoard.m_bEditMode;
   submenu.EnableMenuItem(ID_UNDO_PAINT, MF_BYCOMMAND | (edit && CanUndo() ? MF_ENABLED : MF_GRAYED));
   submenu.EnableMenuItem(ID_REDO_PAINT, MF_BYCOMMAND | (edit && CanRedo() ? MF_ENABLED : MF_GRAYED));
+  submenu.EnableMenuItem(ID_TEST_PLAY, MF_BYCOMMAND | (edit ? MF_ENABLED : MF_GRAYED));
 }

@@ -4,10 +4,13 @@
 // is left. The main window derives from it and hands it its board and flags.
 #pragma once
 #include <array>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/ui.h"
 #include "res/resource.h"
+#include "rules/level.h"
 
 class CBoard;
 
@@ -54,6 +57,13 @@ class CLevelEditor {
   // The cell whose hint shows; x < 0: none.
   CPoint m_ptHover{-1, -1};
 
+  // Deals the layout and plays it with the clock running; the editor comes
+  // back as it was when the play ends.
+  void OnTestPlay();
+  bool IsTestPlaying() const { return m_pTestPlay != nullptr; }
+  // The clock ran out: ends a test-play (true) instead of the game.
+  bool OnTestPlayTimeUp();
+
   bool CanUndo() const { return !m_undo.empty(); }
   bool CanRedo() const { return !m_redo.empty(); }
 
@@ -63,7 +73,7 @@ class CLevelEditor {
  protected:
   // The references may name members the window has yet to construct.
   CLevelEditor(CBoard& board, CWnd& wnd, int& bRebuild, int& bAttract, int& bPlaying);
-  ~CLevelEditor() = default;
+  ~CLevelEditor();
   CLevelEditor(const CLevelEditor&) = delete;
   CLevelEditor& operator=(const CLevelEditor&) = delete;
 
@@ -96,6 +106,22 @@ class CLevelEditor {
   void ForgetPointerHint();
   // Draws the hint again after Shift or S changed what a press would do.
   void RefreshPointerHint();
+
+  enum class TestPlayEnd { Left, Cleared, TimeUp };
+  // Brings the editor back from a test-play and says how it ended; false
+  // when none runs.
+  bool EndTestPlay(TestPlayEnd how);
+  // What a test-play puts aside: the layout, its level record and the game.
+  struct CTestPlay {
+    Cells cells;
+    CLevel level;
+    std::array<int, 3> difficulty;
+    int levelTime, levelNumber;
+    int toGo, time, score, best, levelCount, idle, timeUsed, timeGiven, pairs;
+    std::time_t lastMatch;
+    int playing, attract;
+  };
+  std::unique_ptr<CTestPlay> m_pTestPlay;
 
   CBoard& m_rBoard;
   CWnd& m_rWnd;

@@ -54,5 +54,6 @@ constexpr unsigned ID_ABOUT = 40017;
 // The editor's own commands.
 constexpr unsigned ID_UNDO_PAINT = 40100;
 constexpr unsigned ID_REDO_PAINT = 40101;
+constexpr unsigned ID_TEST_PLAY = 40102;
 constexpr unsigned IDM_ABOUTBOX = 16;  // system-menu item
 

@@ -112,6 +112,7 @@ constexpr MenuTemplate kLevelEditorItems[] = {
     {0, nullptr},
     {ID_UNDO_PAINT, "Undo\tCtrl+Z"},
     {ID_REDO_PAINT, "Redo\tCtrl+Y"},
+    {ID_TEST_PLAY, "Test Play\tF5"},
 };
 constexpr MenuTemplate kTessikItems[] = {
     {0, "Level Editor", kLevelEditorItems},

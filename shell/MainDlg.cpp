@@ -237,7 +237,7 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       GameOver();
       return;
     }
-    if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
+    if (!IsTestPlaying() && m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
     if (m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0) PlayHeySound();
     if (m_board.m_nTime <= 20 && m_board.m_nTime % 5 == 0) PlayGongSound();
     CClientDC dc(this);
@@ -309,6 +309,7 @@ void CMainDlg::OnStartNewGame() {
 }
 
 void CMainDlg::GameOver() {
+  if (OnTestPlayTimeUp()) return;
   m_bPlaying = 0;
   m_bAttract = 1;
   CGameOverDlg dlg;

@@ -6,6 +6,7 @@
 
 #include "editor/LevelPropertyDlg.h"
 #include "gui_fixture.h"
+#include "scores/ui/HighScoreDlg.h"
 
 namespace gui {
 namespace {
@@ -684,6 +685,79 @@ TEST_F(EditorTest, TheStripCountsAndThePointerShowsTheLayer) {
   Pump();
   EXPECT_EQ(b.m_bEditMode, 0);
   EXPECT_NE(Shown(edge.x, edge.y), 0x6EDC6Eu) << "no hint outside edit mode";
+}
+
+// A test-play deals the layout with its time and plays it on the clock; cleared,
+// out of time or left, the editor comes back with the layout, its file, its
+// changed-mark and its undo steps, and the table has no row of it.
+TEST_F(EditorTest, TestPlayComesBackToTheEditorAsItWas) {
+  enum class End { Cleared, TimeUp, Escape, StartNewGame };
+  struct Case {
+    End end;
+    const char* message;  // none: comes back silently
+  } cases[] = {
+      {End::Cleared, "Test Play: cleared with 58 seconds left."},
+      {End::TimeUp, "Test Play: the time ran out with 2 stones left."},
+      {End::Escape, nullptr},
+      {End::StartNewGame, nullptr},
+  };
+  for (const Case& c : cases) {
+    CProbeMainDlg& dlg = StartEditing();
+    CBoard& b = dlg.m_board;
+    dlg.OnCommand(ID_NEXT_LEVEL);  // 2.lvl: walls and six slots
+    dlg.OnKeyDown(VK_SHIFT, 1, 0);
+    for (int x : {10, 11, 12, 13}) PressCell(x, 2);  // one pair left, side by side
+    dlg.OnKeyUp(VK_SHIFT, 1, 0);
+    b.m_nLevelTime = 60;
+    const std::string layout(reinterpret_cast<const char*>(b.m_pLayer), sizeof b.m_pLayer);
+    const int rows = dlg.m_pHighScoreDlg->m_nCount;
+    m_messages.clear();
+    m_questions.clear();
+
+    dlg.OnKeyDown(116, 1, 0);  // F5
+    ASSERT_TRUE(dlg.IsTestPlaying());
+    EXPECT_EQ(b.m_bEditMode, 0);
+    EXPECT_EQ(b.m_nToGo, 2);
+    EXPECT_EQ(b.m_nTime, 60);
+    EXPECT_EQ(b.GetCell(0, 0, 0), 255u);
+    EXPECT_EQ(b.GetCell(10, 2, 0), 0u);
+    Tick();
+    Tick();
+    EXPECT_EQ(b.m_nTime, 58) << "the clock runs";
+    switch (c.end) {
+      case End::Cleared:
+        PressCell(1, 0);
+        PressCell(2, 0);
+        break;
+      case End::TimeUp:
+        for (int i = 0; i < 70; ++i) Tick();
+        break;
+      case End::Escape:
+        QTest::keyClick(dlg.GetSafeWidget(), Qt::Key_Escape);
+        break;
+      case End::StartNewGame:
+        dlg.OnCommand(ID_START_NEW_GAME);
+        break;
+    }
+    EXPECT_FALSE(dlg.IsTestPlaying());
+    EXPECT_EQ(m_messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_TRUE(m_questions.empty()) << "coming back from a play asks nothing";
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(b.m_bEditMode, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.m_pLayer), sizeof b.m_pLayer), layout);
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+    EXPECT_EQ(b.m_nLevel, 2);
+    EXPECT_EQ(b.m_nLevelTime, 60);
+    EXPECT_EQ(dlg.m_bPlaying, 0);
+    EXPECT_TRUE(dlg.IsLayoutChanged());
+    EXPECT_EQ(dlg.m_pHighScoreDlg->m_nCount, rows) << "no row for a test-play";
+    EXPECT_TRUE(m_gameOvers.empty());
+    dlg.OnCommand(ID_UNDO_PAINT);
+    EXPECT_NE(b.GetCell(13, 2, 0), 0u) << "the undo steps are still there";
+    EXPECT_EQ(b.GetCell(12, 2, 0), 0u);
+    m_dlg.reset();
+  }
+  EXPECT_FALSE(fs::exists("Default/score.dat"));
 }
 
 }  // namespace

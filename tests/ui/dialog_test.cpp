@@ -395,7 +395,7 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
                          {0, ""},                           {ID_SAVE_LEVEL, "Save Level"},
                          {ID_SAVE_LEVEL_AS, "Save Level As..."}, {ID_LOAD_LEVEL, "Load Level..."},
                          {0, ""},                           {ID_UNDO_PAINT, "Undo\tCtrl+Z"},
-                         {ID_REDO_PAINT, "Redo\tCtrl+Y"}};
+                         {ID_REDO_PAINT, "Redo\tCtrl+Y"},   {ID_TEST_PLAY, "Test Play\tF5"}};
   auto check = [](CMenu* m, const Item* items, int n) {
     ASSERT_EQ(m->GetMenuItemCount(), n);
     for (int i = 0; i < n; ++i) {
@@ -406,7 +406,7 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
   };
   check(popup, top, 10);
   ASSERT_NE(popup->GetSubMenu(0), nullptr);
-  check(popup->GetSubMenu(0), editor, 11);
+  check(popup->GetSubMenu(0), editor, 12);
 }
 
 }  // namespace
