@@ -32,6 +32,19 @@ constexpr unsigned IDC_LEVELINFO = 1021;
 constexpr unsigned IDC_DIFF_LO = 1022;
 constexpr unsigned IDC_DIFF_MID = 1023;
 constexpr unsigned IDC_DIFF_HI = 1024;
+// What the deal really makes of each layer (walls left out), the checker's
+// warnings and the share of deals cleared.
+constexpr unsigned IDC_DEALT_SLOTS_LO = 1100;
+constexpr unsigned IDC_DEALT_PAIRS_LO = 1101;
+constexpr unsigned IDC_DEALT_QUADS_LO = 1102;
+constexpr unsigned IDC_DEALT_SLOTS_MID = 1103;
+constexpr unsigned IDC_DEALT_PAIRS_MID = 1104;
+constexpr unsigned IDC_DEALT_QUADS_MID = 1105;
+constexpr unsigned IDC_DEALT_SLOTS_HI = 1106;
+constexpr unsigned IDC_DEALT_PAIRS_HI = 1107;
+constexpr unsigned IDC_DEALT_QUADS_HI = 1108;
+constexpr unsigned IDC_LEVEL_WARNINGS = 1109;
+constexpr unsigned IDC_DEALS_CLEARED = 1110;
 constexpr unsigned IDC_SCORELIST = 1026;
 constexpr unsigned IDC_MATCHTIME = 1029;
 constexpr unsigned IDC_PAIRSFOUND = 1030;

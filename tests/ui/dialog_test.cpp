@@ -51,7 +51,7 @@ TEST(DialogTemplates, WindowsGetCaptionSizeAndStyle) {
       {IDD_ABOUTBOX, "About Tessik", 352, 102, false, false, false},
       {IDD_TESSIK_DIALOG, "", 480, 326, true, true, false},
       {IDD_DEBUG, "Debug", 255, 240, false, false, false},
-      {IDD_LEVELPROPERTY, "Level Property", 336, 315, false, false, false},
+      {IDD_LEVELPROPERTY, "Level Property", 648, 315, false, false, false},
       {IDD_HIGHSCORE, "High Score", 277, 321, false, false, true},
       {IDD_GAMEOVER, "Game Over", 195, 235, false, false, false},
   };

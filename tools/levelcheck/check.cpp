@@ -42,6 +42,8 @@ std::string Text(const Parts&... parts) {
   return s.str();
 }
 
+}  // namespace
+
 void CheckLevel(const CBoard& board, LevelReport& r) {
   const CLevel& lv = r.level;
   if (lv.m_nTime <= 0) r.warnings.push_back(Text("time ", lv.m_nTime, ": the clock ends the level at once"));
@@ -101,8 +103,6 @@ void CheckLevel(const CBoard& board, LevelReport& r) {
                                   ": that stone can never be taken"));
     }
 }
-
-}  // namespace
 
 bool SetReport::Warns() const {
   if (!warnings.empty()) return true;
