@@ -77,16 +77,30 @@ void CLevelEditor::StepLevel(bool next) {
     m_rBoard.NextLevel();
   else
     m_rBoard.PrevLevel();
-  // Also when there was no level to go to: the path then names the one that stays.
-  char path[sizeof m_rBoard.m_szLevelDir + 16];
-  std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
-  SetLevelPath(path);
-  if (m_rBoard.m_nLevel != before) MarkLayoutKept(true);
+  // Only a level stepped to becomes the current file: with no level to go to,
+  // the set's file of that number need not hold the layout on the board (a
+  // file loaded from elsewhere, a new layout), and Save Level would write it.
+  if (m_rBoard.m_nLevel != before) {
+    char path[sizeof m_rBoard.m_szLevelDir + 16];
+    std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
+    if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
+    MarkLayoutKept(true);
+  }
   RepaintWholeBoard();
 }
 
 void CLevelEditor::OnNextLevel() { StepLevel(true); }
 void CLevelEditor::OnPrevLevel() { StepLevel(false); }
+
+std::string CLevelEditor::ChooserFolder() const {
+  // Where the designer works: the current level file's folder, else the level set.
+  if (m_szLevelPath[0]) {
+    const std::string path = m_szLevelPath;
+    const std::string::size_type slash = path.rfind('/');
+    if (slash != std::string::npos) return path.substr(0, slash + 1);
+  }
+  return m_rBoard.m_szLevelDir;
+}
 
 int CLevelEditor::RunLevelProperties() {
   CLevelPropertyDlg dlg;
@@ -123,6 +137,7 @@ void CLevelEditor::OnSaveLevelAs() {
   if (!RunLevelProperties()) return;
   CKeepWorkingDirectory keep;
   CFileDialog dlg(FALSE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, &m_rWnd);
+  dlg.SetInitialDir(ChooserFolder().c_str());
   if (dlg.DoModal() != IDOK) return;
   const std::string path = dlg.GetPathName();
   // The file written is the one edited from now on, so that the next Save
@@ -137,6 +152,7 @@ void CLevelEditor::OnLoadLevel() {
   if (!MayLeaveLayout()) return;
   CKeepWorkingDirectory keep;
   CFileDialog dlg(TRUE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, &m_rWnd);
+  dlg.SetInitialDir(ChooserFolder().c_str());
   if (dlg.DoModal() != IDOK) return;
   const std::string path = dlg.GetPathName();
   if (path.size() >= sizeof m_szLevelPath) {

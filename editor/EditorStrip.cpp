@@ -63,9 +63,19 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
 
   char file[300];
   if (m_szLevelPath[0]) {
-    const char* slash = std::strrchr(m_szLevelPath, '/');
-    std::snprintf(file, sizeof file, "EDITING  %s  (level %d)%s", slash ? slash + 1 : m_szLevelPath,
-                  m_rBoard.m_nLevel, IsLayoutChanged() ? "  * changed" : "");
+    // A file of the level set by its name; one elsewhere with its folder.
+    const std::size_t dir = std::strlen(m_rBoard.m_szLevelDir);
+    const char* name = m_szLevelPath;
+    if (std::strncmp(m_szLevelPath, m_rBoard.m_szLevelDir, dir) == 0 && !std::strchr(m_szLevelPath + dir, '/')) {
+      name = m_szLevelPath + dir;
+    } else if (const char* slash = std::strrchr(m_szLevelPath, '/')) {
+      // The folder's name and the file's.
+      const char* before = slash;
+      while (before > m_szLevelPath && before[-1] != '/') --before;
+      name = before;
+    }
+    std::snprintf(file, sizeof file, "EDITING  %s  (level %d)%s", name, m_rBoard.m_nLevel,
+                  IsLayoutChanged() ? "  * changed" : "");
   } else {
     std::snprintf(file, sizeof file, "EDITING  new layout, no file yet%s", IsLayoutChanged() ? "  * changed" : "");
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -92,6 +93,8 @@ class CLevelEditor {
   int SetLevelPath(const char* path);
   void StepLevel(bool next);
   int RunLevelProperties();
+  // The folder the file choosers open in.
+  std::string ChooserFolder() const;
   // 1 when written; a save that fails is reported with the file's name.
   int SaveLevelTo(const char* path);
   CLayout CurrentLayout() const;

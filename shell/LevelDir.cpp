@@ -6,6 +6,7 @@
 #include "rules/board.h"
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/MainDlg.h"
+#include "shell/levelpath.h"
 #include "shell/mapcfg.h"
 
 namespace {
@@ -51,6 +52,7 @@ void CMainDlg::OnSetLevel() {
   if (!BrowseForLevelDir(path)) return;
   // Always one separator more: a chosen root gives "//".
   std::strcat(path, "/");
+  RelativeToGameFolder(path, sizeof path);
   // The level record could hold only a cut path, which names another folder.
   if (std::strlen(path) >= sizeof m_board.m_level.m_szDir) {
     AfxMessageBox(kLevelDirTooLong);

@@ -562,6 +562,8 @@ class CFileDialog {
   CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt = nullptr,
               const char* lpszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY,
               const char* lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
+  // The folder the chooser opens in; none, or one that is no folder: the working directory.
+  void SetInitialDir(const char* dir) { m_initialDir = dir ? dir : ""; }
   // IDOK with a chosen file, else IDCANCEL.
   INT_PTR DoModal();
   // The chosen file as an absolute path (the default extension added on save).
@@ -569,7 +571,7 @@ class CFileDialog {
 
  private:
   bool m_bOpen;
-  std::string m_defExt, m_fileName, m_filter, m_path;
+  std::string m_defExt, m_fileName, m_filter, m_path, m_initialDir;
   DWORD m_flags;
 };
 

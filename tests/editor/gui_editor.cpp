@@ -26,7 +26,7 @@ class EditorTest : public GuiTest {
     SetModalHook([this](CModalRun& run) {
       if (run.kind == ModalKind::FileOpen || run.kind == ModalKind::FileSave) {
         m_choosers.push_back(run.kind);
-        EXPECT_EQ(fs::path(run.startDir), m_here);
+        m_startDirs.push_back(run.startDir);
         fs::current_path("elsewhere");
         if (m_chosen.empty()) return IDCANCEL;
         run.path = m_chosen;
@@ -76,6 +76,7 @@ class EditorTest : public GuiTest {
   fs::path m_here;
   std::string m_chosen;  // the chooser's answer; empty: cancel
   std::vector<ModalKind> m_choosers;
+  std::vector<std::string> m_startDirs;  // where each chooser opened
   int m_propertyRuns = 0;
   std::vector<std::string> m_questions;  // save, discard or stay?
   int m_leaveAnswer = IDCANCEL;
@@ -758,6 +759,28 @@ TEST_F(EditorTest, TestPlayComesBackToTheEditorAsItWas) {
     m_dlg.reset();
   }
   EXPECT_FALSE(fs::exists("Default/score.dat"));
+}
+
+// The choosers open where the designer works: the current level file's
+// folder, else the level set's; the working directory is set back after.
+TEST_F(EditorTest, FileChoosersOpenInTheFolderOfTheCurrentFile) {
+  WriteFile("elsewhere/12.lvl", LevelText(55, kWalls));
+  CProbeMainDlg& dlg = StartEditing();
+  AnswerProperties("30", 0, 0, 0);
+  dlg.OnCommand(ID_LOAD_LEVEL);  // no file yet: the level set
+  m_chosen = (m_here / "elsewhere" / "12.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);  // now beside 12.lvl
+  m_chosen.clear();
+  // No 13 in the set: the loaded file stays the current one, not the set's
+  // 12.lvl, which does not hold this layout.
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), (m_here / "elsewhere" / "12.lvl").string());
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  const std::string set = (m_here / "Default").string(), there = (m_here / "elsewhere").string();
+  EXPECT_EQ(m_startDirs, (std::vector<std::string>{set, set, there, there}));
+  ExpectHome();
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class SetLevelTest : public GuiTest {
     });
   }
 
-  std::string Dir(const fs::path& p) const { return p.string() + "/"; }
+  // A set inside the game folder is kept relative to it.
+  std::string Dir(const fs::path& p) const { return "./" + p.lexically_relative(m_here).string() + "/"; }
 
   fs::path m_here;
   std::string m_click;  // the folder the player clicks; "none": beside every folder
