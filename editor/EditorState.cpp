@@ -85,21 +85,16 @@ int CLevelEditor::ClickBoard(int x, int y) {
   return r;
 }
 
-void CLevelEditor::OnUndo() {
-  if (!m_rBoard.m_bEditMode || m_undo.empty()) return;
-  m_redo.push_back(CurrentCells());
-  const Cells back = m_undo.back();
-  m_undo.pop_back();
-  RestoreCells(back);
+void CLevelEditor::StepHistory(std::vector<Cells>& from, std::vector<Cells>& to) {
+  if (!m_rBoard.m_bEditMode || from.empty()) return;
+  to.push_back(CurrentCells());
+  const Cells cells = from.back();
+  from.pop_back();
+  RestoreCells(cells);
 }
 
-void CLevelEditor::OnRedo() {
-  if (!m_rBoard.m_bEditMode || m_redo.empty()) return;
-  m_undo.push_back(CurrentCells());
-  const Cells again = m_redo.back();
-  m_redo.pop_back();
-  RestoreCells(again);
-}
+void CLevelEditor::OnUndo() { StepHistory(m_undo, m_redo); }
+void CLevelEditor::OnRedo() { StepHistory(m_redo, m_undo); }
 
 bool CLevelEditor::OnEditorKeyDown(UINT nChar) {
   if (nChar == kVkControl) m_bCtrlDown = 1;

@@ -5,27 +5,23 @@
 #include "editor/LevelEditor.h"
 #include "rules/board.h"
 
+std::array<int*, 16> CLevelEditor::GameFields() {
+  CBoard& b = m_rBoard;
+  return {&b.m_nDifficulty[0], &b.m_nDifficulty[1], &b.m_nDifficulty[2], &b.m_nLevelTime, &b.m_nLevel,
+          &b.m_nToGo,          &b.m_nTime,          &b.m_nScore,         &b.m_nBest,      &b.m_nLevelCount,
+          &b.m_nIdle,          &b.m_nTimeUsed,      &b.m_nTimeGiven,     &b.m_nPairs,     &m_rbPlaying,
+          &m_rbAttract};
+}
+
 void CLevelEditor::OnTestPlay() {
   if (!m_rBoard.m_bEditMode || m_pTestPlay) return;
   CBoard& b = m_rBoard;
   auto keep = std::make_unique<CTestPlay>();
   keep->cells = CurrentCells();
   keep->level = b.m_level;
-  for (int i = 0; i < 3; ++i) keep->difficulty[i] = b.m_nDifficulty[i];
-  keep->levelTime = b.m_nLevelTime;
-  keep->levelNumber = b.m_nLevel;
-  keep->toGo = b.m_nToGo;
-  keep->time = b.m_nTime;
-  keep->score = b.m_nScore;
-  keep->best = b.m_nBest;
-  keep->levelCount = b.m_nLevelCount;
-  keep->idle = b.m_nIdle;
-  keep->timeUsed = b.m_nTimeUsed;
-  keep->timeGiven = b.m_nTimeGiven;
-  keep->pairs = b.m_nPairs;
+  const std::array<int*, 16> fields = GameFields();
+  for (std::size_t i = 0; i < fields.size(); ++i) keep->fields[i] = *fields[i];
   keep->lastMatch = b.m_tLastMatch;
-  keep->playing = m_rbPlaying;
-  keep->attract = m_rbAttract;
   m_pTestPlay = std::move(keep);
 
   // The layout as a level file would keep it, dealt as the game deals a level.
@@ -63,21 +59,9 @@ bool CLevelEditor::EndTestPlay(TestPlayEnd how) {
   else if (how == TestPlayEnd::TimeUp)
     std::snprintf(text, sizeof text, "Test Play: the time ran out with %d stones left.", b.m_nToGo);
   b.m_level = keep->level;
-  for (int i = 0; i < 3; ++i) b.m_nDifficulty[i] = keep->difficulty[i];
-  b.m_nLevelTime = keep->levelTime;
-  b.m_nLevel = keep->levelNumber;
-  b.m_nToGo = keep->toGo;
-  b.m_nTime = keep->time;
-  b.m_nScore = keep->score;
-  b.m_nBest = keep->best;
-  b.m_nLevelCount = keep->levelCount;
-  b.m_nIdle = keep->idle;
-  b.m_nTimeUsed = keep->timeUsed;
-  b.m_nTimeGiven = keep->timeGiven;
-  b.m_nPairs = keep->pairs;
+  const std::array<int*, 16> fields = GameFields();
+  for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = keep->fields[i];
   b.m_tLastMatch = keep->lastMatch;
-  m_rbPlaying = keep->playing;
-  m_rbAttract = keep->attract;
   b.ClearPath();
   b.m_bEditMode = 1;
   RestoreCells(keep->cells);

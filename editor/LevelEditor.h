@@ -100,6 +100,8 @@ class CLevelEditor {
   CLayout CurrentLayout() const;
   Cells CurrentCells() const;
   void RestoreCells(const Cells& cells);
+  // Undo or redo: the board goes back to from's last step, and now is to's.
+  void StepHistory(std::vector<Cells>& from, std::vector<Cells>& to);
   // What the board now shows is the layout a save would keep; undo starts
   // here too when forget is set.
   void MarkLayoutKept(bool forget);
@@ -118,12 +120,11 @@ class CLevelEditor {
   struct CTestPlay {
     Cells cells;
     CLevel level;
-    std::array<int, 3> difficulty;
-    int levelTime, levelNumber;
-    int toGo, time, score, best, levelCount, idle, timeUsed, timeGiven, pairs;
+    std::array<int, 16> fields;  // as GameFields lists them
     std::time_t lastMatch;
-    int playing, attract;
   };
+  // The board's and the window's fields a test-play borrows.
+  std::array<int*, 16> GameFields();
   std::unique_ptr<CTestPlay> m_pTestPlay;
 
   CBoard& m_rBoard;
