@@ -131,9 +131,16 @@ void CLevelEditor::OnSaveLevel() {
     return;
   }
   if (RunLevelProperties()) SaveLevelTo(m_szLevelPath);
+  // No repaint: only the strip's file and changed-mark may differ now.
+  ShowEditorOverlay();
 }
 
 void CLevelEditor::OnSaveLevelAs() {
+  SaveLevelAsChosen();
+  ShowEditorOverlay();
+}
+
+void CLevelEditor::SaveLevelAsChosen() {
   if (!RunLevelProperties()) return;
   CKeepWorkingDirectory keep;
   CFileDialog dlg(FALSE, kLevelExt, nullptr, OFN_HIDEREADONLY, kLevelFilter, &m_rWnd);

@@ -93,6 +93,8 @@ class CLevelEditor {
   int SetLevelPath(const char* path);
   void StepLevel(bool next);
   int RunLevelProperties();
+  // Save Level As... up to the strip shown again.
+  void SaveLevelAsChosen();
   // The folder the file choosers open in.
   std::string ChooserFolder() const;
   // 1 when written; a save that fails is reported with the file's name.

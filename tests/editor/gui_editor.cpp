@@ -783,5 +783,26 @@ TEST_F(EditorTest, FileChoosersOpenInTheFolderOfTheCurrentFile) {
   ExpectHome();
 }
 
+// A save needs no repaint of the board, but the strip shows its file and the
+// changed-mark gone at once.
+TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  Pump();
+  auto strip = [&] {
+    std::string pixels;
+    for (int x = 0; x < 320; ++x)
+      for (int y = geo::kStripY; y < geo::kWindowH; ++y) pixels += std::to_string(Shown(x, y)) + ",";
+    return pixels;
+  };
+  const std::string kept = strip();
+  PressCell(8, 5);
+  const std::string changed = strip();
+  EXPECT_NE(changed, kept) << "the changed-mark";
+  AnswerProperties("80", 3, 3, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_EQ(strip(), kept) << "saved: the mark is gone without a repaint";
+}
+
 }  // namespace
 }  // namespace gui
