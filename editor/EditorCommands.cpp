@@ -89,6 +89,15 @@ void CLevelEditor::StepLevel(bool next) {
   RepaintWholeBoard();
 }
 
+void CLevelEditor::OnLevelSetChanged() {
+  if (!m_rBoard.m_bEditMode) return;
+  // As a step to it: the file shown is the current one, and unchanged.
+  char path[sizeof m_rBoard.m_szLevelDir + 16];
+  std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
+  if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
+  MarkLayoutKept(true);
+}
+
 void CLevelEditor::OnNextLevel() { StepLevel(true); }
 void CLevelEditor::OnPrevLevel() { StepLevel(false); }
 

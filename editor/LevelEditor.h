@@ -41,6 +41,8 @@ class CLevelEditor {
   void OnEditorKeyUp(UINT nChar);
   void ReleaseEditorKeys() { m_bCtrlDown = 0; }
   bool OnEditorCommand(UINT nID);
+  // Another level set was dealt from its level 1: in edit mode that is the layout now.
+  void OnLevelSetChanged();
   // Enables the editor's own items of the Level Editor submenu.
   void EnableEditorItems(CMenu& submenu) const;
 

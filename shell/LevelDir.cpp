@@ -62,6 +62,7 @@ void CMainDlg::OnSetLevel() {
   m_board.SetLevelDir(path);
   m_board.NewGame();
   WriteMapCfg(m_board);  // before the working directory is set back
+  OnLevelSetChanged();
   m_bRebuild = 1;
   InvalidateRect(nullptr, TRUE);
 }

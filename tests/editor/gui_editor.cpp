@@ -804,5 +804,28 @@ TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
   EXPECT_EQ(strip(), kept) << "saved: the mark is gone without a repaint";
 }
 
+// Another set switched to in edit mode is edited from its level 1, which is
+// the current file; the file edited before is not Save Level's target any more.
+TEST_F(EditorTest, SwitchingSetsInEditModeEditsTheNewSetsFirstLevel) {
+  fs::create_directory("set2");
+  WriteFile("set2/1.lvl", LevelText(50, kTwoStones));
+  m_folder = (m_here / "set2").string();
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(8, 5);
+  m_leaveAnswer = IDNO;
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_EQ(m_questions.size(), 1u);
+  EXPECT_STREQ(dlg.m_board.m_szLevelDir, "./set2/");
+  EXPECT_STREQ(dlg.m_szLevelPath, "./set2/1.lvl");
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  EXPECT_FALSE(dlg.CanUndo());
+  const std::string level2 = ReadFile("Default/2.lvl");
+  AnswerProperties("51", 3, 3, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_EQ(ReadFile("Default/2.lvl"), level2);
+  EXPECT_EQ(ReadFile("set2/1.lvl").substr(0, 8), "Test\n51\n");
+}
+
 }  // namespace
 }  // namespace gui
