@@ -279,9 +279,8 @@ TEST_F(LevelPropertyTest, WarningsAndTheShareOfDealsCleared) {
     board.m_nLevelTime = 50;
     c.layout();
     Run([&](CLevelPropertyDlg& d) {
-      auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_LEVEL_WARNINGS));
-      EXPECT_GE(list->GetCount(), 1);
-      EXPECT_EQ(list->GetText(0), c.warning);
+      EXPECT_GE(d.m_lbWarnings.GetCount(), 1);
+      EXPECT_EQ(d.m_lbWarnings.GetText(0), c.warning);
       if (c.cleared != "No stones to deal.") {
         EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: solving...");
       }
