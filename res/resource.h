@@ -33,6 +33,19 @@ constexpr unsigned IDC_LEVELINFO = 1021;
 constexpr unsigned IDC_DIFF_LO = 1022;
 constexpr unsigned IDC_DIFF_MID = 1023;
 constexpr unsigned IDC_DIFF_HI = 1024;
+// What the deal really makes of each layer (walls left out), the checker's
+// warnings and the share of deals cleared.
+constexpr unsigned IDC_DEALT_SLOTS_LO = 1100;
+constexpr unsigned IDC_DEALT_PAIRS_LO = 1101;
+constexpr unsigned IDC_DEALT_QUADS_LO = 1102;
+constexpr unsigned IDC_DEALT_SLOTS_MID = 1103;
+constexpr unsigned IDC_DEALT_PAIRS_MID = 1104;
+constexpr unsigned IDC_DEALT_QUADS_MID = 1105;
+constexpr unsigned IDC_DEALT_SLOTS_HI = 1106;
+constexpr unsigned IDC_DEALT_PAIRS_HI = 1107;
+constexpr unsigned IDC_DEALT_QUADS_HI = 1108;
+constexpr unsigned IDC_LEVEL_WARNINGS = 1109;
+constexpr unsigned IDC_DEALS_CLEARED = 1110;
 constexpr unsigned IDC_SCORELIST = 1026;
 constexpr unsigned IDC_MATCHTIME = 1029;
 constexpr unsigned IDC_PAIRSFOUND = 1030;
@@ -53,6 +66,11 @@ constexpr unsigned ID_CLEAR_LEVEL = 40014;
 constexpr unsigned ID_SAVE_LEVEL_AS = 40015;
 constexpr unsigned ID_SET_LEVEL = 40016;
 constexpr unsigned ID_ABOUT = 40017;
+// The editor's own commands.
+constexpr unsigned ID_UNDO_PAINT = 40100;
+constexpr unsigned ID_REDO_PAINT = 40101;
+constexpr unsigned ID_TEST_PLAY = 40102;
+// The player's own commands.
 constexpr unsigned ID_PAUSE = 40200;
 constexpr unsigned ID_HINT = 40201;
 constexpr unsigned ID_UNDO = 40202;

@@ -82,6 +82,23 @@ constexpr ControlTemplate kLevelPropertyControls[] = {
     {IDC_DIFF_LO, CtlKind::ComboBox, nullptr, 155, 81, 48, 55, kCombo, kDifficulties},
     {IDC_DIFF_MID, CtlKind::ComboBox, nullptr, 155, 102, 48, 57, kCombo, kDifficulties},
     {IDC_DIFF_HI, CtlKind::ComboBox, nullptr, 155, 122, 48, 55, kCombo, kDifficulties},
+    // Beside the table: what the deal makes once the walls are left out.
+    {IDC_STATIC, CtlKind::GroupBox, "What the deal makes", 224, 7, 200, 156, WS_VISIBLE},
+    {IDC_STATIC, CtlKind::Static, "Warnings:", 232, 19, 60, 8, kLabel},
+    {IDC_LEVEL_WARNINGS, CtlKind::ListBox, nullptr, 232, 29, 184, 38, WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT},
+    {IDC_STATIC, CtlKind::Static, "Slots:", 232, 70, 24, 8, kLabel},
+    {IDC_STATIC, CtlKind::Static, "Pairs:", 266, 70, 24, 8, kLabel},
+    {IDC_STATIC, CtlKind::Static, "Quads:", 300, 70, 24, 8, kLabel},
+    {IDC_DEALT_SLOTS_LO, CtlKind::Edit, "", 232, 81, 27, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_PAIRS_LO, CtlKind::Edit, "", 266, 81, 26, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_QUADS_LO, CtlKind::Edit, "", 300, 81, 26, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_SLOTS_MID, CtlKind::Edit, "", 232, 102, 27, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_PAIRS_MID, CtlKind::Edit, "", 266, 102, 26, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_QUADS_MID, CtlKind::Edit, "", 300, 102, 26, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_SLOTS_HI, CtlKind::Edit, "", 232, 121, 27, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_PAIRS_HI, CtlKind::Edit, "", 266, 121, 26, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALT_QUADS_HI, CtlKind::Edit, "", 300, 121, 26, 14, WS_VISIBLE | kEditStyle | ES_READONLY},
+    {IDC_DEALS_CLEARED, CtlKind::Static, "", 232, 144, 184, 8, kLabel},
 };
 
 // High-score list: the whole client area.
@@ -111,7 +128,7 @@ constexpr DialogTemplate kDialogs[] = {
     {IDD_TESSIK_DIALOG, nullptr, 0, 0, 320, 201, WS_POPUP | WS_VISIBLE | DS_SETFONT,
      WS_EX_APPWINDOW, kFont, 8, {}},
     {IDD_DEBUG, "Debug", 0, 0, 170, 148, kModalDialog, 0, kFont, 8, kDebugControls},
-    {IDD_LEVELPROPERTY, "Level Property", 0, 0, 224, 194, kModalDialog, 0, kFont, 8,
+    {IDD_LEVELPROPERTY, "Level Property", 0, 0, 432, 194, kModalDialog, 0, kFont, 8,
      kLevelPropertyControls},
     {IDD_HIGHSCORE, "High Score", 0, 0, 185, 198, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
      WS_EX_TOOLWINDOW, kFont, 8, kHighScoreControls},
@@ -129,6 +146,10 @@ constexpr MenuTemplate kLevelEditorItems[] = {
     {ID_SAVE_LEVEL, "Save Level"},
     {ID_SAVE_LEVEL_AS, "Save Level As..."},
     {ID_LOAD_LEVEL, "Load Level..."},
+    {0, nullptr},
+    {ID_UNDO_PAINT, "Undo\tCtrl+Z"},
+    {ID_REDO_PAINT, "Redo\tCtrl+Y"},
+    {ID_TEST_PLAY, "Test Play\tF5"},
 };
 constexpr MenuTemplate kTessikItems[] = {
     {0, "Level Editor", kLevelEditorItems},

@@ -35,7 +35,7 @@ static_assert(geo::CellY(geo::kRows) + geo::kMarkDY + geo::kPathMark.h <= geo::k
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_TESSIK_DIALOG, pParent),
-      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract),
+      CLevelEditor(m_board, *this, m_bRebuild, m_bAttract, m_bPlaying),
       m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : AfxFindImage(IDR_MAINFRAME)),
       m_pBoard(nullptr),
       m_bRebuild(1),
@@ -125,6 +125,7 @@ void CMainDlg::OnPaint() {
   if (!dc.HasDC()) return;
   const bool rebuild = m_bRebuild == 1;
   ComposeWindow(m_board, &dc, rebuild, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
+  DrawEditorOverlay(&dc);
   DrawComforts(&dc);
   if (rebuild) m_bRebuild = 0;
 }
@@ -170,6 +171,7 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
     for (UINT id : {ID_NEXT_LEVEL, ID_PREV_LEVEL, ID_SAVE_LEVEL, ID_LOAD_LEVEL, ID_CLEAR_LEVEL,
                     ID_SAVE_LEVEL_AS})
       editor->EnableMenuItem(id, MF_BYCOMMAND | (edit ? MF_ENABLED : MF_GRAYED));
+    EnableEditorItems(*editor);
   }
   UpdateComfortItems(*popup);
   popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
@@ -182,7 +184,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
     const std::array<int, 4> before = Counters();
     m_comforts.undo.Before(m_board);
     m_comforts.pairsBefore = m_board.m_nPairs;
-    if (!m_board.ClickCell(point.x, point.y)) {
+    if (!ClickBoard(point.x, point.y)) {
       MoveByCaption(point);
       return;
     }
@@ -190,6 +192,7 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
     if (!m_board.m_bEditMode) AfterPlayClick();
     SetTimer(kPathTimer, 500);
     RefreshBoard(Counters() == before ? Band::None : Band::Counters);
+    ShowEditorOverlay();
     return;
   }
   if (point.y >= geo::kTopStrip.y + geo::kTopStrip.h) {
@@ -209,6 +212,7 @@ void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == kVkS) m_board.m_bWallKey = 1;
   if (m_board.m_bEditMode && nChar == VK_ADD) OnNextLevel();
   if (m_board.m_bEditMode && nChar == VK_SUBTRACT) OnPrevLevel();
+  OnEditorKeyDown(nChar);
   CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -216,6 +220,7 @@ void CMainDlg::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   OnComfortKey(nChar, false);
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 0;
   if (nChar == kVkS) m_board.m_bWallKey = 0;
+  OnEditorKeyUp(nChar);
   CDialog::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 
@@ -224,6 +229,7 @@ void CMainDlg::OnKillFocus(CWnd* pNewWnd) {
   m_board.m_bShiftDown = 0;
   m_board.m_bWallKey = 0;
   m_comforts.ctrlDown = false;
+  ReleaseEditorKeys();
   CDialog::OnKillFocus(pNewWnd);
 }
 
@@ -243,7 +249,7 @@ void CMainDlg::OnTimer(UINT nIDEvent) {
       GameOver();
       return;
     }
-    if (m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
+    if (!IsTestPlaying() && m_pHighScoreDlg->EnterScore(m_board.m_nScore, kCurrentGame)) OnHighScores();
     // On a board with no move left the reminder would only nag.
     if (!m_comforts.dead && m_board.m_nIdle > 9 && m_board.m_nTime > 20 && m_board.m_nIdle % 8 == 0)
       PlayHeySound();
@@ -297,12 +303,13 @@ void CMainDlg::OnCommand(UINT nID) {
       OnLoadLevel();
       break;
     default:
-      if (!OnComfortCommand(nID)) CDialog::OnCommand(nID);
+      if (!OnComfortCommand(nID) && !OnEditorCommand(nID)) CDialog::OnCommand(nID);
       break;
   }
 }
 
 void CMainDlg::OnStartNewGame() {
+  if (!MayLeaveLayout()) return;
   if (m_bPlaying) GameOver();
   m_board.m_bEditMode = 0;
   m_bAttract = 0;
@@ -317,6 +324,7 @@ void CMainDlg::OnStartNewGame() {
 }
 
 void CMainDlg::GameOver() {
+  if (OnTestPlayTimeUp()) return;
   m_bPlaying = 0;
   m_bAttract = 1;
   EndComforts();
@@ -352,12 +360,12 @@ void CMainDlg::OnMove(int x, int y) {
   if (m_pHighScoreDlg && m_pHighScoreDlg->m_bShown) OnHighScores();
 }
 
+// Enter and Exit, Escape and the close box: a changed layout, then a running
+// game, is asked about first.
 void CMainDlg::OnOK() {
-  if (!MayEndGame()) return;
-  CDialog::OnOK();
+  if (MayLeaveLayout() && MayEndGame()) CDialog::OnOK();
 }
 
 void CMainDlg::OnCancel() {
-  if (!MayEndGame()) return;
-  CDialog::OnCancel();
+  if (MayLeaveLayout() && MayEndGame()) CDialog::OnCancel();
 }

@@ -38,6 +38,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void OnCancel() override;
   void OnActivateApp(BOOL bActive) override;
   void OnSize(UINT nType, int cx, int cy) override;
+  void OnMouseMove(UINT, CPoint point) override { OnEditorMouseMove(point); }
+  void OnMouseLeave() override { OnEditorMouseMove(CPoint{-1, -1}); }
 
   void ShowStatus(CDC* pDC);
   void OnStartNewGame();

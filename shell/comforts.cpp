@@ -87,7 +87,8 @@ void ClampedTake(int& time, int cost) { time = std::max(0, time - cost); }
 bool CMainDlg::InGame() const { return m_bPlaying && !m_bAttract && !m_board.m_bEditMode; }
 
 bool CMainDlg::MayEndGame() {
-  if (!m_bPlaying) return true;
+  // A game left for the editor ends there anyway; only a game being played has a score at stake.
+  if (!InGame()) return true;
   // The clock waits for the answer: "No" goes back to the same game.
   m_comforts.asking = true;
   const bool yes = AfxMessageBox(kEndGameQuestion, MB_YESNO) == IDYES;

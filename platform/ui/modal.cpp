@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -98,22 +101,34 @@ int AfxMessageBox(const char* text, UINT nType) {
   const bool yesNo = (nType & 0xF) == MB_YESNO;
   CModalRun run(ModalKind::MessageBox);
   run.text = text ? text : "";
+  run.type = nType;
   run.pWnd = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+  const bool ask = nType == MB_YESNOCANCEL;
+  // A yes-or-no question takes the answer as it is (No without a window system);
+  // for the three-way one, anything but a clear yes or no keeps what would otherwise be lost.
+  auto asked = [ask, yesNo](int a) {
+    if (yesNo) return a == IDCANCEL ? IDNO : a;
+    return !ask ? IDOK : a == IDYES || a == IDNO ? a : IDCANCEL;
+  };
   int answer = IDOK;
-  if (CallModalHook(run, &answer)) return yesNo ? answer : IDOK;
+  if (CallModalHook(run, &answer)) return asked(answer);
   if (!qApp) {
     std::fprintf(stderr, "%s\n", run.text.c_str());
-    return yesNo ? IDNO : IDOK;
+    return asked(IDCANCEL);
   }
-  QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::NoIcon, QApplication::applicationName(), QString(),
-                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainWindowWidget(nullptr));
+  const QMessageBox::StandardButtons buttons =
+      ask ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+          : yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  QMessageBox box(ask || yesNo ? QMessageBox::Question : QMessageBox::NoIcon, QApplication::applicationName(),
+                  QString(), buttons, MainWindowWidget(nullptr));
+  if (ask) box.setDefaultButton(QMessageBox::Save);
   if (yesNo) box.setDefaultButton(QMessageBox::No);
   // Room for the box's margins beside the words.
   box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), WithinScreen(QSize(640, 0)).width() - 80));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
-  const int r = box.exec();
-  if (yesNo) return r == QMessageBox::Yes ? IDYES : IDNO;
-  return IDOK;
+  const int b = box.exec();
+  if (yesNo) return b == QMessageBox::Yes ? IDYES : IDNO;
+  return asked(b == QMessageBox::Save ? IDYES : b == QMessageBox::Discard ? IDNO : IDCANCEL);
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName,
@@ -128,6 +143,7 @@ INT_PTR CFileDialog::DoModal() {
   CModalRun run(m_bOpen ? ModalKind::FileOpen : ModalKind::FileSave);
   run.pWnd = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
   run.startDir = CurrentDir();
+  if (!m_initialDir.empty() && QFileInfo(ToQ(m_initialDir.c_str())).isDir()) run.startDir = AbsolutePath(m_initialDir);
   run.path = m_fileName;
   int answer = IDCANCEL;
   std::string chosen;
@@ -188,6 +204,18 @@ class CStatusLine : public QLabel {
   QString m_full;
 };
 
+// A typed folder path, taken with Enter; Enter here is no OK for the chooser.
+class CPathField : public QLineEdit {
+ public:
+  explicit CPathField(QWidget* parent) : QLineEdit(parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QLineEdit::keyPressEvent(e);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) e->accept();
+  }
+};
+
 class CQtFolderChooser : public CFolderChooser {
  public:
   explicit CQtFolderChooser(const CBrowseInfo& bi) : m_bi(bi) {
@@ -209,12 +237,22 @@ class CQtFolderChooser : public CFolderChooser {
     m_tree->setSortingEnabled(true);
     m_tree->sortByColumn(0, Qt::AscendingOrder);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_typed = new CPathField(&m_dlg);
+    m_typed->setPlaceholderText(QStringLiteral("Type a folder path and press Enter"));
+    QObject::connect(m_typed, &QLineEdit::returnPressed, &m_dlg, [this] {
+      const std::string typed = FromQ(m_typed->text().trimmed());
+      if (Absolute(typed.c_str()).isEmpty())
+        SetStatusText(("No such folder: " + typed).c_str());
+      else
+        SetSelection(typed.c_str());
+    });
     m_status = new CStatusLine(&m_dlg);
     m_status->setVisible(bi.ulFlags & BIF_STATUSTEXT);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &m_dlg);
     auto* layout = new QVBoxLayout(&m_dlg);
     layout->addWidget(title);
     layout->addWidget(m_tree, 1);
+    layout->addWidget(m_typed);
     layout->addWidget(m_status);
     layout->addWidget(m_buttons);
     m_dlg.resize(WithinScreen(QSize(420, 460)));
@@ -237,6 +275,10 @@ class CQtFolderChooser : public CFolderChooser {
   // callback's own start.
   void Start(bool show) {
     if (show) m_dlg.show();
+    // Once the window has its size the selection can be brought into view.
+    QTimer::singleShot(0, &m_dlg, [this] {
+      if (m_tree->currentIndex().isValid()) m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     if (m_bi.ulFlags & BIF_RETURNONLYFSDIRS) EnableOK(!GetSelection().empty());
     if (m_bi.lpfn) m_bi.lpfn(this, BFFM_INITIALIZED, nullptr, m_bi.lParam);
   }
@@ -279,6 +321,7 @@ class CQtFolderChooser : public CFolderChooser {
 
   void SelectionChanged() {
     const CFolderItem item{GetSelection()};
+    if (!m_typed->hasFocus()) m_typed->setText(ToQ(item.path.c_str()));
     if (m_bi.ulFlags & BIF_RETURNONLYFSDIRS) EnableOK(!item.path.empty());
     if (m_bi.lpfn) m_bi.lpfn(this, BFFM_SELCHANGED, &item, m_bi.lParam);
   }
@@ -288,6 +331,7 @@ class CQtFolderChooser : public CFolderChooser {
   QFileSystemModel m_model;
   QTreeView* m_tree;
   CStatusLine* m_status;
+  CPathField* m_typed;
   QDialogButtonBox* m_buttons;
 };
 

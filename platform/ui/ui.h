@@ -58,6 +58,7 @@ constexpr UINT MB_YESNO = 0x0004;  // answers IDYES or IDNO
 // OnSize types.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
+constexpr UINT MB_YESNOCANCEL = 0x0003;  // shown as Save, Discard and Cancel
 // Combo box notification.
 constexpr UINT CBN_SELCHANGE = 1;
 // List view.
@@ -186,6 +187,8 @@ class CWnd {
   virtual void OnPaint();                       // default: draws nothing, validates
   virtual BOOL OnEraseBkgnd(CDC* pDC);          // default: fills the surface with the window colour
   virtual void OnLButtonDown(UINT nFlags, CPoint point);  // client pixels
+  virtual void OnMouseMove(UINT nFlags, CPoint point);    // client pixels, with or without a button
+  virtual void OnMouseLeave();                            // the pointer left the window
   virtual void OnContextMenu(CWnd* pWnd, CPoint point);   // screen pixels; right click, menu key
   virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);  // virtual-key codes
   virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -540,6 +543,7 @@ struct CModalRun {
   ModalKind kind;
   CWnd* pWnd = nullptr;          // the dialog being run, or the menu's owner
   std::string text;              // message box text
+  UINT type = 0;                 // message box buttons: MB_OK or MB_YESNOCANCEL
   CMenu* pMenu = nullptr;        // popup being tracked
   std::string title;             // chooser title
   std::string startDir;          // where a chooser opens (a folder chooser: its first selection)
@@ -559,9 +563,10 @@ using ModalHook = std::function<int(CModalRun&)>;
 // Installs the hook (empty: the real modal); returns the one before.
 ModalHook SetModalHook(ModalHook hook);
 
-// Modal box with the application's name as caption: MB_OK (answers IDOK) or
-// MB_YESNO (IDYES or IDNO; a test script's answer is returned as it is).
-// Without a window system the text goes to standard error and OK or No is the answer.
+// Modal box with the application's name as caption. Without a window system
+// the text goes to standard error. MB_OK: IDOK. MB_YESNO: IDYES or IDNO (No
+// when it could not ask). MB_YESNOCANCEL: IDYES, IDNO or IDCANCEL, and
+// IDCANCEL whenever the box could not ask.
 int AfxMessageBox(const char* text, UINT nType = MB_OK);
 
 // Open or save file chooser. Filter as "Name (*.x)|*.x|All Files (*.*)|*.*||".
@@ -570,6 +575,8 @@ class CFileDialog {
   CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt = nullptr,
               const char* lpszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY,
               const char* lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
+  // The folder the chooser opens in; none, or one that is no folder: the working directory.
+  void SetInitialDir(const char* dir) { m_initialDir = dir ? dir : ""; }
   // IDOK with a chosen file, else IDCANCEL.
   INT_PTR DoModal();
   // The chosen file as an absolute path (the default extension added on save).
@@ -577,7 +584,7 @@ class CFileDialog {
 
  private:
   bool m_bOpen;
-  std::string m_defExt, m_fileName, m_filter, m_path;
+  std::string m_defExt, m_fileName, m_filter, m_path, m_initialDir;
   DWORD m_flags;
 };
 

@@ -241,6 +241,7 @@ CWindowWidget::CWindowWidget(QWidget* owner, CWnd* wnd) : QDialog(owner), m_pWnd
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (m_pWnd && isWindow()) m_pWnd->OnActivateApp(state == Qt::ApplicationActive ? TRUE : FALSE);
   });
+  setMouseTracking(true);  // moves without a button too
 }
 
 CWindowWidget::~CWindowWidget() {
@@ -316,15 +317,28 @@ void CWindowWidget::mousePressEvent(QMouseEvent* e) {
 
 void CWindowWidget::mouseMoveEvent(QMouseEvent* e) {
   CWnd::Impl* impl = m_pWnd ? m_pWnd->GetImpl() : nullptr;
-  if (!impl || !impl->moveArmed || !(e->buttons() & Qt::LeftButton)) return QDialog::mouseMoveEvent(e);
-  impl->moveArmed = false;
-  ++impl->movesStarted;
-  if (QWindow* win = window()->windowHandle()) win->startSystemMove();
+  if (impl && impl->moveArmed && (e->buttons() & Qt::LeftButton)) {
+    impl->moveArmed = false;
+    ++impl->movesStarted;
+    if (QWindow* win = window()->windowHandle()) win->startSystemMove();
+    return;
+  }
+  if (!m_pWnd) return QDialog::mouseMoveEvent(e);
+  UINT flags = (e->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+  if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  const QPointF p = e->scenePosition() - QPointF(mapTo(window(), QPoint()));
+  m_pWnd->OnMouseMove(flags, CPoint{int(std::floor(p.x())), int(std::floor(p.y()))});
 }
 
 void CWindowWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (m_pWnd && e->button() == Qt::LeftButton) m_pWnd->GetImpl()->moveArmed = false;
   QDialog::mouseReleaseEvent(e);
+}
+
+void CWindowWidget::leaveEvent(QEvent* e) {
+  QDialog::leaveEvent(e);
+  if (m_pWnd) m_pWnd->OnMouseLeave();
 }
 
 void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {
@@ -410,6 +424,8 @@ BOOL CWnd::OnEraseBkgnd(CDC* pDC) {
   return TRUE;
 }
 void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnMouseMove(UINT, CPoint) {}
+void CWnd::OnMouseLeave() {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnKeyUp(UINT, UINT, UINT) {}

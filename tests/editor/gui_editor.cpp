@@ -6,6 +6,7 @@
 
 #include "editor/LevelPropertyDlg.h"
 #include "gui_fixture.h"
+#include "scores/ui/HighScoreDlg.h"
 
 namespace gui {
 namespace {
@@ -25,11 +26,19 @@ class EditorTest : public GuiTest {
     SetModalHook([this](CModalRun& run) {
       if (run.kind == ModalKind::FileOpen || run.kind == ModalKind::FileSave) {
         m_choosers.push_back(run.kind);
-        EXPECT_EQ(fs::path(run.startDir), m_here);
+        m_startDirs.push_back(run.startDir);
         fs::current_path("elsewhere");
         if (m_chosen.empty()) return IDCANCEL;
         run.path = m_chosen;
         return IDOK;
+      }
+      if (run.kind == ModalKind::Folder && !m_folder.empty()) {
+        run.path = m_folder;
+        return IDOK;
+      }
+      if (run.kind == ModalKind::MessageBox && run.type == MB_YESNOCANCEL) {
+        m_questions.push_back(run.text);
+        return m_leaveAnswer;
       }
       return Answer(run);
     });
@@ -67,7 +76,11 @@ class EditorTest : public GuiTest {
   fs::path m_here;
   std::string m_chosen;  // the chooser's answer; empty: cancel
   std::vector<ModalKind> m_choosers;
+  std::vector<std::string> m_startDirs;  // where each chooser opened
   int m_propertyRuns = 0;
+  std::vector<std::string> m_questions;  // save, discard or stay?
+  int m_leaveAnswer = IDCANCEL;
+  std::string m_folder;  // the folder chooser's answer; empty: cancel
 };
 
 TEST_F(EditorTest, EnteringEmptiesTheBoardAndLeavingDealsLevelOne) {
@@ -91,6 +104,21 @@ TEST_F(EditorTest, EnteringEmptiesTheBoardAndLeavingDealsLevelOne) {
   EXPECT_EQ(b.m_nToGo, 2);
   EXPECT_EQ(b.m_nScore, 17);
   EXPECT_EQ(dlg.m_szLevelPath[0], '\0');
+
+  // The game left for the editor is over: the clock blinks the strip, a press on
+  // a stone plays nothing, and the start corner starts a new game.
+  EXPECT_EQ(dlg.m_bPlaying, 0);
+  Tick();
+  EXPECT_EQ(b.m_nTime, 90);
+  PressCell(1, 0);
+  EXPECT_EQ(b.m_nToGo, 2);
+  Press(CPoint{geo::kStartCorner.x, geo::kStartCorner.y});
+  EXPECT_EQ(dlg.m_bPlaying, 1);
+  EXPECT_EQ(dlg.m_bAttract, 0);
+  EXPECT_EQ(b.m_nScore, 0);
+  Tick();
+  EXPECT_EQ(b.m_nTime, 89);
+  EXPECT_TRUE(m_gameOvers.empty()) << "an unfinished game is no score";
 }
 
 TEST_F(EditorTest, PressesPaintSlotsAndWallsAndShiftTakesThemOff) {
@@ -205,12 +233,13 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
                                      {"o..............."});
   EXPECT_EQ(ReadFile("elsewhere/mine.lvl"), want);
   EXPECT_EQ(b.m_nLevelTime, 120);
-  EXPECT_EQ(dlg.m_szLevelPath[0], '\0') << "Save As does not change the current file";
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), (m_here / "elsewhere" / "mine.lvl").string());
   EXPECT_TRUE(m_messages.empty());
 
   // Read back and dealt: stones on the slots, walls in place, the properties restored.
   b.m_nLevelTime = 1;
   b.m_nDifficulty[2] = 0;
+  m_leaveAnswer = IDNO;
   m_chosen = (m_here / "elsewhere" / "mine.lvl").string();
   dlg.OnCommand(ID_LOAD_LEVEL);
   ExpectHome();
@@ -228,7 +257,9 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
   EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 0);
 }
 
-TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
+// The file Save As wrote is the one edited from then on; the level that was
+// current before is left alone.
+TEST_F(EditorTest, SaveLevelAfterSaveAsWritesTheNewFile) {
   CProbeMainDlg& dlg = StartEditing();
   dlg.OnCommand(ID_NEXT_LEVEL);
   PressCell(9, 4);
@@ -237,14 +268,19 @@ TEST_F(EditorTest, SaveLevelWritesTheCurrentFileNotTheSavedAsOne) {
   dlg.OnCommand(ID_SAVE_LEVEL_AS);
   const std::string copy = ReadFile("elsewhere/copy.lvl");
   ASSERT_FALSE(copy.empty());
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  const std::string level2 = ReadFile("Default/2.lvl");
+  PressCell(0, 5);
   AnswerProperties("76", 0, 0, 0);
   dlg.OnCommand(ID_SAVE_LEVEL);
   ExpectHome();
   EXPECT_EQ(m_choosers.size(), 1u) << "Save Level asks for no file";
-  const std::string saved = ReadFile("Default/2.lvl");
+  const std::string saved = ReadFile("elsewhere/copy.lvl");
   EXPECT_EQ(saved.substr(0, 8), "Test\n76\n");
-  EXPECT_EQ(saved.substr(8), copy.substr(8));
-  EXPECT_EQ(ReadFile("elsewhere/copy.lvl"), copy);
+  EXPECT_NE(saved.find("\n1, 0, 0"), std::string::npos) << "the press after Save As is in it";
+  EXPECT_EQ(ReadFile("Default/2.lvl"), level2);
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  EXPECT_TRUE(m_questions.empty());
 }
 
 TEST_F(EditorTest, LoadLevelReadsAndDealsTheChosenFile) {
@@ -292,6 +328,7 @@ TEST_F(EditorTest, CancelledDialogsWriteNothing) {
   dlg.OnCommand(ID_SAVE_LEVEL_AS);
   ExpectHome();
   EXPECT_EQ(b.m_nLevelTime, 12);
+  m_leaveAnswer = IDNO;
   dlg.OnCommand(ID_LOAD_LEVEL);
   ExpectHome();
   EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << "a cancelled load keeps the painting";
@@ -301,26 +338,49 @@ TEST_F(EditorTest, CancelledDialogsWriteNothing) {
   EXPECT_TRUE(m_messages.empty());
 }
 
-// A save that fails names the file; the old file and the painting stay.
+// A save that fails names the file; one that Load Level... could not read
+// back is refused before anything is written. The old file, the painting and
+// the current file stay.
 TEST_F(EditorTest, FailedSaveShowsItsMessageAndKeepsTheOldFile) {
   CProbeMainDlg& dlg = StartEditing();
   CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
   PressCell(4, 4);
   AnswerProperties("30", 0, 0, 0);
-  // A name with no room left beside it for the file that replaces it safely.
   const std::string longName = std::string(246, 'n') + ".lvl";
   WriteFile(fs::path("elsewhere") / longName, "old level\n");
-  const fs::path targets[] = {m_here / "no such folder" / "1.lvl", m_here / "elsewhere" / longName};
-  for (const fs::path& target : targets) {
-    m_chosen = target.string();
+  const fs::path folder = m_here / std::string(255 - 7 - m_here.string().size(), 'd');
+  fs::create_directory(folder);
+  struct Case {
+    fs::path target;
+    std::string message;
+  } cases[] = {
+      {m_here / "no such folder" / "1.lvl", "Level Not Saved!\n" + (m_here / "no such folder" / "1.lvl").string()},
+      {m_here / "elsewhere" / longName, "Level Path Too Long!"},
+      {folder / "12.lvl", "Level Path Too Long!"},  // 256 characters: one too many
+  };
+  for (const Case& c : cases) {
+    m_chosen = c.target.string();
     dlg.OnCommand(ID_SAVE_LEVEL_AS);
     ASSERT_FALSE(m_messages.empty());
-    EXPECT_EQ(m_messages.back(), "Level Not Saved!\n" + target.string());
+    EXPECT_EQ(m_messages.back(), c.message) << c.target.string().size();
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
   }
-  EXPECT_EQ(m_messages.size(), 2u);
+  EXPECT_EQ(m_messages.size(), 3u);
   EXPECT_EQ(ReadFile(fs::path("elsewhere") / longName), "old level\n");
+  EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_EQ(b.GetCell(4, 4, 0), 1u);
+  EXPECT_TRUE(dlg.IsLayoutChanged());
   EXPECT_FALSE(fs::exists("no such folder"));
+
+  // One character less fits, and Load Level... takes it back.
+  m_chosen = (folder / "1.lvl").string();
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  EXPECT_EQ(m_messages.size(), 3u);
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), m_chosen);
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  EXPECT_EQ(m_messages.size(), 3u);
+  EXPECT_EQ(b.m_nLevelTime, 30);
   ExpectHome();
 }
 
@@ -337,6 +397,434 @@ TEST_F(EditorTest, TooLongALevelPathIsRefused) {
   EXPECT_EQ(dlg.m_board.m_nToGo, toGo);
   EXPECT_EQ(dlg.m_board.m_nLevel, 2);
   ExpectHome();
+}
+
+}  // namespace
+}  // namespace gui
+
+namespace gui {
+namespace {
+
+// Every way out of a changed layout asks first; staying keeps the layout, the
+// window and the current file, discarding goes on as before.
+TEST_F(EditorTest, EveryWayOutOfAChangedLayoutAsks) {
+  struct Way {
+    const char* name;
+    std::function<void(CProbeMainDlg&)> leave;
+  } ways[] = {
+      {"Escape", [](CProbeMainDlg& d) { QTest::keyClick(d.GetSafeWidget(), Qt::Key_Escape); }},
+      {"Enter", [](CProbeMainDlg& d) { QTest::keyClick(d.GetSafeWidget(), Qt::Key_Return); }},
+      {"Exit", [](CProbeMainDlg& d) { d.OnCommand(ID_EXIT); }},
+      {"close box", [](CProbeMainDlg& d) { d.OnSysCommand(SC_CLOSE, 0); }},
+      {"Next Level", [](CProbeMainDlg& d) { d.OnCommand(ID_NEXT_LEVEL); }},
+      {"Previous Level", [](CProbeMainDlg& d) { d.OnKeyDown(VK_SUBTRACT, 1, 0); }},
+      {"Load Level...", [](CProbeMainDlg& d) { d.OnCommand(ID_LOAD_LEVEL); }},
+      {"Clear Level", [](CProbeMainDlg& d) { d.OnCommand(ID_CLEAR_LEVEL); }},
+      {"Edit Mode", [](CProbeMainDlg& d) { d.OnCommand(ID_EDIT_MODE); }},
+      {"Start New Game", [](CProbeMainDlg& d) { d.OnCommand(ID_START_NEW_GAME); }},
+      {"Set Level...", [](CProbeMainDlg& d) { d.OnCommand(ID_SET_LEVEL); }},
+  };
+  WriteFile("elsewhere/7.lvl", LevelText(40, kTwoStones));
+  m_chosen = (m_here / "elsewhere" / "7.lvl").string();
+  fs::create_directory("set2");
+  WriteFile("set2/1.lvl", LevelText(50, kTwoStones));
+  m_folder = (m_here / "set2").string();
+  for (const Way& w : ways) {
+    for (int answer : {IDCANCEL, IDNO}) {
+      CProbeMainDlg& dlg = StartEditing();
+      dlg.OnCommand(ID_NEXT_LEVEL);  // 2.lvl, so that both steps have a level to go to
+      WriteFile("Default/3.lvl", LevelText(70, kTwoStones));
+      PressCell(8, 5);
+      ASSERT_TRUE(dlg.IsLayoutChanged()) << w.name;
+      m_questions.clear();
+      m_choosers.clear();
+      m_leaveAnswer = answer;
+      w.leave(dlg);
+      ASSERT_EQ(m_questions.size(), 1u) << w.name;
+      EXPECT_NE(m_questions[0].find("./Default/2.lvl"), std::string::npos) << m_questions[0];
+      const bool stayed = dlg.m_board.m_bEditMode && dlg.m_board.GetCell(8, 5, 0) == 1u &&
+                          dlg.IsWindowVisible() && std::string(dlg.m_szLevelPath) == "./Default/2.lvl";
+      EXPECT_EQ(stayed, answer == IDCANCEL) << w.name << " answered " << answer;
+      if (answer == IDCANCEL) {
+        EXPECT_TRUE(m_choosers.empty()) << w.name << ": no chooser after staying";
+      }
+      fs::remove("Default/3.lvl");
+      m_dlg.reset();
+    }
+  }
+  EXPECT_EQ(ReadFile("Default/2.lvl"), LevelText(80, kWalls)) << "nothing saved unasked";
+  EXPECT_TRUE(m_messages.empty());
+}
+
+// Saving on the way out writes the current file, or asks for one; a save
+// cancelled there keeps the designer in the editor. An unchanged layout, or
+// one painted back to what was loaded, goes without a word.
+TEST_F(EditorTest, SavingOnTheWayOutWritesFirst) {
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(8, 5);
+  m_leaveAnswer = IDYES;
+  AnswerProperties("66", 0, 0, 0);
+  dlg.OnCommand(ID_PREV_LEVEL);
+  EXPECT_EQ(dlg.m_board.m_nLevel, 1);
+  EXPECT_NE(ReadFile("Default/2.lvl").find("\n0, 0, 0, 0, 0, 0, 0, 0, 1, 0"), std::string::npos);
+  EXPECT_EQ(ReadFile("Default/2.lvl").substr(0, 8), "Test\n66\n");
+
+  // A layout with no file yet asks for one; cancelling that stays.
+  dlg.OnCommand(ID_CLEAR_LEVEL);  // unchanged: leaves at once
+  EXPECT_EQ(m_questions.size(), 1u);
+  dlg.OnCommand(ID_EDIT_MODE);
+  PressCell(1, 1);
+  m_chosen.clear();
+  dlg.OnCommand(ID_EXIT);
+  ASSERT_EQ(m_questions.size(), 2u);
+  EXPECT_NE(m_questions.back().find("Save them in a level file?"), std::string::npos);
+  EXPECT_EQ(m_choosers, std::vector<ModalKind>{ModalKind::FileSave});
+  EXPECT_TRUE(dlg.IsWindowVisible()) << "the save was cancelled";
+  m_chosen = (m_here / "elsewhere" / "new.lvl").string();
+  dlg.OnCommand(ID_EXIT);
+  EXPECT_TRUE(fs::exists("elsewhere/new.lvl"));
+  EXPECT_FALSE(dlg.IsWindowVisible());
+
+  // Painted and taken off again: nothing to lose.
+  CProbeMainDlg& again = StartEditing();
+  PressCell(3, 3);
+  again.OnKeyDown(VK_SHIFT, 1, 0);
+  PressCell(3, 3);
+  again.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_FALSE(again.IsLayoutChanged());
+  again.OnCommand(ID_EXIT);
+  EXPECT_EQ(m_questions.size(), 3u);
+  EXPECT_FALSE(again.IsWindowVisible());
+}
+
+// A file the reader would make a board of anyway, though it is no level:
+// the message names the file and what is wrong, and the layout, its time and
+// the current file stay.
+TEST_F(EditorTest, LoadingWhatIsNoLevelSaysWhyAndKeepsTheLayout) {
+  const std::string good = LevelText(55, kWalls, kTwoStones);
+  auto lines = [&](int n) {
+    std::string::size_type at = 0;
+    for (int i = 0; i < n; ++i) at = good.find('\n', at) + 1;
+    return good.substr(0, at);
+  };
+  std::string letter = good;
+  letter.replace(good.find("0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n\n") + 6, 1, "x");
+  std::string noTime = good;
+  noTime.replace(5, 2, "ab");
+  struct Case {
+    const char* name;
+    std::string text;  // none: a folder of that name
+    const char* why;
+  } cases[] = {
+      {"empty.lvl", "", "the file is empty"},
+      {"cut.lvl", lines(12), "it ends after line 12 of 28"},
+      {"notes.lvl", "Shopping list\nmilk, eggs\n", "line 2, the time, is no number"},
+      {"short.lvl", lines(27), "it ends after line 27 of 28"},
+      {"letter.lvl", letter, "line 14: field 3 is no number"},
+      {"fields.lvl", lines(9) + "1, 1, 1\n" + good.substr(lines(10).size()), "line 10 ends after field 3 of 16"},
+      {"time.lvl", noTime, "line 2, the time, is no number"},
+      {"folder.lvl", {}, "Is a directory"},
+  };
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(9, 4);
+  m_leaveAnswer = IDNO;
+  for (const Case& c : cases) {
+    const fs::path file = m_here / "elsewhere" / c.name;
+    if (c.why == std::string("Is a directory"))
+      fs::create_directory(file);
+    else
+      WriteFile(file, c.text);
+    m_chosen = file.string();
+    m_messages.clear();
+    dlg.OnCommand(ID_LOAD_LEVEL);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Level Not Loaded!\n" + file.string() + "\n" + c.why}) << c.name;
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl") << c.name;
+    EXPECT_EQ(b.m_nLevel, 2);
+    EXPECT_EQ(b.m_nLevelTime, 80);
+    EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << c.name;
+    EXPECT_EQ(b.GetCell(0, 0, 0), 255u) << c.name;
+  }
+  // The full file of 29 lines loads; so does one without its closing empty line.
+  for (const std::string& text : {good, lines(28)}) {
+    WriteFile("elsewhere/12.lvl", text);
+    m_chosen = (m_here / "elsewhere" / "12.lvl").string();
+    m_messages.clear();
+    dlg.OnCommand(ID_EDIT_MODE);
+    dlg.OnCommand(ID_EDIT_MODE);
+    dlg.OnCommand(ID_LOAD_LEVEL);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(b.m_nLevelTime, 55);
+    EXPECT_EQ(std::string(dlg.m_szLevelPath), m_chosen);
+  }
+}
+
+// Each press that paints is a step; undo goes back to the layout as loaded,
+// dealt stones and all, and no further; redo comes forward until a new press.
+TEST_F(EditorTest, UndoGoesBackToTheLoadedLayoutAndRedoForward) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  auto cells = [&] { return std::string(reinterpret_cast<const char*>(b.m_pLayer), sizeof b.m_pLayer); };
+  const std::string loaded = cells();
+  auto enabled = [&](UINT id) {
+    CMenu menu;
+    menu.LoadMenu(IDR_MENU);
+    CMenu* editor = menu.GetSubMenu(0)->GetSubMenu(0);
+    dlg.EnableEditorItems(*editor);
+    return (editor->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+  };
+  EXPECT_FALSE(enabled(ID_UNDO_PAINT));
+  EXPECT_FALSE(enabled(ID_REDO_PAINT));
+
+  PressCell(8, 5);
+  std::vector<std::string> steps{loaded, cells()};
+  dlg.OnKeyDown(83, 1, 0);
+  PressCell(8, 5);  // a wall over the slot
+  dlg.OnKeyUp(83, 1, 0);
+  steps.push_back(cells());
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  PressCell(0, 0);  // the wall of level 2 taken off
+  PressCell(12, 4);  // nothing to take off: no step
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  steps.push_back(cells());
+  EXPECT_TRUE(enabled(ID_UNDO_PAINT));
+
+  // Ctrl+Z three times, a fourth does nothing; the menu items and Ctrl+Y, Ctrl+Shift+Z forward.
+  dlg.OnKeyDown(17, 1, 0);
+  for (int i = 2; i >= 0; --i) {
+    dlg.OnKeyDown('Z', 1, 0);
+    EXPECT_EQ(cells(), steps[i]) << i;
+  }
+  dlg.OnKeyDown('Z', 1, 0);
+  EXPECT_EQ(cells(), loaded);
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  EXPECT_FALSE(enabled(ID_UNDO_PAINT));
+  EXPECT_TRUE(enabled(ID_REDO_PAINT));
+  dlg.OnKeyDown('Y', 1, 0);
+  EXPECT_EQ(cells(), steps[1]);
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  dlg.OnKeyDown('Z', 1, 0);
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_EQ(cells(), steps[2]);
+  dlg.OnKeyUp(17, 1, 0);
+  dlg.OnKeyDown('Z', 1, 0);
+  EXPECT_EQ(cells(), steps[2]) << "Z alone is no undo";
+  dlg.OnCommand(ID_REDO_PAINT);
+  EXPECT_EQ(cells(), steps[3]);
+  dlg.OnCommand(ID_UNDO_PAINT);
+  EXPECT_EQ(cells(), steps[2]);
+
+  // A new press ends the way forward; a save keeps the way back.
+  PressCell(15, 5);
+  EXPECT_FALSE(enabled(ID_REDO_PAINT));
+  AnswerProperties("80", 3, 3, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  dlg.OnCommand(ID_UNDO_PAINT);
+  EXPECT_EQ(cells(), steps[2]);
+  EXPECT_TRUE(dlg.IsLayoutChanged());
+
+  // Loading starts the steps anew.
+  m_leaveAnswer = IDNO;
+  dlg.OnCommand(ID_PREV_LEVEL);
+  EXPECT_FALSE(enabled(ID_UNDO_PAINT));
+  EXPECT_FALSE(enabled(ID_REDO_PAINT));
+  const std::string level1 = cells();
+  dlg.OnCommand(ID_UNDO_PAINT);
+  EXPECT_EQ(cells(), level1);
+}
+
+// The strip's figures per layer, with the marks the checker would warn of,
+// and the pointer's cell framed in the colour of the layer a press would paint.
+TEST_F(EditorTest, TheStripCountsAndThePointerShowsTheLayer) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  PressCell(2, 2);
+  PressCell(2, 2);
+  PressCell(3, 2);
+  dlg.OnKeyDown(83, 1, 0);
+  PressCell(2, 2);  // a wall on Hi over two stones
+  PressCell(9, 0);
+  dlg.OnKeyUp(83, 1, 0);
+  struct Want {
+    int nSlots, nWalls;
+    bool wallOverSlot;
+  } want[3] = {{2, 1, false}, {1, 0, false}, {0, 1, true}};
+  for (int layer = 0; layer < 3; ++layer) {
+    const auto f = dlg.LayerFigures(layer);
+    EXPECT_EQ(f.nSlots, want[layer].nSlots) << layer;
+    EXPECT_EQ(f.nWalls, want[layer].nWalls) << layer;
+    EXPECT_EQ(f.wallOverSlot, want[layer].wallOverSlot) << layer;
+  }
+
+  const CPoint edge{geo::CellX(3), geo::CellY(2) + 20};  // the frame's left side
+  const std::uint32_t bare = Shown(edge.x, edge.y);
+  struct Hint {
+    std::vector<UINT> held;
+    std::uint32_t frame;
+  } hints[] = {{{}, 0x6EDC6Eu}, {{VK_SHIFT}, 0xFF5050u}, {{83}, 0x6EDC6Eu}};
+  for (const Hint& h : hints) {
+    for (UINT k : h.held) dlg.OnKeyDown(k, 1, 0);
+    dlg.OnMouseMove(0, CPoint{edge.x + 10, edge.y});
+    EXPECT_EQ(Shown(edge.x, edge.y), h.frame);
+    for (UINT k : h.held) dlg.OnKeyUp(k, 1, 0);
+    dlg.OnMouseLeave();
+    EXPECT_EQ(Shown(edge.x, edge.y), bare) << "the hint goes with the pointer";
+  }
+  // Shift pressed while the pointer rests: the hint turns at once.
+  dlg.OnMouseMove(0, CPoint{edge.x + 10, edge.y});
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  EXPECT_EQ(Shown(edge.x, edge.y), 0xFF5050u);
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_EQ(Shown(edge.x, edge.y), 0x6EDC6Eu);
+  dlg.OnCommand(ID_EDIT_MODE);
+  m_leaveAnswer = IDNO;
+  dlg.OnCommand(ID_EDIT_MODE);
+  Pump();
+  EXPECT_EQ(b.m_bEditMode, 0);
+  EXPECT_NE(Shown(edge.x, edge.y), 0x6EDC6Eu) << "no hint outside edit mode";
+}
+
+// A test-play deals the layout with its time and plays it on the clock; cleared,
+// out of time or left, the editor comes back with the layout, its file, its
+// changed-mark and its undo steps, and the table has no row of it.
+TEST_F(EditorTest, TestPlayComesBackToTheEditorAsItWas) {
+  enum class End { Cleared, TimeUp, Escape, StartNewGame };
+  struct Case {
+    End end;
+    const char* message;  // none: comes back silently
+  } cases[] = {
+      {End::Cleared, "Test Play: cleared with 58 seconds left."},
+      {End::TimeUp, "Test Play: the time ran out with 2 stones left."},
+      {End::Escape, nullptr},
+      {End::StartNewGame, nullptr},
+  };
+  for (const Case& c : cases) {
+    CProbeMainDlg& dlg = StartEditing();
+    CBoard& b = dlg.m_board;
+    dlg.OnCommand(ID_NEXT_LEVEL);  // 2.lvl: walls and six slots
+    dlg.OnKeyDown(VK_SHIFT, 1, 0);
+    for (int x : {10, 11, 12, 13}) PressCell(x, 2);  // one pair left, side by side
+    dlg.OnKeyUp(VK_SHIFT, 1, 0);
+    b.m_nLevelTime = 60;
+    const std::string layout(reinterpret_cast<const char*>(b.m_pLayer), sizeof b.m_pLayer);
+    const int rows = dlg.m_pHighScoreDlg->m_nCount;
+    m_messages.clear();
+    m_questions.clear();
+
+    dlg.OnKeyDown(116, 1, 0);  // F5
+    ASSERT_TRUE(dlg.IsTestPlaying());
+    EXPECT_EQ(b.m_bEditMode, 0);
+    EXPECT_EQ(b.m_nToGo, 2);
+    EXPECT_EQ(b.m_nTime, 60);
+    EXPECT_EQ(b.GetCell(0, 0, 0), 255u);
+    EXPECT_EQ(b.GetCell(10, 2, 0), 0u);
+    Tick();
+    Tick();
+    EXPECT_EQ(b.m_nTime, 58) << "the clock runs";
+    switch (c.end) {
+      case End::Cleared:
+        PressCell(1, 0);
+        PressCell(2, 0);
+        break;
+      case End::TimeUp:
+        for (int i = 0; i < 70; ++i) Tick();
+        break;
+      case End::Escape:
+        QTest::keyClick(dlg.GetSafeWidget(), Qt::Key_Escape);
+        break;
+      case End::StartNewGame:
+        dlg.OnCommand(ID_START_NEW_GAME);
+        break;
+    }
+    EXPECT_FALSE(dlg.IsTestPlaying());
+    EXPECT_EQ(m_messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_TRUE(m_questions.empty()) << "coming back from a play asks nothing";
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(b.m_bEditMode, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.m_pLayer), sizeof b.m_pLayer), layout);
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+    EXPECT_EQ(b.m_nLevel, 2);
+    EXPECT_EQ(b.m_nLevelTime, 60);
+    EXPECT_EQ(dlg.m_bPlaying, 0);
+    EXPECT_TRUE(dlg.IsLayoutChanged());
+    EXPECT_EQ(dlg.m_pHighScoreDlg->m_nCount, rows) << "no row for a test-play";
+    EXPECT_TRUE(m_gameOvers.empty());
+    dlg.OnCommand(ID_UNDO_PAINT);
+    EXPECT_NE(b.GetCell(13, 2, 0), 0u) << "the undo steps are still there";
+    EXPECT_EQ(b.GetCell(12, 2, 0), 0u);
+    m_dlg.reset();
+  }
+  EXPECT_FALSE(fs::exists("Default/score.dat"));
+}
+
+// The choosers open where the designer works: the current level file's
+// folder, else the level set's; the working directory is set back after.
+TEST_F(EditorTest, FileChoosersOpenInTheFolderOfTheCurrentFile) {
+  WriteFile("elsewhere/12.lvl", LevelText(55, kWalls));
+  CProbeMainDlg& dlg = StartEditing();
+  AnswerProperties("30", 0, 0, 0);
+  dlg.OnCommand(ID_LOAD_LEVEL);  // no file yet: the level set
+  m_chosen = (m_here / "elsewhere" / "12.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);  // now beside 12.lvl
+  m_chosen.clear();
+  // No 13 in the set: the loaded file stays the current one, not the set's
+  // 12.lvl, which does not hold this layout.
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+  EXPECT_EQ(std::string(dlg.m_szLevelPath), (m_here / "elsewhere" / "12.lvl").string());
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  const std::string set = (m_here / "Default").string(), there = (m_here / "elsewhere").string();
+  EXPECT_EQ(m_startDirs, (std::vector<std::string>{set, set, there, there}));
+  ExpectHome();
+}
+
+// A save needs no repaint of the board, but the strip shows its file and the
+// changed-mark gone at once.
+TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  Pump();
+  auto strip = [&] {
+    std::string pixels;
+    for (int x = 0; x < 320; ++x)
+      for (int y = geo::kStripY; y < geo::kWindowH; ++y) pixels += std::to_string(Shown(x, y)) + ",";
+    return pixels;
+  };
+  const std::string kept = strip();
+  PressCell(8, 5);
+  const std::string changed = strip();
+  EXPECT_NE(changed, kept) << "the changed-mark";
+  AnswerProperties("80", 3, 3, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_EQ(strip(), kept) << "saved: the mark is gone without a repaint";
+}
+
+// Another set switched to in edit mode is edited from its level 1, which is
+// the current file; the file edited before is not Save Level's target any more.
+TEST_F(EditorTest, SwitchingSetsInEditModeEditsTheNewSetsFirstLevel) {
+  fs::create_directory("set2");
+  WriteFile("set2/1.lvl", LevelText(50, kTwoStones));
+  m_folder = (m_here / "set2").string();
+  CProbeMainDlg& dlg = StartEditing();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(8, 5);
+  m_leaveAnswer = IDNO;
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_EQ(m_questions.size(), 1u);
+  EXPECT_STREQ(dlg.m_board.m_szLevelDir, "./set2/");
+  EXPECT_STREQ(dlg.m_szLevelPath, "./set2/1.lvl");
+  EXPECT_FALSE(dlg.IsLayoutChanged());
+  EXPECT_FALSE(dlg.CanUndo());
+  const std::string level2 = ReadFile("Default/2.lvl");
+  AnswerProperties("51", 3, 3, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_EQ(ReadFile("Default/2.lvl"), level2);
+  EXPECT_EQ(ReadFile("set2/1.lvl").substr(0, 8), "Test\n51\n");
 }
 
 }  // namespace

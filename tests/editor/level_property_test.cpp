@@ -115,7 +115,8 @@ TEST_F(LevelPropertyTest, TabOrderIsTheTemplateOrder) {
         order.push_back(next->objectName().toStdString());
     EXPECT_EQ(order, (std::vector<std::string>{"1004", "1005", "1006", "1007", "1008", "1011",
                                                "1012", "1013", "1016", "1017", "1018", "2", "1",
-                                               "1022", "1023", "1024"}));
+                                               "1022", "1023", "1024", "1100", "1101", "1102", "1103",
+                                               "1104", "1105", "1106", "1107", "1108"}));
     return IDCANCEL;
   });
 }
@@ -213,6 +214,99 @@ TEST_F(LevelPropertyTest, DifficultyOffTheListSelectsNothing) {
     return IDOK;
   });
   EXPECT_EQ(board.m_nDifficulty[0], -1);
+}
+
+// Beside the Parts' figures, what the deal makes: on a layer with walls the
+// dialog's slots, pairs and quads are those of a real deal, the checker's
+// warnings are listed, and the solved deals say how often the layout clears.
+TEST_F(LevelPropertyTest, DealtFiguresAreWhatTheDealMakes) {
+  const UINT kDealt[3][3] = {{IDC_DEALT_SLOTS_LO, IDC_DEALT_PAIRS_LO, IDC_DEALT_QUADS_LO},
+                             {IDC_DEALT_SLOTS_MID, IDC_DEALT_PAIRS_MID, IDC_DEALT_QUADS_MID},
+                             {IDC_DEALT_SLOTS_HI, IDC_DEALT_PAIRS_HI, IDC_DEALT_QUADS_HI}};
+  struct Case {
+    int layer, cells, walls, difficulty;
+  } cases[] = {{0, 20, 4, 1}, {1, 14, 2, 2}, {2, 9, 1, 0}, {0, 30, 6, 3}};
+  for (const Case& c : cases) {
+    for (int k = 0; k < 3; ++k) Fill(k, 0);
+    Fill(c.layer, c.cells, c.walls);
+    board.m_nDifficulty[c.layer] = c.difficulty;
+    board.m_nLevelTime = 100;
+    std::string dealt[3], occupied;
+    Run([&](CLevelPropertyDlg& d) {
+      for (int j = 0; j < 3; ++j) dealt[j] = Text(d, kDealt[c.layer][j]);
+      occupied = Text(d, kStones[c.layer]);
+      return IDCANCEL;
+    });
+    EXPECT_EQ(occupied, std::to_string(c.cells)) << "the Parts' count keeps the walls";
+    // The deal itself: kinds dealt twice are pairs, four times quads.
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 96; ++i) {
+        const unsigned char v = board.m_pLayer[k][i];
+        board.m_level.m_cells[k][i] = v == 255 ? 2 : v ? 1 : 0;
+      }
+    board.Deal();
+    int times[256] = {};
+    for (int i = 0; i < 96; ++i) {
+      const unsigned char v = board.m_pLayer[c.layer][i];
+      if (v != 0 && v != 255) ++times[v];
+    }
+    int pairs = 0, quads = 0;
+    for (int t : times) pairs += t == 2, quads += t == 4;
+    EXPECT_EQ(dealt[0], std::to_string(c.cells - c.walls)) << c.cells;
+    EXPECT_EQ(dealt[1], std::to_string(pairs)) << c.cells;
+    EXPECT_EQ(dealt[2], std::to_string(quads)) << c.cells;
+  }
+}
+
+TEST_F(LevelPropertyTest, WarningsAndTheShareOfDealsCleared) {
+  struct Case {
+    std::function<void()> layout;
+    std::string warning;  // the first line of the list
+    std::string cleared;  // after every deal was solved
+  } cases[] = {
+      {[&] { Fill(0, 2); }, "none", "Deals cleared: 60 of 60 (100%)"},
+      {[&] { Fill(0, 3); }, "Lo: 3 slots, an odd count: one stone is always missing", "Deals cleared: 0 of 60 (0%)"},
+      {[&] {
+         Fill(0, 2);
+         Fill(1, 1, 1);  // a wall on Mid over the first Lo stone
+       },
+       "wall on Mid at (0, 0) above a slot on Lo: that stone can never be taken", "Deals cleared: 0 of 60 (0%)"},
+      {[&] {}, "no stones: the level can never be completed", "No stones to deal."},
+  };
+  for (const Case& c : cases) {
+    for (int k = 0; k < 3; ++k) Fill(k, 0);
+    board.m_nDifficulty[0] = board.m_nDifficulty[1] = board.m_nDifficulty[2] = 3;
+    board.m_nLevelTime = 50;
+    c.layout();
+    Run([&](CLevelPropertyDlg& d) {
+      EXPECT_GE(d.m_lbWarnings.GetCount(), 1);
+      EXPECT_EQ(d.m_lbWarnings.GetText(0), c.warning);
+      if (c.cleared != "No stones to deal.") {
+        EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: solving...");
+      }
+      int steps = 0;
+      while (d.StepDeals(1)) ++steps;
+      EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), c.cleared);
+      EXPECT_LE(steps, CLevelPropertyDlg::kDeals);
+      return IDCANCEL;
+    });
+  }
+}
+
+// The dialog stays in use while the deals are solved: the timer takes one at
+// a time, and a change of difficulty starts them again.
+TEST_F(LevelPropertyTest, DealsAreSolvedWhileTheDialogRuns) {
+  Fill(0, 24);
+  board.m_nDifficulty[0] = 3;
+  Run([&](CLevelPropertyDlg& d) {
+    d.OnTimer(CLevelPropertyDlg::kDealTimer);
+    d.OnTimer(CLevelPropertyDlg::kDealTimer);
+    EXPECT_EQ(Text(d, IDC_DEALS_CLEARED).substr(0, 20), "Deals cleared: 2 of ");
+    Choose(d, IDC_DIFF_LO, 1);
+    EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: solving...");
+    EXPECT_EQ(Text(d, IDC_DEALT_QUADS_LO), "4");
+    return IDCANCEL;
+  });
 }
 
 }  // namespace

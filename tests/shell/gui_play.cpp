@@ -229,7 +229,8 @@ TEST_F(PlayTest, EditModeStopsTheClock) {
   EXPECT_TRUE(g_sounds.empty());
   dlg.InvalidateRect(nullptr, TRUE);
   Pump();
-  EXPECT_EQ(ShownStrip(), 0) << "the editor shows the strip of phase 0";
+  EXPECT_EQ(ShownStrip(), -1) << "the editor's own strip, not the start prompt";
+  EXPECT_EQ(Shown(1, geo::kStripY + 1), 0x121820u);
   dlg.m_board.m_nTime = 0;
   Tick();
   EXPECT_TRUE(m_gameOvers.empty());

@@ -38,7 +38,8 @@ class SetLevelTest : public GuiTest {
     });
   }
 
-  std::string Dir(const fs::path& p) const { return p.string() + "/"; }
+  // A set inside the game folder is kept relative to it.
+  std::string Dir(const fs::path& p) const { return "./" + p.lexically_relative(m_here).string() + "/"; }
 
   fs::path m_here;
   std::string m_click;  // the folder the player clicks; "none": beside every folder
@@ -131,19 +132,18 @@ TEST_F(SetLevelTest, TooLongAPathIsRefused) {
 
   CProbeMainDlg& dlg = Start();
   CBoard& b = dlg.m_board;
-  m_click = tooLong.string();
-  dlg.OnCommand(ID_SET_LEVEL);
-  ASSERT_EQ(m_messages.size(), 1u);
-  EXPECT_EQ(m_messages[0], "Level Directory Path Too Long!");
-  EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+  // A folder the level record cannot hold cannot be confirmed, and the
+  // chooser says why.
+  for (const fs::path& p : {tooLong, noPath}) {
+    m_click = p.string();
+    dlg.OnCommand(ID_SET_LEVEL);
+    EXPECT_FALSE(m_okSeen);
+    EXPECT_EQ(m_statusSeen, "The path is too long for a level folder: " + std::to_string(p.string().size()) +
+                                " characters, at most 253.");
+    EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+  }
+  EXPECT_TRUE(m_messages.empty());
   EXPECT_FALSE(fs::exists("map.cfg"));
-
-  // A folder whose path does not fit the chooser's buffer cannot be confirmed.
-  m_click = noPath.string();
-  dlg.OnCommand(ID_SET_LEVEL);
-  EXPECT_FALSE(m_okSeen);
-  EXPECT_EQ(m_statusSeen, "");
-  EXPECT_STREQ(b.m_szLevelDir, "./Default/");
 
   m_click = fits.string();
   WriteFile(fits / "1.lvl", LevelText(45, kSix));

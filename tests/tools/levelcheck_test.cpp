@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,4 +211,79 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
 
   for (const char* args : {"", "--deals", "--deals x DIR", "DIR --bound -1", "DIR DIR", "--what DIR"})
     EXPECT_EQ(RunChecker(good, args).status, 2) << args;
+}
+
+// A numbered file the game cannot play stops the set there as a gap does;
+// it gets one warning that says why, and nothing else of it is reported.
+TEST(LevelCheck, UnplayableFilesStopTheSetWithOneWarningEach) {
+  const std::string good = LevelText(120, kRow);
+  struct Case {
+    const char* name;
+    std::string text;  // "<dir>": a folder in its place; "<locked>": unreadable
+    const char* warning;
+  } cases[] = {
+      {"folder", "<dir>", "cannot be read: Is a directory"},
+      {"unreadable", "<locked>", "cannot be read: Permission denied"},
+      {"empty", "", "not a level file: the file is empty"},
+      {"cut short", good.substr(0, good.find("\n0, 0") + 1), "not a level file: it ends after line 9 of 28"},
+      {"text", "Dear diary,\ntoday I made a level.\n", "not a level file: line 2, the time, is no number"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("levelcheck");
+    dir.Write("1.lvl", good);
+    dir.Write("3.lvl", good);
+    dir.Write("4.lvl", good);
+    if (c.text == "<dir>") {
+      std::filesystem::create_directory(dir.File("2.lvl"));
+    } else {
+      dir.Write("2.lvl", c.text == "<locked>" ? good : c.text);
+      if (c.text == "<locked>") {
+        std::filesystem::permissions(dir.File("2.lvl"), std::filesystem::perms::none);
+        if (std::FILE* f = std::fopen(dir.File("2.lvl").c_str(), "r")) {
+          std::fclose(f);
+          continue;  // root reads it anyway: nothing to see here
+        }
+      }
+    }
+    const levelcheck::SetReport set = levelcheck::ReadLevelSet(dir.Dir());
+    SCOPED_TRACE(std::string(c.name) + "\n" + AllWarnings(set));
+    ASSERT_EQ(set.levels.size(), 4u);
+    EXPECT_EQ(set.levels[1].warnings, std::vector<std::string>{c.warning});
+    EXPECT_FALSE(set.levels[1].read);
+    EXPECT_TRUE(set.levels[0].reachable);
+    EXPECT_FALSE(set.levels[2].reachable);
+    EXPECT_FALSE(set.levels[3].reachable);
+    EXPECT_EQ(set.warnings, std::vector<std::string>{"level 2 cannot be played: level(s) 3, 4 are never reached"});
+    std::ostringstream out;
+    levelcheck::Print(out, set, false);
+    EXPECT_NE(out.str().find("4 levels, 2 warning(s)\n"), std::string::npos) << out.str();
+  }
+}
+
+TEST(LevelCheck, CommandLineHelpValuesAndASingleFile) {
+  ScratchDir dir("levelcheck");
+  dir.Write("5.lvl", LevelText(90, kRow));
+  Outcome r = RunChecker(dir, "--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--deals N", "--seed S", "--bound B", "--jobs J", "--help", "FILE"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option << "\n" << r.out;
+
+  struct Bad {
+    std::string args, said;
+  } bad[] = {{"--deals x " + dir.Dir(), "--deals: \"x\" is not a whole number of 0 or more"},
+             {dir.Dir() + " --jobs", "--jobs needs a value"},
+             {"--what " + dir.Dir(), "unknown option --what"}};
+  for (const Bad& b : bad) {
+    r = RunChecker(dir, b.args);
+    EXPECT_EQ(r.status, 2) << b.args;
+    EXPECT_NE(r.err.find("tessik_levelcheck: " + b.said + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--jobs J"), std::string::npos) << "and the usage";
+  }
+
+  // One file alone: its figures and deals, no set to miss a level 1 in.
+  r = RunChecker(dir, dir.File("5.lvl") + " --deals 3");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("level 5: time 90\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cleared 3 of 3 deals"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 levels, 0 warning(s)"), std::string::npos) << r.out;
 }

@@ -51,7 +51,7 @@ TEST(DialogTemplates, WindowsGetCaptionSizeAndStyle) {
       {IDD_ABOUTBOX, "About Tessik", 352, 102, false, false, false},
       {IDD_TESSIK_DIALOG, "", 480, 326, true, true, false},
       {IDD_DEBUG, "Debug", 255, 240, false, false, false},
-      {IDD_LEVELPROPERTY, "Level Property", 336, 315, false, false, false},
+      {IDD_LEVELPROPERTY, "Level Property", 648, 315, false, false, false},
       {IDD_HIGHSCORE, "High Score", 277, 321, false, false, true},
       {IDD_GAMEOVER, "Game Over", 195, 235, false, false, false},
   };
@@ -397,7 +397,9 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
   const Item editor[] = {{ID_EDIT_MODE, "Edit Mode"},       {ID_NEXT_LEVEL, "Next Level"},
                          {ID_PREV_LEVEL, "Previous Level"}, {ID_CLEAR_LEVEL, "Clear Level"},
                          {0, ""},                           {ID_SAVE_LEVEL, "Save Level"},
-                         {ID_SAVE_LEVEL_AS, "Save Level As..."}, {ID_LOAD_LEVEL, "Load Level..."}};
+                         {ID_SAVE_LEVEL_AS, "Save Level As..."}, {ID_LOAD_LEVEL, "Load Level..."},
+                         {0, ""},                           {ID_UNDO_PAINT, "Undo\tCtrl+Z"},
+                         {ID_REDO_PAINT, "Redo\tCtrl+Y"},   {ID_TEST_PLAY, "Test Play\tF5"}};
   auto check = [](CMenu* m, const Item* items, int n) {
     ASSERT_EQ(m->GetMenuItemCount(), n);
     for (int i = 0; i < n; ++i) {
@@ -408,7 +410,7 @@ TEST(MenuResource, ContextMenuItemsInOrder) {
   };
   check(popup, top, int(std::size(top)));
   ASSERT_NE(popup->GetSubMenu(0), nullptr);
-  check(popup->GetSubMenu(0), editor, 8);
+  check(popup->GetSubMenu(0), editor, 12);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QTreeView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -394,6 +395,41 @@ TEST_F(CwdTest, RealFolderChooserAnswersOk) {
   EXPECT_EQ(labels, (std::vector<std::string>{"Select a new working directory", levels}));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->path, levels);
+}
+
+// A path typed into the chooser and taken with Enter selects that folder,
+// and Enter there is not yet the OK; a path that is no folder is named.
+TEST_F(CwdTest, RealFolderChooserTakesATypedPath) {
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::create_directories("deep/er");
+  g_chooser = {};
+  std::string statusAfterBad, selectedBeforeOk;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || !w->findChild<QTreeView*>()) continue;
+      auto* field = w->findChild<QLineEdit*>();
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      field->setText(QString::fromStdString(here + "/nowhere"));
+      QTest::keyClick(field, Qt::Key_Return);
+      for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->toolTip().startsWith("No such")) statusAfterBad = l->toolTip().toStdString();
+      field->setText(QString::fromStdString(here + "/deep/er"));
+      QTest::keyClick(field, Qt::Key_Return);
+      EXPECT_TRUE(w->isVisible()) << "Enter in the field is no OK";
+      selectedBeforeOk = g_chooser.events.empty() ? "" : g_chooser.events.back();
+      w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+  });
+  CBrowseInfo bi;
+  bi.lpszTitle = "Select a new working directory";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  bi.lpfn = LogChooser;
+  std::unique_ptr<CFolderItem> item = SHBrowseForFolder(bi);
+  EXPECT_EQ(statusAfterBad, "No such folder: " + here + "/nowhere");
+  EXPECT_EQ(selectedBeforeOk, "sel " + here + "/deep/er");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->path, here + "/deep/er");
 }
 
 TEST(FolderItem, PathOnlyWhenItFits) {

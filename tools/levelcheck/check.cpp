@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "rules/level_verdict.h"
 
 namespace levelcheck {
 
@@ -32,7 +35,9 @@ int LevelNumber(const fs::path& p) {
 }
 
 std::string Cell(int i) {
-  return "(" + std::to_string(i % geo::kCols) + ", " + std::to_string(i / geo::kCols) + ")";
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d, %d)", i % geo::kCols, i / geo::kCols);
+  return text;
 }
 
 template <typename... Parts>
@@ -41,6 +46,8 @@ std::string Text(const Parts&... parts) {
   (s << ... << parts);
   return s.str();
 }
+
+}  // namespace
 
 void CheckLevel(const CBoard& board, LevelReport& r) {
   const CLevel& lv = r.level;
@@ -102,12 +109,28 @@ void CheckLevel(const CBoard& board, LevelReport& r) {
     }
 }
 
-}  // namespace
-
 bool SetReport::Warns() const {
   if (!warnings.empty()) return true;
   return std::any_of(levels.begin(), levels.end(), [](const LevelReport& l) { return !l.warnings.empty(); });
 }
+
+namespace {
+
+// Reads level n of the set's folder (or the file path, when given) into r:
+// a file that cannot be read or is no level file gets one warning, saying why.
+void ReadOne(const CBoard& board, LevelReport& r, const std::string& path) {
+  CLevelVerdict verdict;
+  const bool level = CheckLevelFile(path.c_str(), verdict) != 0;
+  r.read = level && r.level.Load(path.c_str()) == 0;
+  if (r.read)
+    CheckLevel(board, r);
+  else if (verdict.err != 0)
+    r.warnings.push_back(Text("cannot be read: ", verdict.what));
+  else
+    r.warnings.push_back(Text("not a level file: ", verdict.what));
+}
+
+}  // namespace
 
 SetReport ReadLevelSet(const std::string& dirIn) {
   SetReport set;
@@ -122,31 +145,53 @@ SetReport ReadLevelSet(const std::string& dirIn) {
   }
   if (!numbers.count(1)) set.warnings.push_back("no level 1: a game has nothing to start with");
 
-  // The game steps from 1 while files are there; the rest it never reaches.
-  int reach = 0;
-  while (numbers.count(reach + 1)) ++reach;
-  std::vector<int> unreached;
-  for (int n : numbers)
-    if (n > reach) unreached.push_back(n);
-  if (!unreached.empty() && numbers.count(1)) {
-    std::string list;
-    for (int n : unreached) list += (list.empty() ? "" : ", ") + std::to_string(n);
-    set.warnings.push_back(Text("gap after level ", reach, ": level(s) ", list, " are never reached"));
-  }
-
   const CBoard board;
   for (int n : numbers) {
     LevelReport r;
     r.number = n;
-    r.reachable = n <= reach;
     r.level.SetDir(set.dir.c_str());
-    r.read = r.level.LoadNumber(n) == 0;
-    if (r.read)
-      CheckLevel(board, r);
-    else
-      r.warnings.push_back("cannot be read");
+    char name[CLevel::kNameCap];
+    r.level.NumberedName(n, name, sizeof name);
+    ReadOne(board, r, name);
     set.levels.push_back(std::move(r));
   }
+
+  // The game steps from 1 while files are there and can be played; it never
+  // gets past a gap, a file it cannot read, or one that is no level.
+  int reach = 0;
+  const LevelReport* stop = nullptr;
+  for (const LevelReport& r : set.levels) {
+    if (r.number != reach + 1) break;
+    if (!r.read) {
+      stop = &r;
+      break;
+    }
+    ++reach;
+  }
+  std::vector<int> unreached;
+  for (LevelReport& r : set.levels) {
+    r.reachable = r.number <= reach;
+    if (r.number > reach && &r != stop) unreached.push_back(r.number);
+  }
+  if (!unreached.empty() && numbers.count(1)) {
+    std::string list;
+    for (int n : unreached) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    if (stop)
+      set.warnings.push_back(Text("level ", stop->number, " cannot be played: level(s) ", list, " are never reached"));
+    else
+      set.warnings.push_back(Text("gap after level ", reach, ": level(s) ", list, " are never reached"));
+  }
+  return set;
+}
+
+SetReport ReadLevelFile(const std::string& path) {
+  SetReport set;
+  const std::string::size_type slash = path.rfind('/');
+  set.dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  LevelReport r;
+  r.number = std::atoi(path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+  ReadOne(CBoard(), r, path);
+  set.levels.push_back(std::move(r));
   return set;
 }
 

@@ -48,8 +48,13 @@ struct SetReport {
   bool Warns() const;
 };
 
+// The figures and warnings of the level r.level holds, into r.
+void CheckLevel(const CBoard& board, LevelReport& r);
+
 // Reads every numbered level of dir (N.lvl, N from 1) as the game reads it.
 SetReport ReadLevelSet(const std::string& dir);
+// One level file alone, numbered by its name; no figures of a set.
+SetReport ReadLevelFile(const std::string& path);
 
 class CDealer {
  public:

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -17,14 +19,23 @@ namespace {
 // A few cores: the machine is often shared.
 int DefaultJobs() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tessik_levelcheck FOLDER [--deals N] [--seed S] [--bound B]\n"
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: tessik_levelcheck FOLDER|FILE [--deals N] [--seed S] [--bound B] [--jobs J]\n"
+               "  FOLDER     a level set: every numbered level N.lvl in it\n"
+               "  FILE       one level file alone\n"
                "  --deals N  random deals solved per level (default 200, 0: none)\n"
                "  --seed S   seed of the first deal of every level (default 1)\n"
                "  --bound B  positions the solver may search per deal (default %ld)\n"
-               "  --jobs J   deals solved at once (default %d)\n",
+               "  --jobs J   deals solved at once (default %d)\n"
+               "  --help     this text\n",
                CSolver::kDefaultBound, DefaultJobs());
+}
+
+// A wrong command line: what is wrong, then the usage; status 2.
+int Usage(const std::string& why = {}) {
+  if (!why.empty()) std::fprintf(stderr, "tessik_levelcheck: %s\n", why.c_str());
+  PrintUsage(stderr);
   return 2;
 }
 
@@ -41,31 +52,47 @@ int main(int argc, char** argv) {
   long deals = 200, seed = 1, bound = CSolver::kDefaultBound, jobs = DefaultJobs();
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
+    if (opt == "--help" || opt == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    }
     long* value = opt == "--deals"   ? &deals
                   : opt == "--seed"  ? &seed
                   : opt == "--bound" ? &bound
                   : opt == "--jobs"  ? &jobs
                                      : nullptr;
     if (value) {
-      if (i + 1 >= argc || !Number(argv[++i], *value)) return Usage();
-    } else if (!folder && opt.rfind("--", 0) != 0) {
-      folder = argv[i];
+      if (i + 1 >= argc) return Usage(opt + " needs a value");
+      if (!Number(argv[++i], *value)) return Usage(opt + ": \"" + argv[i] + "\" is not a whole number of 0 or more");
+    } else if (opt.rfind("--", 0) == 0) {
+      return Usage("unknown option " + opt);
+    } else if (folder) {
+      return Usage("one folder or file only, not also " + opt);
     } else {
-      return Usage();
+      folder = argv[i];
     }
   }
-  if (!folder) return Usage();
+  if (!folder) return Usage("no folder or file to check");
 
-  levelcheck::SetReport set = levelcheck::ReadLevelSet(folder);
+  std::error_code ec;
+  levelcheck::SetReport set = std::filesystem::is_regular_file(folder, ec) ? levelcheck::ReadLevelFile(folder)
+                                                                           : levelcheck::ReadLevelSet(folder);
   if (deals > 0) {
     levelcheck::CDealer dealer(int(std::min(jobs, 64L)));
     const bool tty = isatty(2);
     for (levelcheck::LevelReport& level : set.levels) {
       if (!level.read) continue;
+      // On a terminal every deal; else a line a second and the last, so a
+      // log shows a long level moving.
+      auto last = std::chrono::steady_clock::now();
       auto progress = [&](int d) {
-        if (tty ? true : d == int(deals))
+        const auto now = std::chrono::steady_clock::now();
+        if (tty || d == int(deals) || now - last >= std::chrono::seconds(1)) {
+          last = now;
           std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
                        tty ? "\033[K" : "\n");
+          std::fflush(stderr);
+        }
       };
       level.deals = dealer.Measure(level, int(deals), unsigned(seed), bound, progress);
     }

@@ -1,0 +1,168 @@
+// What edit mode shows beside the board: the strip with the file, the
+// changed-mark and each layer's figures, and on the cell under the pointer
+// the layer a click would paint or take off.
+#include <cstdio>
+#include <cstring>
+
+#include "editor/LevelEditor.h"
+#include "rules/board.h"
+#include "rules/geometry.h"
+
+namespace {
+
+constexpr COLORREF kStripBack = RGB(18, 24, 32);
+constexpr COLORREF kStripText = RGB(222, 200, 140);
+constexpr COLORREF kStripWarn = RGB(255, 96, 72);
+constexpr COLORREF kLayerColour[3] = {RGB(240, 160, 60), RGB(110, 220, 110), RGB(90, 200, 255)};
+constexpr COLORREF kTakeOff = RGB(255, 80, 80);
+constexpr const char* kLayerName[3] = {"Lo", "Mid", "Hi"};
+
+CFont& StripFont() {
+  static CFont font;
+  if (font.IsEmpty()) font.CreateFont(11, "Sans", 700);
+  return font;
+}
+
+CRect CellRect(CPoint cell) {
+  return CRect{geo::CellX(cell.x), geo::CellY(cell.y), geo::CellX(cell.x) + geo::kCellW,
+               geo::CellY(cell.y) + geo::kCellH};
+}
+
+void Frame(CDC* dc, const CRect& r, COLORREF c) {
+  dc->FillSolidRect(r.left, r.top, r.Width(), 2, c);
+  dc->FillSolidRect(r.left, r.bottom - 2, r.Width(), 2, c);
+  dc->FillSolidRect(r.left, r.top, 2, r.Height(), c);
+  dc->FillSolidRect(r.right - 2, r.top, 2, r.Height(), c);
+}
+
+}  // namespace
+
+CLevelEditor::CLayerFigures CLevelEditor::LayerFigures(int layer) const {
+  CLayerFigures f;
+  for (int i = 0; i < geo::kCols * geo::kRows; ++i) {
+    const unsigned char c = m_rBoard.m_pLayer[layer][i];
+    if (c == geo::kWallCode) {
+      ++f.nWalls;
+      // A stone under a wall never comes to the top.
+      for (int lower = 0; lower < layer; ++lower) {
+        const unsigned char u = m_rBoard.m_pLayer[lower][i];
+        if (u != 0 && u != geo::kWallCode) f.wallOverSlot = true;
+      }
+    } else if (c != 0) {
+      ++f.nSlots;
+    }
+  }
+  return f;
+}
+
+void CLevelEditor::DrawEditorStrip(CDC* dc) const {
+  const CRect strip{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
+  dc->FillSolidRect(strip.left, strip.top, strip.Width(), strip.Height(), kStripBack);
+  CFont* old = dc->SelectObject(&StripFont());
+  dc->SetBkMode(TRANSPARENT);
+
+  char file[300];
+  if (m_szLevelPath[0]) {
+    // A file of the level set by its name; one elsewhere with its folder.
+    const std::size_t dir = std::strlen(m_rBoard.m_szLevelDir);
+    const char* name = m_szLevelPath;
+    if (std::strncmp(m_szLevelPath, m_rBoard.m_szLevelDir, dir) == 0 && !std::strchr(m_szLevelPath + dir, '/')) {
+      name = m_szLevelPath + dir;
+    } else if (const char* slash = std::strrchr(m_szLevelPath, '/')) {
+      // The folder's name and the file's.
+      const char* before = slash;
+      while (before > m_szLevelPath && before[-1] != '/') --before;
+      name = before;
+    }
+    std::snprintf(file, sizeof file, "EDITING  %s  (level %d)%s", name, m_rBoard.m_nLevel,
+                  IsLayoutChanged() ? "  * changed" : "");
+  } else {
+    std::snprintf(file, sizeof file, "EDITING  new layout, no file yet%s", IsLayoutChanged() ? "  * changed" : "");
+  }
+  CRect left{strip.left + 6, strip.top, strip.left + 330, strip.bottom};
+  dc->SetTextColor(kStripText);
+  DrawText(dc, file, -1, &left, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+
+  // Per layer, right-aligned from Hi leftwards: slots, walls, and "!" where
+  // the layer would draw a warning (an odd count; a wall over a stone).
+  int right = strip.right - 6;
+  for (int layer = 2; layer >= 0; --layer) {
+    const CLayerFigures f = LayerFigures(layer);
+    const bool warn = f.nSlots % 2 != 0 || f.wallOverSlot;
+    char walls[24] = "";
+    if (f.nWalls) std::snprintf(walls, sizeof walls, " +%d#", f.nWalls);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %d%s%s", kLayerName[layer], f.nSlots, walls, warn ? " !" : "");
+    const int w = GetTextExtent(dc, text, -1).cx;
+    CRect r{right - w, strip.top, right, strip.bottom};
+    dc->SetTextColor(warn ? kStripWarn : kLayerColour[layer]);
+    DrawText(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    right -= w + 14;
+  }
+  dc->SelectObject(old);
+}
+
+void CLevelEditor::DrawPointerHint(CDC* dc) const {
+  if (m_ptHover.x < 0) return;
+  const int top = m_rBoard.TopLayer(m_ptHover.x, m_ptHover.y);
+  const bool takeOff = m_rBoard.m_bShiftDown;
+  // The layer a press would change: the top one off, or the one above it on.
+  const int layer = takeOff ? top : top + 1;
+  if (layer < 0 || layer > 2) return;
+  const CRect cell = CellRect(m_ptHover);
+  const COLORREF c = takeOff ? kTakeOff : kLayerColour[layer];
+  Frame(dc, cell, c);
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%s%s%s", takeOff ? "-" : "+", kLayerName[layer],
+                !takeOff && m_rBoard.m_bWallKey ? "#" : "");
+  CFont* old = dc->SelectObject(&StripFont());
+  dc->SetBkMode(OPAQUE);
+  dc->SetBkColor(kStripBack);
+  dc->SetTextColor(c);
+  CRect r{cell.left + 2, cell.top + 2, cell.right - 2, cell.top + 15};
+  DrawText(dc, tag, -1, &r, DT_CENTER | DT_SINGLELINE);
+  dc->SelectObject(old);
+}
+
+void CLevelEditor::DrawEditorOverlay(CDC* dc) const {
+  if (!m_rBoard.m_bEditMode || !dc) return;
+  DrawEditorStrip(dc);
+  DrawPointerHint(dc);
+}
+
+void CLevelEditor::ShowEditorOverlay() {
+  if (!m_rBoard.m_bEditMode || !m_rWnd.HasWindow()) return;
+  CClientDC dc(&m_rWnd);
+  DrawEditorOverlay(&dc);
+}
+
+void CLevelEditor::OnEditorMouseMove(CPoint point) {
+  CPoint cell{-1, -1};
+  if (m_rBoard.m_bEditMode && point.x >= geo::kBoardX && point.y >= geo::kBoardY) {
+    const int x = (point.x - geo::kBoardX) / geo::kCellW, y = (point.y - geo::kBoardY) / geo::kCellH;
+    if (x < geo::kCols && y < geo::kRows) cell = CPoint{x, y};
+  }
+  if (cell.x == m_ptHover.x && cell.y == m_ptHover.y) return;
+  ForgetPointerHint();
+  m_ptHover = cell;
+  ShowEditorOverlay();
+}
+
+void CLevelEditor::RefreshPointerHint() {
+  if (!m_rBoard.m_bEditMode || m_ptHover.x < 0) return;
+  const CPoint cell = m_ptHover;
+  ForgetPointerHint();
+  m_ptHover = cell;
+  ShowEditorOverlay();
+}
+
+void CLevelEditor::ForgetPointerHint() {
+  if (m_ptHover.x < 0) return;
+  const CRect cell = CellRect(m_ptHover);
+  m_ptHover = CPoint{-1, -1};
+  // The board as the back buffer has it comes back where the hint was.
+  if (!m_rBoard.m_pBackBuffer || !m_rWnd.HasWindow()) return;
+  CClientDC dc(&m_rWnd);
+  dc.BitBlt(cell.left, cell.top, cell.Width(), cell.Height(), m_rBoard.m_pBackBuffer.get(), cell.left, cell.top,
+            SRCCOPY);
+}
