@@ -125,10 +125,12 @@ bool CMainDlg::OnComfortKey(UINT nChar, bool down) {
     SetPaused(false);  // any key plays on
     return true;
   }
+  if (nChar == kVkF1) return OnComfortCommand(ID_HELP);
+  // Out of a game the keys are the editor's (Ctrl+Z undoes painting there).
+  if (!InGame()) return false;
   if (nChar == kVkP) return OnComfortCommand(ID_PAUSE);
   if (nChar == kVkH) return OnComfortCommand(ID_HINT);
   if (nChar == kVkR) return OnComfortCommand(ID_RESHUFFLE);
-  if (nChar == kVkF1) return OnComfortCommand(ID_HELP);
   if (nChar == kVkZ && m_comforts.ctrlDown) return OnComfortCommand(ID_UNDO);
   return false;
 }

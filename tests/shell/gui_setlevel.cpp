@@ -176,7 +176,7 @@ TEST_F(SetLevelTest, AFolderWithoutLevelOneIsRefused) {
   dlg.OnCommand(ID_SET_LEVEL);
   ASSERT_EQ(m_messages.size(), 1u);
   EXPECT_NE(m_messages[0].find("\"1.lvl\""), std::string::npos) << m_messages[0];
-  EXPECT_NE(m_messages[0].find(Dir(m_here / "empty")), std::string::npos) << "names the folder: " << m_messages[0];
+  EXPECT_NE(m_messages[0].find((m_here / "empty").string() + "/"), std::string::npos) << "names the folder: " << m_messages[0];
   EXPECT_STREQ(b.m_szLevelDir, "./Default/");
   EXPECT_STREQ(b.m_level.m_szDir, "./default/");
   EXPECT_FALSE(fs::exists("map.cfg"));

@@ -81,7 +81,16 @@ class SoakGui : public GuiTest {
 
   // The fixture's script answers message boxes; choosers are answered here.
   int AnswerOther(CModalRun& run) {
-    if (run.kind == ModalKind::MessageBox) ++m_tally.messages;
+    if (run.kind == ModalKind::MessageBox) {
+      ++m_tally.messages;
+      // Questions get every answer: a layout mostly let go, now and then saved or kept;
+      // a running game now and then ended.
+      if (run.type == MB_YESNOCANCEL) {
+        const int a = Uniform(0, 9);
+        return a == 0 ? IDYES : a < 7 ? IDNO : IDCANCEL;
+      }
+      if (run.type == MB_YESNO) return Uniform(0, 9) == 0 ? IDYES : IDNO;
+    }
     if (run.kind == ModalKind::FileOpen || run.kind == ModalKind::FileSave ||
         run.kind == ModalKind::Folder) {
       ++m_tally.choosers;
