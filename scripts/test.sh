@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
 options=()
+# CI sets TESSIK_WERROR=ON: a warning fails the build.
+[ -n "${TESSIK_WERROR:-}" ] && options+=(-DTESSIK_WERROR="$TESSIK_WERROR")
 build=${BUILD_DIR:-build}
 if [ "${1:-}" = "--sanitize" ]; then
   build=${BUILD_DIR:-build}-asan
