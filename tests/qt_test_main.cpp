@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui.h"
+#include "res/tables.h"
 
 int main(int argc, char** argv) {
   // A test may ask for a real window system (an X server of its own).
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   CWinApp theApp;
+  // The game's own dialogs and menu, as the program registers them at start.
+  AfxRegisterTemplates(ResourceTemplates());
   return RUN_ALL_TESTS();
 }

@@ -178,7 +178,7 @@ QWidget* CDialog::OwnerFor(CWnd* pParent) const {
 }
 
 bool CDialog::CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool) {
-  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  const DialogTemplate* t = AfxFindDialogTemplate(nIDTemplate);
   if (!t) return false;
   DestroyWindow();
   m_nIDTemplate = nIDTemplate;
@@ -264,7 +264,7 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParent) {
-  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  const DialogTemplate* t = AfxFindDialogTemplate(nIDTemplate);
   if (!t) return FALSE;
   if (!(t->style & WS_VISIBLE)) {
     // A hidden tool window (the high scores, the trace) costs its widgets and

@@ -667,6 +667,12 @@ bool PlatformCanStart();
 // start, and otherwise ends the process with status 0 once the application is gone.
 int AfxWinMain(int argc, char** argv);
 
+// Registers the program's dialog templates and menus, which every dialog and
+// menu is built from; before it none can be built.
+void AfxRegisterTemplates(TemplateSource source);
+// The registered template of this id, or null; the registered menu, or empty.
+const DialogTemplate* AfxFindDialogTemplate(UINT nID);
+std::span<const MenuTemplate> AfxFindMenuTemplate(UINT nID);
 // Registers BMP bytes under a resource id (icon 128, bitmap 138).
 void AfxRegisterImage(UINT nID, const void* data, std::size_t size);
 // The registered image, or null.
