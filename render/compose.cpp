@@ -74,6 +74,13 @@ bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {
   return ShowBackBuffer(board, dc, band);
 }
 
+bool ComposeWindowBitmap(CBoard& board, StatusBand band, CBitmap& out) {
+  out.CreateColor(kWindowW, kWindowH);
+  CDC dc;
+  dc.AttachBitmap(&out);
+  return ComposeWindow(board, &dc, true, band);
+}
+
 void PrepareBackBuffer(CBoard& board, CDC* dc, bool rebuild) {
   if (rebuild) board.UpdateBackBuffer(dc);
   board.DrawPathMarks(dc);

@@ -61,8 +61,7 @@ class CBoard {
   // Connection search (rules/search.cpp)
   int CanConnect(int x1, int y1, int x2, int y2);
   void BuildBlockMap(int x1, int y1, int x2, int y2);
-  int TryRowThenColumn(int sx, int sy);
-  int TryColumnThenRow(int sx, int sy);
+  int TryTwoLegs(int sx, int sy, bool rowFirst);
   void RemoveEndpoints();
 
   // Click and edit painting (rules/click.cpp)

@@ -52,10 +52,7 @@ class PresentTest : public GuiTest {
     ref.m_nBest = b.m_nBest;
     ref.m_nLevelCount = b.m_nLevelCount;
     CBitmap out;
-    out.CreateScreen(geo::kWindowW, geo::kWindowH);
-    CDC dc;
-    dc.AttachBitmap(&out);
-    ComposeWindow(ref, &dc, true, BandFor(b.m_bEditMode, dlg.m_bAttract, dlg.m_nBlink));
+    ComposeWindowBitmap(ref, BandFor(b.m_bEditMode, dlg.m_bAttract, dlg.m_nBlink), out);
     return out;
   }
 
