@@ -274,13 +274,9 @@ void CWindowWidget::PaintOnScreen(bool on) {
 
 void CWindowWidget::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Shown before the window is mapped: a window that holds its surface only
-  // goes to the X server from it, and Qt never makes its own copy of the
-  // picture. Child widgets paint only through that copy.
-  bool alone = m_pWnd && isWindow();
-  for (QObject* o : children())
-    if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) alone = false;
-  PaintOnScreen(alone && MayPresentDirect(this));
+  // Decided before the window is mapped, so that Qt never makes its own copy
+  // of a picture that goes to the server from the surface.
+  PaintOnScreen(m_pWnd && PresentWayOf(this, nullptr) != PresentWay::Qt);
 }
 
 void CWindowWidget::childEvent(QChildEvent* e) {
