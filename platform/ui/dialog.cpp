@@ -297,8 +297,6 @@ void CDialog::EndDialog(int nResult) {
   if (QWidget* w = GetSafeWidget()) w->hide();
 }
 
-bool CDialog::IsModalRunning() const { return GetImpl()->modalRunning && !m_bEnded; }
-
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);
   return TRUE;
@@ -317,10 +315,6 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
 void CDialog::OnOK() { EndDialog(IDOK); }
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::OnClose() { OnCancel(); }
-
-void CDialog::SetDlgItemText(UINT nID, const char* text) {
-  if (CWnd* c = GetDlgItem(nID)) c->SetWindowText(text);
-}
 
 void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl) {
   if (!pDX || !pDX->m_pDlgWnd) return;
@@ -599,12 +593,6 @@ int CComboBox::GetCurSel() const {
 int CComboBox::GetCount() const {
   auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
   return c ? c->count() : 0;
-}
-
-std::string CComboBox::GetLBText(int index) const {
-  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
-  if (!c || index < 0 || index >= c->count()) return {};
-  return FromQ(c->itemText(index));
 }
 
 namespace {

@@ -58,7 +58,6 @@ struct CWnd::Impl {
   // Outer geometry asked for before the frame was known (window never shown).
   bool placeOnShow = false;
   QRect outerOnShow;
-  std::vector<std::unique_ptr<CDC>> clientDCs;
   // A list box's waiting lines (see CListBox), found once.
   QPointer<QObject> listBuffer;
   // The lines of a list box bound to no list yet; they go to the list it is bound to.

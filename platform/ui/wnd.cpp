@@ -118,7 +118,6 @@ void CWnd::Impl::ResetWindowState() {
   pendingTicks.clear();
   controls.clear();
   wrappers.clear();
-  clientDCs.clear();
   sysMenu.reset();
   hasSysMenu = false;
   surface.DeleteObject();
@@ -421,13 +420,6 @@ void CWnd::SubclassWindow(QWidget* w) {
   PreSubclassWindow();
 }
 
-void CWnd::Detach() {
-  delete m_pImpl->hook.data();
-  m_pImpl->listBuffer = nullptr;
-  m_pImpl->widget = nullptr;
-  m_pImpl->ownsWidget = false;
-}
-
 void CWnd::DestroyWindow() {
   m_pImpl->createLater = nullptr;
   QWidget* w = m_pImpl->widget.data();
@@ -653,10 +645,6 @@ BOOL CWnd::IsWindowEnabled() const {
   return w && w->isEnabled();
 }
 
-void CWnd::SetFocus() {
-  if (QWidget* w = GetSafeWidget()) w->setFocus();
-}
-
 void CWnd::SetIcon(HICON hIcon, BOOL) {
   QWidget* w = GetSafeWidget();
   if (!w || !hIcon) return;
@@ -687,21 +675,6 @@ void CWnd::StartWindowMove() {
 int CWnd::GetWindowMoveRequests() const { return m_pImpl->moveRequests; }
 
 CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
-
-CDC* CWnd::GetDC() {
-  m_pImpl->clientDCs.push_back(std::make_unique<CClientDC>(this));
-  return m_pImpl->clientDCs.back().get();
-}
-
-void CWnd::ReleaseDC(CDC* pDC) {
-  auto& v = m_pImpl->clientDCs;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (it->get() == pDC) {
-      v.erase(it);
-      return;
-    }
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Paint and client contexts
