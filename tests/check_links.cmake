@@ -2,7 +2,7 @@
 # the README's layout: a library may take only from the folders after its
 # folder's arrow ("Qt" for Qt's own libraries), and every edge of the table must
 # be crossed by an include or a link, so that the table stays the true picture.
-#   cmake -DROOT=<source dir> -DUNITS=<file of "FOLDER|LIBRARY-OR-OBJECT" lines>
+#   cmake -DROOT=<source dir> -DUNITS=<file of "SOURCE|LIBRARY-OR-OBJECT" lines>
 #         -DNM=<nm> -DCXXFILT=<c++filt> -P check_links.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/layout.cmake)
@@ -13,8 +13,14 @@ file(STRINGS ${UNITS} units)
 set(undefined "")
 foreach(unit IN LISTS units)
   string(REPLACE "|" ";" unit "${unit}")
-  list(GET unit 0 folder)
+  list(GET unit 0 source)
   list(GET unit 1 path)
+  # A unit belongs to the folder of the table its (first) source is in.
+  owner_of(${source} folder)
+  if(folder STREQUAL "")
+    list(APPEND layout_bad "${path} is built from ${source}, which is in no folder of the layout")
+    continue()
+  endif()
   execute_process(COMMAND ${NM} -P -g ${path} OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "linking: ${NM} failed on ${path}: ${err}")
