@@ -3,7 +3,9 @@
 # folder's arrow ("Qt" for Qt's own libraries), and every edge of the table must
 # be crossed by an include or a link, so that the table stays the true picture.
 #   cmake -DROOT=<source dir> -DUNITS=<file of "SOURCE|LIBRARY-OR-OBJECT" lines>
-#         -DNM=<nm> -DCXXFILT=<c++filt> -P check_links.cmake
+#         -DNM=<nm> -DCXXFILT=<c++filt> [-DALL_UNITS=ON] -P check_links.cmake
+# Unused edges are looked for only with ALL_UNITS, when every library and
+# program of the game was built.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/layout.cmake)
 file(STRINGS ${UNITS} units)
@@ -67,14 +69,17 @@ foreach(entry IN LISTS undefined)
   endif()
 endforeach()
 
-foreach(from IN LISTS layers)
-  foreach(to IN LISTS allowed_${from})
-    if(NOT "${from} -> ${to}" IN_LIST include_edges AND NOT "${from} -> ${to}" IN_LIST link_edges)
-      list(APPEND layout_bad "the README's layout allows ${from} -> ${to}, but no include and no link uses it")
-    endif()
+if(ALL_UNITS)
+  foreach(from IN LISTS layers)
+    foreach(to IN LISTS allowed_${from})
+      if(NOT "${from} -> ${to}" IN_LIST include_edges AND NOT "${from} -> ${to}" IN_LIST link_edges)
+        list(APPEND layout_bad "the README's layout allows ${from} -> ${to}, but no include and no link uses it")
+      endif()
+    endforeach()
   endforeach()
-endforeach()
+  set(unused_note ", and every edge of it is used")
+endif()
 
 list(LENGTH units n)
 list(LENGTH undefined s)
-report_layout(linking "the ${s} symbols ${n} libraries and programs take from others keep to the README's layout, and every edge of it is used")
+report_layout(linking "the ${s} symbols ${n} libraries and programs take from others keep to the README's layout${unused_note}")
