@@ -170,7 +170,7 @@ int CBoard::LoadBitmaps() {
   LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack, true);
   LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
-  m_shown.valid = false;  // new pictures: the back buffer shows the old ones
+  m_shown.Forget();  // new pictures: the back buffer shows the old ones
   return 0;
 }
 

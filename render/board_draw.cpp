@@ -75,40 +75,56 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
   DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
   DrawLayers(dc);
   // The back buffer now shows the board as it stands, without path marks.
-  m_shown.valid = true;
-  static_assert(sizeof m_shown.cells == sizeof m_pLayer);
-  std::memcpy(m_shown.cells, m_pLayer, sizeof m_pLayer);
-  m_shown.mark = m_ptMark;
-  for (auto& r : m_shown.marked)
+  m_shown.DrawnWhole(*this);
+}
+
+void CBoard::CShownBoard::DrawnWhole(const CBoard& board) {
+  m_known = true;
+  static_assert(sizeof m_cells == sizeof board.m_pLayer);
+  std::memcpy(m_cells, board.m_pLayer, sizeof m_cells);
+  m_mark = board.m_ptMark;
+  for (auto& r : m_marked)
     for (bool& m : r) m = false;
 }
 
-int CBoard::ChangedRects(CRect* out, int cap) const {
-  if (!m_pBackBuffer || !m_shown.valid) return -1;
-  // Which cells of the ring-extended grid differ, then one rectangle per run of
-  // them along a row.
-  bool dirty[kRows + 2][kCols + 2] = {};
+void CBoard::CShownBoard::PathMarkDrawn(CPoint p) {
+  if (InRing(p))
+    m_marked[p.y + 1][p.x + 1] = true;
+  else
+    m_known = false;  // a mark no cell stands for: redraw all next time
+}
+
+bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const {
+  if (!m_known) return false;
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col)
       for (int layer = 0; layer < kLayers; ++layer)
-        if (m_shown.cells[layer][row][col] != m_pLayer[layer][col + kCols * row])
-          dirty[row + 1][col + 1] = true;
-  const CPoint marks[] = {m_shown.mark, m_ptMark};
+        if (m_cells[layer][row][col] != board.m_pLayer[layer][col + kCols * row]) dirty[row + 1][col + 1] = true;
+  // The marker: where it was and where it is now.
+  const CPoint marks[] = {m_mark, board.m_ptMark};
   if (marks[0].x != marks[1].x || marks[0].y != marks[1].y) {
     for (CPoint p : marks) {
       if (p.x == -1 || p.y == -1) continue;  // no marker
-      if (!InRing(p)) return -1;
+      if (!InRing(p)) return false;
       dirty[p.y + 1][p.x + 1] = true;
     }
   }
+  // The path marks drawn, and those a redraw draws.
   for (int row = 0; row < kRows + 2; ++row)
     for (int col = 0; col < kCols + 2; ++col)
-      if (m_shown.marked[row][col]) dirty[row][col] = true;
-  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
-    if (!InRing(m_path[i])) return -1;
-    dirty[m_path[i].y + 1][m_path[i].x + 1] = true;
+      if (m_marked[row][col]) dirty[row][col] = true;
+  for (int i = 0; i < board.m_nPathLen && i < kPathCap; ++i) {
+    if (!InRing(board.m_path[i])) return false;
+    dirty[board.m_path[i].y + 1][board.m_path[i].x + 1] = true;
   }
+  return true;
+}
 
+int CBoard::ChangedRects(CRect* out, int cap) const {
+  // Which cells of the ring-extended grid differ, then one rectangle per run of
+  // them along a row.
+  bool dirty[kRows + 2][kCols + 2] = {};
+  if (!m_pBackBuffer || !m_shown.Differences(*this, dirty)) return -1;
   int n = 0;
   for (int row = 0; row < kRows + 2; ++row) {
     for (int col = 0; col < kCols + 2; ++col) {
@@ -212,11 +228,7 @@ void CBoard::DrawPathMarks(CDC* dc) {
   for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
     DrawTransparent(dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w,
                     kPathMark.h, kPathMark.x, kPathMark.y);
-    if (!m_pBackBuffer) continue;
-    if (InRing(m_path[i]))
-      m_shown.marked[m_path[i].y + 1][m_path[i].x + 1] = true;
-    else
-      m_shown.valid = false;  // a mark no cell stands for: redraw all next time
+    if (m_pBackBuffer) m_shown.PathMarkDrawn(m_path[i]);
   }
 }
 

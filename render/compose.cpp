@@ -48,11 +48,7 @@ void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* befor
   const std::array<int, 4> now = CounterValues(board);
   auto& shown = board.m_shownCounters;
   // What one window shows says nothing of another.
-  const CBitmap* surface = dc->GetCurrentBitmap();
-  if (shown.surface != surface) {
-    shown.known.fill(false);
-    shown.surface = surface;
-  }
+  shown.Into(dc->GetCurrentBitmap());
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (before && (*before)[i] == now[i]) continue;
     const Counter& c = kShownCounters[i];
@@ -60,18 +56,32 @@ void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* befor
     const Reach reach = ReachOf(dc, r);
     if (reach == Reach::None) continue;  // the window keeps what it showed there
     // Without a before the counters' place was drawn over: every digit again.
-    if (before && shown.known[i])
-      board.DrawNumberOver(dc, c.x, kCounterY, now[i], c.digits, shown.value[i]);
+    const int* was = before ? shown.Known(i) : nullptr;
+    if (was)
+      board.DrawNumberOver(dc, c.x, kCounterY, now[i], c.digits, *was);
     else
       board.DrawNumber(dc, c.x, kCounterY, now[i], c.digits);
-    shown.known[i] = reach == Reach::All;
-    shown.value[i] = now[i];
+    shown.Drawn(i, now[i], reach == Reach::All);
   }
+}
+
+void CBoard::CShownCounters::Into(const CBitmap* surface) {
+  const std::uint64_t picture = surface ? surface->Serial() : 0;
+  if (picture == m_picture) return;
+  Forget();
+  m_picture = picture;
 }
 
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band) {
   PrepareBackBuffer(board, dc, rebuild);
   return ShowBackBuffer(board, dc, band);
+}
+
+bool ComposeWindowBitmap(CBoard& board, StatusBand band, CBitmap& out) {
+  out.CreateColor(kWindowW, kWindowH);
+  CDC dc;
+  dc.AttachBitmap(&out);
+  return ComposeWindow(board, &dc, true, band);
 }
 
 void PrepareBackBuffer(CBoard& board, CDC* dc, bool rebuild) {

@@ -4,7 +4,7 @@ using namespace geo;
 
 void CBoard::DrawStrip(CDC* dc, int phase) {
   if (!dc || m_bmStones.IsEmpty()) return;
-  m_shownCounters.known.fill(false);  // the strip takes their place
+  m_shownCounters.Forget();  // the strip takes their place
   const Rect& strip = phase == 1 ? kStripLit : kStripDim;
   dc->BitBlt(0, kStripY, strip.w, strip.h, Lend(&m_bmStones), strip.x, strip.y, SRCCOPY);
 }

@@ -2,6 +2,7 @@
 // string table, in the shapes of platform/base/templates.h.
 #pragma once
 #include "platform/base/templates.h"
+#include "res/tables.h"
 
 // Resource ids.
 constexpr unsigned IDD_ABOUTBOX = 100;

@@ -188,6 +188,8 @@ std::span<const MenuTemplate> FindMenuTemplate(unsigned id) {
   return {};
 }
 
+TemplateSource ResourceTemplates() { return TemplateSource{FindDialogTemplate, FindMenuTemplate}; }
+
 const char* FindStringResource(unsigned id) {
   if (id == IDS_ABOUTBOX) return "&About Tessik...";
   return nullptr;

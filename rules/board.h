@@ -61,8 +61,7 @@ class CBoard {
   // Connection search (rules/search.cpp)
   int CanConnect(int x1, int y1, int x2, int y2);
   void BuildBlockMap(int x1, int y1, int x2, int y2);
-  int TryRowThenColumn(int sx, int sy);
-  int TryColumnThenRow(int sx, int sy);
+  int TryTwoLegs(int sx, int sy, bool rowFirst);
   void RemoveEndpoints();
 
   // Click and edit painting (rules/click.cpp)
@@ -143,23 +142,54 @@ class CBoard {
   int m_nSelKind;
   std::time_t m_tLastMatch;
 
-  // What the back buffer shows, kept by render/ so that a redraw can be limited
-  // to the cells that changed. Path marks may sit one cell around the board.
-  struct CShown {
-    bool valid = false;
-    unsigned char cells[3][kRows][kCols] = {};
-    CPoint mark{-1, -1};
-    bool marked[kRows + 2][kCols + 2] = {};
+  // The board as the back buffer shows it: the layers and the marker it was
+  // last drawn whole from, and the path marks drawn over it since (they may sit
+  // one cell around the board). render/ keeps it, so that a redraw can be
+  // limited to the cells that changed.
+  class CShownBoard {
+   public:
+    // Nothing known: the next redraw draws all of it.
+    void Forget() { m_known = false; }
+    // The back buffer was just drawn whole from board.
+    void DrawnWhole(const CBoard& board);
+    // A path mark was just drawn over cell p.
+    void PathMarkDrawn(CPoint p);
+    // Sets the cells, in a grid with a ring of cells around the board, where
+    // the back buffer differs from what board draws now; false when that is
+    // not known (all of it must be drawn).
+    bool Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const;
+
+   private:
+    bool m_known = false;
+    unsigned char m_cells[3][kRows][kCols] = {};
+    CPoint m_mark{-1, -1};
+    bool m_marked[kRows + 2][kCols + 2] = {};
   };
-  CShown m_shown;
-  // The counters the window shows, in the order of render's CounterValues, as
-  // far as known: a counter drawn over its known picture draws only the places
-  // that change.
-  struct CShownCounters {
-    const CBitmap* surface = nullptr;  // the picture they were drawn into
-    std::array<int, 4> value{};
-    std::array<bool, 4> known{};
-  } m_shownCounters;
+  CShownBoard m_shown;
+  // The counters one window picture shows, in the order of render's
+  // CounterValues, as far as known: a counter drawn over its known picture
+  // draws only the places that change.
+  class CShownCounters {
+   public:
+    // Nothing known (the strip took their place).
+    void Forget() { m_known.fill(false); }
+    // From now on of the picture of surface: another one, or a new picture
+    // where it was, knows nothing.
+    void Into(const CBitmap* surface);
+    // What counter i shows, or null when that is not known.
+    const int* Known(std::size_t i) const { return m_known[i] ? &m_value[i] : nullptr; }
+    // Counter i was drawn with value: whole, or held to part of it.
+    void Drawn(std::size_t i, int value, bool whole) {
+      m_value[i] = value;
+      m_known[i] = whole;
+    }
+
+   private:
+    std::uint64_t m_picture = 0;  // CBitmap::Serial of the picture; 0 for none
+    std::array<int, 4> m_value{};
+    std::array<bool, 4> m_known{};
+  };
+  CShownCounters m_shownCounters;
   // Lends the sheet, the mask and the background to block transfers, so that
   // drawing a stone needs no context of its own.
   CDC m_dcSource;

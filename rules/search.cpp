@@ -24,11 +24,11 @@ int CBoard::CanConnect(int x1, int y1, int x2, int y2) {
     m_ptB = firstIsA ? CPoint{x2, y2} : CPoint{x1, y1};
   };
   // Walks a leg from A along (dx, dy), first backward then forward, and tries
-  // the attempt from every cell the leg reaches; the mark keeps the leg.
-  auto scan = [this](int dx, int dy, int (CBoard::*attempt)(int, int)) {
+  // the two legs to B from every cell it reaches; the mark keeps the leg.
+  auto scan = [this](int dx, int dy) {
     for (int s = -1; s <= 1; s += 2) {
       for (int g = 0;;) {
-        if ((this->*attempt)(m_ptA.x + dx * g, m_ptA.y + dy * g)) return 1;
+        if (TryTwoLegs(m_ptA.x + dx * g, m_ptA.y + dy * g, dy != 0)) return 1;
         g += s;
         const int x = m_ptA.x + dx * g, y = m_ptA.y + dy * g;
         if (GetCell(x, y, 3) != 0) {
@@ -45,13 +45,13 @@ int CBoard::CanConnect(int x1, int y1, int x2, int y2) {
   // Lines that leave A along its column: A is the left cell.
   order(x2 >= x1);
   TraceLine("PathOne");
-  if (scan(0, 1, &CBoard::TryRowThenColumn)) return 1;
+  if (scan(0, 1)) return 1;
 
   // Lines that leave A along its row: A is the upper cell.
   order(y2 >= y1);
   ClearPath();
   TraceLine("PathTwo");
-  return scan(1, 0, &CBoard::TryColumnThenRow);
+  return scan(1, 0);
 }
 
 void CBoard::BuildBlockMap(int x1, int y1, int x2, int y2) {
@@ -67,82 +67,41 @@ void CBoard::BuildBlockMap(int x1, int y1, int x2, int y2) {
   SetCell(x2, y2, 3, 0);
 }
 
-int CBoard::TryRowThenColumn(int sx, int sy) {
-  const CPoint b = m_ptB;
+// The line from (sx, sy) to B in two legs: along the row to B's column, then
+// down or up that column into B (rowFirst), or along the column to B's row,
+// then along that row. u runs along the first leg, v along the second.
+int CBoard::TryTwoLegs(int sx, int sy, bool rowFirst) {
+  const auto at = [rowFirst](int u, int v) { return rowFirst ? CPoint{u, v} : CPoint{v, u}; };
+  const int su = rowFirst ? sx : sy, sv = rowFirst ? sy : sx;
+  const int bu = rowFirst ? m_ptB.x : m_ptB.y, bv = rowFirst ? m_ptB.y : m_ptB.x;
+  // A free cell goes on the path; a blocked one takes the leg back off it.
+  const auto blocked = [this](CPoint p, const char* why) {
+    const unsigned cell = GetCell(p.x, p.y, 3);
+    TraceCell(p.x, p.y);
+    if (cell == 0) return false;
+    RewindPath();
+    TraceLine(why);
+    return true;
+  };
   TraceLine("Step1");
-  int x = sx;
-  for (;;) {
-    PushPath(x, sy);
-    if (x == b.x) break;
-    ++x;
-    const unsigned cell = GetCell(x, sy, 3);
-    TraceCell(x, sy);
-    if (cell != 0) {
-      RewindPath();
-      TraceLine("Fail");
-      return 0;
+  for (int u = su;; ++u) {
+    const CPoint p = at(u, sv);
+    PushPath(p.x, p.y);
+    if (u == bu) break;
+    if (blocked(at(u + 1, sv), "Fail")) return 0;
+  }
+  if (sv != bv) {
+    TraceLine("Step2");
+    const int f = bv > sv ? 1 : -1;
+    for (int v = sv + f;; v += f) {
+      const CPoint p = at(bu, v);
+      PushPath(p.x, p.y);
+      if (blocked(p, "Exit")) return 0;
+      if (v == bv) break;
     }
   }
-  if (sy == b.y) {
-    RemoveEndpoints();
-    return 1;
-  }
-  TraceLine("Step2");
-  const int f = b.y > sy ? 1 : -1;
-  for (int y = sy + f;; y += f) {
-    PushPath(b.x, y);
-    const unsigned cell = GetCell(b.x, y, 3);
-    TraceCell(b.x, y);
-    if (cell != 0) {
-      RewindPath();
-      TraceLine("Exit");
-      return 0;
-    }
-    if (y == b.y) {
-      RemoveEndpoints();
-      return 1;
-    }
-  }
-}
-
-int CBoard::TryColumnThenRow(int sx, int sy) {
-  const CPoint b = m_ptB;
-  TraceLine("Step1");
-  int y = sy;
-  for (;;) {
-    PushPath(sx, y);
-    if (y == b.y) {
-      if (sx == b.x) {
-        RemoveEndpoints();
-        return 1;
-      }
-      break;
-    }
-    ++y;
-    const unsigned cell = GetCell(sx, y, 3);
-    TraceCell(sx, y);
-    if (cell != 0) {
-      RewindPath();
-      TraceLine("Fail");
-      return 0;
-    }
-  }
-  TraceLine("Step2");
-  const int f = b.x > sx ? 1 : -1;
-  for (int x = sx + f;; x += f) {
-    PushPath(x, b.y);
-    const unsigned cell = GetCell(x, b.y, 3);
-    TraceCell(x, b.y);
-    if (cell != 0) {
-      RewindPath();
-      TraceLine("Exit");
-      return 0;
-    }
-    if (x == b.x) {
-      RemoveEndpoints();
-      return 1;
-    }
-  }
+  RemoveEndpoints();
+  return 1;
 }
 
 void CBoard::RemoveEndpoints() {

@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
 options=()
+# CI sets TESSIK_WERROR=ON: a warning fails the build.
+[ -n "${TESSIK_WERROR:-}" ] && options+=(-DTESSIK_WERROR="$TESSIK_WERROR")
+# ... and TESSIK_BUILD_BENCH=ON, so that the benchmarks keep building.
+[ -n "${TESSIK_BUILD_BENCH:-}" ] && options+=(-DTESSIK_BUILD_BENCH="$TESSIK_BUILD_BENCH")
 build=${BUILD_DIR:-build}
 if [ "${1:-}" = "--sanitize" ]; then
   build=${BUILD_DIR:-build}-asan

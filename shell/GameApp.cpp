@@ -12,6 +12,7 @@ void ShowMessage(const char* text) { AfxMessageBox(text); }
 }  // namespace
 
 void InstallPlatformSeams() {
+  AfxRegisterTemplates(ResourceTemplates());
   AfxRegisterImage(IDR_MAINFRAME, kIcon128, kIcon128Size);
   AfxRegisterImage(IDB_BACKDROP, kBitmap138, kBitmap138Size);
   g_pfnMessageBox = ShowMessage;

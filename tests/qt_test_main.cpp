@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "res/tables.h"
 
 int main(int argc, char** argv) {
   // A test may ask for a real window system (an X server of its own).
@@ -35,5 +36,7 @@ int main(int argc, char** argv) {
   } remove{runtime};
   QApplication app(argc, argv);
   CWinApp theApp;
+  // The game's own dialogs and menu, as the program registers them at start.
+  AfxRegisterTemplates(ResourceTemplates());
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 // What a dialog, a menu and a string table look like as plain data: the window
 // layer builds real windows from these; the program's resources (res/) hold
-// the tables and answer the three look-ups at the end.
+// the tables and register them with the window layer at start.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -93,9 +93,9 @@ struct MenuTemplate {
   bool IsPopup() const { return !popup.empty(); }
 };
 
-// The template with this id, or null.
-const DialogTemplate* FindDialogTemplate(unsigned id);
-// The items of the menu bar of this menu resource (one popup for menu 130), or empty.
-std::span<const MenuTemplate> FindMenuTemplate(unsigned id);
-// The string of this id, or null.
-const char* FindStringResource(unsigned id);
+// Where the window layer finds the templates: the program's look-ups, or null
+// for none of that kind.
+struct TemplateSource {
+  const DialogTemplate* (*dialog)(unsigned id) = nullptr;
+  std::span<const MenuTemplate> (*menu)(unsigned id) = nullptr;
+};

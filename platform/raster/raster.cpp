@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -460,7 +461,13 @@ bool CBitmap::CreateScreen(int w, int h) { return Create(w, h, PixelFormat::Scre
 
 bool CBitmap::CreateCompatibleBitmap(CDC*, int w, int h) { return CreateScreen(w, h); }
 
+std::uint64_t CPictureSerial::Next() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CBitmap::DeleteObject() {
+  m_serial.Renew();
   m_w = m_h = 0;
   m_format = PixelFormat::Color;
   m_px.clear();

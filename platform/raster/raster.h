@@ -192,6 +192,24 @@ struct PixelAllocator {
 
 using PixelVector = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
 
+// A number no other picture of the process has had: each bitmap, each copy and
+// each picture made anew in one (Create..., DeleteObject) takes the next.
+class CPictureSerial {
+ public:
+  CPictureSerial() : m_n(Next()) {}
+  CPictureSerial(const CPictureSerial&) : m_n(Next()) {}
+  CPictureSerial& operator=(const CPictureSerial&) {
+    m_n = Next();
+    return *this;
+  }
+  std::uint64_t Value() const { return m_n; }
+  void Renew() { m_n = Next(); }
+
+ private:
+  static std::uint64_t Next();
+  std::uint64_t m_n;
+};
+
 // A colour bitmap (32-bit, rows top-down), a monochrome one, or empty.
 class CBitmap {
  public:
@@ -219,6 +237,9 @@ class CBitmap {
   bool CreateCompatibleBitmap(CDC* ref, int w, int h);
   // Back to empty.
   void DeleteObject();
+  // Which picture this is: it changes whenever the bitmap is made anew, so a
+  // new picture at the address of an old one is not taken for it.
+  std::uint64_t Serial() const { return m_serial.Value(); }
 
   // Raw pixel of a colour bitmap as 0x00RRGGBB (whatever its format), or 0/1 of
   // a monochrome one. Off the bitmap: 0 on read, ignored on write.
@@ -268,6 +289,7 @@ class CBitmap {
   mutable std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> m_packed;
   std::vector<std::uint32_t> m_bits;
   std::size_t m_bitStride = 0;
+  CPictureSerial m_serial;
 };
 
 // A colour table. Displays here are true colour, so realising it changes no pixel.

@@ -236,6 +236,23 @@ int AfxWinMain(int argc, char** argv) {
   _exit(0);
 }
 
+namespace {
+TemplateSource& Templates() {
+  static TemplateSource source;
+  return source;
+}
+}  // namespace
+
+void AfxRegisterTemplates(TemplateSource source) { Templates() = source; }
+
+const DialogTemplate* AfxFindDialogTemplate(UINT nID) {
+  return Templates().dialog ? Templates().dialog(nID) : nullptr;
+}
+
+std::span<const MenuTemplate> AfxFindMenuTemplate(UINT nID) {
+  return Templates().menu ? Templates().menu(nID) : std::span<const MenuTemplate>{};
+}
+
 void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {
   for (CImageResource& r : Images()) {
     if (r.id == nID) {

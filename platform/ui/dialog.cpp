@@ -178,7 +178,7 @@ QWidget* CDialog::OwnerFor(CWnd* pParent) const {
 }
 
 bool CDialog::CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool) {
-  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  const DialogTemplate* t = AfxFindDialogTemplate(nIDTemplate);
   if (!t) return false;
   DestroyWindow();
   m_nIDTemplate = nIDTemplate;
@@ -264,7 +264,7 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParent) {
-  const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+  const DialogTemplate* t = AfxFindDialogTemplate(nIDTemplate);
   if (!t) return FALSE;
   if (!(t->style & WS_VISIBLE)) {
     // A hidden tool window (the high scores, the trace) costs its widgets and
@@ -297,8 +297,6 @@ void CDialog::EndDialog(int nResult) {
   if (QWidget* w = GetSafeWidget()) w->hide();
 }
 
-bool CDialog::IsModalRunning() const { return GetImpl()->modalRunning && !m_bEnded; }
-
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);
   return TRUE;
@@ -317,10 +315,6 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
 void CDialog::OnOK() { EndDialog(IDOK); }
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::OnClose() { OnCancel(); }
-
-void CDialog::SetDlgItemText(UINT nID, const char* text) {
-  if (CWnd* c = GetDlgItem(nID)) c->SetWindowText(text);
-}
 
 void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl) {
   if (!pDX || !pDX->m_pDlgWnd) return;
@@ -631,12 +625,6 @@ int CComboBox::GetCurSel() const {
 int CComboBox::GetCount() const {
   auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
   return c ? c->count() : 0;
-}
-
-std::string CComboBox::GetLBText(int index) const {
-  auto* c = qobject_cast<QComboBox*>(GetSafeWidget());
-  if (!c || index < 0 || index >= c->count()) return {};
-  return FromQ(c->itemText(index));
 }
 
 namespace {

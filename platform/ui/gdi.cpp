@@ -204,17 +204,9 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
 
 int CImageList::GetImageCount() const { return int(m_images.size()); }
 
-BOOL CImageList::SetOverlayImage(int nImage, int nOverlay) {
-  if (nImage < 0 || nImage >= GetImageCount() || nOverlay < 1 || nOverlay > 15) return FALSE;
-  m_overlay[nOverlay] = nImage + 1;
-  return TRUE;
-}
-
 BOOL CImageList::Draw(CDC* pDC, int nImage, CPoint pt, UINT nStyle) {
   if (!pDC || nImage < 0 || nImage >= GetImageCount()) return FALSE;
   DrawOne(pDC, nImage, pt, nStyle & ILD_BLEND50);
-  const int overlay = int((nStyle & ILD_OVERLAYMASK) >> 8);
-  if (overlay && m_overlay[overlay]) DrawOne(pDC, m_overlay[overlay] - 1, pt, nStyle & ILD_BLEND50);
   return TRUE;
 }
 

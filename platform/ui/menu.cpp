@@ -55,7 +55,7 @@ CMenu::CMenu() = default;
 CMenu::~CMenu() = default;
 
 BOOL CMenu::LoadMenu(UINT nID) {
-  std::span<const MenuTemplate> t = FindMenuTemplate(nID);
+  std::span<const MenuTemplate> t = AfxFindMenuTemplate(nID);
   if (t.empty()) return FALSE;
   m_items.clear();
   Fill(*this, t);

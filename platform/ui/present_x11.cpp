@@ -145,19 +145,19 @@ class CDirectPresenter : public QObject {
   bool Ok() const { return m_ok; }
   xcb_window_t Window() const { return m_win; }
 
-  // Puts rectangle r (within the surface) in one request where the server
-  // takes it; the caller flushes.
+#ifdef TESSIK_HAVE_XCB_SHM
+  // Puts rectangle r of a surface in shared segment seg of store; the caller flushes.
+  void SharedPut(const CBitmap& surface, const CRect& r, CShmStore& store, xcb_shm_seg_t seg) {
+    store.MarkRead(xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(surface.Width()), uint16_t(surface.Height()),
+                                     uint16_t(r.left), uint16_t(r.top), uint16_t(r.Width()), uint16_t(r.Height()),
+                                     int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0));
+  }
+#endif
+
+  // Puts rectangle r (within the surface) with its rows in the requests, in
+  // one where the server takes it; the caller flushes.
   void Put(const CBitmap& surface, const CRect& r) {
     const int sw = surface.Width(), w = r.Width();
-#ifdef TESSIK_HAVE_XCB_SHM
-    if (CShmStore* store = CShmStore::Get())
-      if (const xcb_shm_seg_t seg = store->Segment(surface.Pixels().data())) {
-        store->MarkRead(xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(sw), uint16_t(surface.Height()),
-                                          uint16_t(r.left), uint16_t(r.top), uint16_t(w), uint16_t(r.Height()),
-                                          int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0));
-        return;
-      }
-#endif
     const std::size_t rowBytes = std::size_t(w) * 4;
     // A request holds what the server allows (BIG-REQUESTS raises it); less the header.
     const std::size_t maxBytes = m_maxRequestBytes;
@@ -242,17 +242,62 @@ CDirectPresenter* PresenterOf(QWidget* w) {
   return p->Ok() ? p : nullptr;
 }
 
+// Tests take fewer ways than the machine offers.
+PresentWay g_mostWay = PresentWay::SharedPut;
+
+#ifdef TESSIK_HAVE_XCB_SHM
+// The server's shared segment of surface, 0 where it has none.
+xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
+  CShmStore* store = CShmStore::Get();
+  return store ? store->Segment(surface.Pixels().data()) : 0;
+}
+#endif
+
 }  // namespace
 
-bool CanPresentDirect(QWidget* w) { return PresenterOf(w) != nullptr; }
-
-bool MayPresentDirect(QWidget* w) {
-  return w && w->isWindow() && w->devicePixelRatioF() == 1.0 && w->internalWinId() && QtConnection();
+// Which way a surface goes to the screen, decided here only.
+//
+// Qt: the way of every window that is not on X, that is scaled (Qt grows the
+// pixels), that has child widgets (they paint only through Qt's image), whose
+// handlers never draw into the surface, or whose visual does not take the
+// surface's pixels as they are. Qt repaints what was named and shows its image.
+//
+// Put: the rest. A paint, and a drawing through a client context (the clock's
+// digits, the blinking strip), puts its rectangles on the server at once: no
+// event, no painter, no copy into Qt's image, no wait for the server. Decided
+// as the window is shown from what is known without asking the server; the
+// first paint checks the visual and falls back to Qt where it does not fit.
+//
+// SharedPut: Put, where the server maps the surface's memory too (a local
+// server whose shared memory takes a descriptor): the request names a
+// rectangle and no pixel crosses the socket. The surface is made there when
+// its window paints on screen (SurfaceStore).
+PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
+  if (g_mostWay == PresentWay::Qt || !w || !w->isWindow() || w->devicePixelRatioF() != 1.0)
+    return PresentWay::Qt;
+  if (!surface) {
+    if (!w->internalWinId() || !QtConnection()) return PresentWay::Qt;
+    for (QObject* o : w->children())
+      if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) return PresentWay::Qt;
+    return PresentWay::Put;
+  }
+  // Only a window that paints on screen: one that Qt keeps an image of would
+  // show that image, without what went past it, on the next expose.
+  if (!w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface->IsEmpty() ||
+      surface->Format() != PixelFormat::Screen || w->width() != surface->Width() ||
+      w->height() != surface->Height() || !PresenterOf(w))
+    return PresentWay::Qt;
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (SegmentOf(*surface)) return PresentWay::SharedPut;
+#endif
+  return PresentWay::Put;
 }
+
+void LimitPresentWay(PresentWay most) { g_mostWay = most; }
 
 CPixelStore* SurfaceStore(QWidget* w) {
 #ifdef TESSIK_HAVE_XCB_SHM
-  if (w && w->testAttribute(Qt::WA_PaintOnScreen)) return CShmStore::Get();
+  if (g_mostWay == PresentWay::SharedPut && w && w->testAttribute(Qt::WA_PaintOnScreen)) return CShmStore::Get();
 #endif
   (void)w;
   return nullptr;
@@ -265,17 +310,20 @@ void WaitForSurfaceReads() {
 }
 
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
-  // Only a window that paints on screen: one that Qt keeps an image of would
-  // show that image, without what went past it, on the next expose.
-  if (!w || !w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface.IsEmpty()) return false;
-  if (surface.Format() != PixelFormat::Screen) return false;
-  if (w->width() != surface.Width() || w->height() != surface.Height()) return false;
+  const PresentWay way = PresentWayOf(w, &surface);
+  if (way == PresentWay::Qt) return false;
   CDirectPresenter* p = PresenterOf(w);
-  if (!p) return false;
   const CRect all{0, 0, surface.Width(), surface.Height()};
   for (int i = 0; i < n; ++i) {
     const CRect part = IntersectRects(rects[i], all);
-    if (!part.IsRectEmpty()) p->Put(surface, part);
+    if (part.IsRectEmpty()) continue;
+#ifdef TESSIK_HAVE_XCB_SHM
+    if (way == PresentWay::SharedPut) {
+      p->SharedPut(surface, part, *CShmStore::Get(), SegmentOf(surface));
+      continue;
+    }
+#endif
+    p->Put(surface, part);
   }
   p->Flush();
   return true;
@@ -290,8 +338,9 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
 
 #else
 
-bool CanPresentDirect(QWidget*) { return false; }
-bool MayPresentDirect(QWidget*) { return false; }
+// Without the X library every window shows through Qt.
+PresentWay PresentWayOf(QWidget*, const CBitmap*) { return PresentWay::Qt; }
+void LimitPresentWay(PresentWay) {}
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }

@@ -256,7 +256,6 @@ class CWnd {
   // Returns whether the window was disabled before.
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
-  void SetFocus();
   void SetIcon(HICON hIcon, BOOL bBigIcon);
   // The window's system menu, or null when it has none (no caption).
   CMenu* GetSystemMenu(BOOL bRevert);
@@ -272,9 +271,6 @@ class CWnd {
 
   // The pixel surface of a window that paints itself (client size).
   CBitmap* GetSurface();
-  // A context drawing into the surface; the drawing shows without OnPaint.
-  CDC* GetDC();
-  void ReleaseDC(CDC* pDC);
 
   // The Qt widget, for tests and Qt-based controls.
   QWidget* GetSafeWidget() const;
@@ -282,7 +278,6 @@ class CWnd {
   void Attach(QWidget* w);
   // Attach, then PreSubclassWindow: how a dialog binds its controls.
   void SubclassWindow(QWidget* w);
-  void Detach();
 
   struct Impl;
   Impl* GetImpl() const { return m_pImpl.get(); }
@@ -352,7 +347,6 @@ class CComboBox : public CWnd {
   // The selected index, -1 for none.
   int GetCurSel() const;
   int GetCount() const;
-  std::string GetLBText(int index) const;
 };
 
 // Pictures of one size in a strip, drawn with their transparent pixels left out.
@@ -369,10 +363,8 @@ class CImageList {
   int Add(CBitmap* pbmImage, COLORREF crMask);
   int GetImageCount() const;
   CSize GetImageSize() const { return CSize{m_cx, m_cy}; }
-  // Picture nImage serves as overlay nOverlay (1 to 15).
-  BOOL SetOverlayImage(int nImage, int nOverlay);
   // ILD_TRANSPARENT is how every picture draws here; ILD_BLEND50 mixes it half
-  // with the highlight colour; the overlay bits draw an overlay over it.
+  // with the highlight colour. No picture serves as an overlay: the game sets none.
   BOOL Draw(CDC* pDC, int nImage, CPoint pt, UINT nStyle);
 
  private:
@@ -380,7 +372,6 @@ class CImageList {
   int m_cx = 0, m_cy = 0;
   struct Picture;
   std::vector<std::unique_ptr<Picture>> m_images;
-  int m_overlay[16] = {};
 };
 
 // A list view in report mode. Owner-drawn (LVS_OWNERDRAWFIXED): the platform
@@ -473,12 +464,9 @@ class CDialog : public CWnd {
   virtual void OnCancel();  // button 2, Escape and the close box: EndDialog(IDCANCEL)
   void OnClose() override;  // runs OnCancel
 
-  void SetDlgItemText(UINT nID, const char* text);
   // Dialog units to pixels with the fixed base units 6 x 13.
   static void MapDialogRect(CRect* pRect);
   UINT GetTemplateId() const { return m_nIDTemplate; }
-  // True while DoModal runs.
-  bool IsModalRunning() const;
 
  private:
   friend struct CWnd::Impl;
@@ -689,6 +677,12 @@ bool PlatformCanStart();
 // start, and otherwise ends the process with status 0 once the application is gone.
 int AfxWinMain(int argc, char** argv);
 
+// Registers the program's dialog templates and menus, which every dialog and
+// menu is built from; before it none can be built.
+void AfxRegisterTemplates(TemplateSource source);
+// The registered template of this id, or null; the registered menu, or empty.
+const DialogTemplate* AfxFindDialogTemplate(UINT nID);
+std::span<const MenuTemplate> AfxFindMenuTemplate(UINT nID);
 // Registers BMP bytes under a resource id (icon 128, bitmap 138).
 void AfxRegisterImage(UINT nID, const void* data, std::size_t size);
 // The registered image, or null.

@@ -63,7 +63,6 @@ struct CWnd::Impl {
   bool placeOnShow = false;
   bool placeOnFrame = false;
   QRect outerOnShow;
-  std::vector<std::unique_ptr<CDC>> clientDCs;
   // A list box's waiting lines (see CListBox), found once.
   QPointer<QObject> listBuffer;
   // The lines of a list box bound to no list yet; they go to the list it is bound to.
@@ -146,20 +145,26 @@ QFont QFontOf(const CFont* f);
 // The cursor position GetMessagePos reports while a notification is handled.
 void SetMessagePos(const CPoint* pt);
 
-// Whether top-level window w can show a surface as it is on the X server
-// (scale 1, a visual of the surface's pixels); such a window may paint on screen.
-bool CanPresentDirect(QWidget* w);
-// The part of that known without asking the server (X, scale 1, a native
-// window): what a window about to be mapped goes by; its first paint asks the
-// rest and falls back to Qt's own path where the visual does not fit.
-bool MayPresentDirect(QWidget* w);
+// How the surface of a window reaches the screen; present_x11.cpp decides
+// which, when and why (see PresentWayOf there).
+enum class PresentWay {
+  Qt,         // Qt paints it into an image of its own and shows that
+  Put,        // our own requests put its rows on the X server, past Qt
+  SharedPut,  // the same from memory the server maps too: no pixels are sent
+};
+// The way top-level window w shows surface now, at a paint or a drawing
+// through a client context. Without a surface, as w is about to be shown: Put
+// when it may paint on screen (known without asking the server), else Qt.
+PresentWay PresentWayOf(QWidget* w, const CBitmap* surface);
+// For tests: no way past `most` is taken (for windows shown after the call).
+void LimitPresentWay(PresentWay most);
 // Where the surface of w keeps its pixels: memory the X server shares for a
 // window that paints on screen, else null (the heap).
 CPixelStore* SurfaceStore(QWidget* w);
 // Returns once the server has read what was put from a surface in its memory.
 void WaitForSurfaceReads();
-// Shows region of surface in w, a window that paints on screen, at once, past
-// Qt's repaint; false where that cannot be done (Qt repaints the region then).
+// Shows region of surface in w at once, past Qt's repaint, where its way is
+// not Qt's; false otherwise (Qt repaints the region then).
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region);
 // The same for n rectangles (they may overlap).
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n);

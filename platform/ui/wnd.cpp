@@ -118,7 +118,6 @@ void CWnd::Impl::ResetWindowState() {
   pendingTicks.clear();
   controls.clear();
   wrappers.clear();
-  clientDCs.clear();
   sysMenu.reset();
   hasSysMenu = false;
   surface.DeleteObject();
@@ -280,13 +279,9 @@ void CWindowWidget::PaintOnScreen(bool on) {
 
 void CWindowWidget::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Shown before the window is mapped: a window that holds its surface only
-  // goes to the X server from it, and Qt never makes its own copy of the
-  // picture. Child widgets paint only through that copy.
-  bool alone = m_pWnd && isWindow();
-  for (QObject* o : children())
-    if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow()) alone = false;
-  PaintOnScreen(alone && MayPresentDirect(this));
+  // Decided before the window is mapped, so that Qt never makes its own copy
+  // of a picture that goes to the server from the surface.
+  PaintOnScreen(m_pWnd && PresentWayOf(this, nullptr) != PresentWay::Qt);
 }
 
 void CWindowWidget::childEvent(QChildEvent* e) {
@@ -468,13 +463,6 @@ void CWnd::Attach(QWidget* w) {
 void CWnd::SubclassWindow(QWidget* w) {
   Attach(w);
   PreSubclassWindow();
-}
-
-void CWnd::Detach() {
-  delete m_pImpl->hook.data();
-  m_pImpl->listBuffer = nullptr;
-  m_pImpl->widget = nullptr;
-  m_pImpl->ownsWidget = false;
 }
 
 void CWnd::DestroyWindow() {
@@ -705,10 +693,6 @@ BOOL CWnd::IsWindowEnabled() const {
   return w && w->isEnabled();
 }
 
-void CWnd::SetFocus() {
-  if (QWidget* w = GetSafeWidget()) w->setFocus();
-}
-
 void CWnd::SetIcon(HICON hIcon, BOOL) {
   QWidget* w = GetSafeWidget();
   if (!w || !hIcon) return;
@@ -742,21 +726,6 @@ int CWnd::GetWindowMoveRequests() const { return m_pImpl->moveRequests; }
 int CWnd::GetWindowMovesStarted() const { return m_pImpl->movesStarted; }
 
 CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
-
-CDC* CWnd::GetDC() {
-  m_pImpl->clientDCs.push_back(std::make_unique<CClientDC>(this));
-  return m_pImpl->clientDCs.back().get();
-}
-
-void CWnd::ReleaseDC(CDC* pDC) {
-  auto& v = m_pImpl->clientDCs;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (it->get() == pDC) {
-      v.erase(it);
-      return;
-    }
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Paint and client contexts

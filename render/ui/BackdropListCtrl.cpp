@@ -169,10 +169,6 @@ void CBackdropListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (nItem == GetItemCount() - 1) rcClip.bottom = rcClient.bottom;
     rgn.CreateRectRgnIndirect(&rcClip);
     pDC->SelectClipRgn(&rgn);
-    if (HasPaletteDevice(pDC)) {
-      pDC->SelectPalette(&m_palBackdrop, false);
-      pDC->RealizePalette();
-    }
     // Anchored at row 0, so the pattern scrolls with the rows.
     CRect rcRow0;
     GetItemRect(0, &rcRow0, LVIR_BOUNDS);

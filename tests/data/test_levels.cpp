@@ -57,7 +57,8 @@ TEST(ShippedLevels, CheckerWarnsOfNothingAndEveryLevelUsuallyClears) {
   const levelcheck::SetReport set = levelcheck::ReadLevelSet(kSource);
   for (const std::string& w : set.warnings) ADD_FAILURE() << w;
   ASSERT_GE(set.levels.size(), 30u);
-  levelcheck::CDealer dealer;
+  // The figures do not depend on the number of solvers: four share the deals.
+  levelcheck::CDealer dealer(4);
   for (std::size_t i = 0; i < set.levels.size(); ++i) {
     const levelcheck::LevelReport& r = set.levels[i];
     SCOPED_TRACE(testing::Message() << "level " << r.number);

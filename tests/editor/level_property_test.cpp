@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/LevelPropertyDlg.h"
+#include "tests/common/split_table.h"
 #include "platform/ui/ui.h"
 #include "rules/board.h"
 
@@ -123,16 +124,7 @@ TEST_F(LevelPropertyTest, TabOrderIsTheTemplateOrder) {
 
 // The split of each worked row, chosen in the list of every layer in turn.
 TEST_F(LevelPropertyTest, ChoosingADifficultyShowsItsSplitAtOnce) {
-  struct Row {
-    int n;
-    int split[4][2];  // pairs, quads for Easy, Medium, Hard, Tough
-  } rows[] = {
-      {0, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},   {1, {{1, 0}, {0, 0}, {0, 0}, {0, 0}}},
-      {5, {{1, 0}, {2, 0}, {2, 0}, {2, 0}}},   {7, {{1, 1}, {1, 1}, {3, 0}, {3, 0}}},
-      {12, {{0, 3}, {2, 2}, {4, 1}, {6, 0}}},  {20, {{0, 5}, {4, 3}, {8, 1}, {10, 0}}},
-      {30, {{1, 7}, {5, 5}, {11, 2}, {15, 0}}}, {96, {{0, 24}, {16, 16}, {32, 8}, {48, 0}}},
-  };
-  for (const Row& r : rows) {
+  for (const testcommon::SplitRow& r : testcommon::kSplitRows) {
     for (int layer = 0; layer < 3; ++layer) {
       Fill(0, 12);
       Fill(1, 12);

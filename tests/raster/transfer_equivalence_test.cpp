@@ -130,8 +130,12 @@ TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
     Surface dst(size(rng), size(rng), df == F::Packed ? F::Screen : df);
     Scribble(src, rng);
     Scribble(dst, rng);
-    if (sf == F::Packed) ASSERT_NO_FATAL_FAILURE(Repack(src.bm));
-    if (df == F::Packed) ASSERT_NO_FATAL_FAILURE(Repack(dst.bm));
+    if (sf == F::Packed) {
+      ASSERT_NO_FATAL_FAILURE(Repack(src.bm));
+    }
+    if (df == F::Packed) {
+      ASSERT_NO_FATAL_FAILURE(Repack(dst.bm));
+    }
     src.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetBkColor(SomeColour(rng));
     dst.dc.SetTextColor(SomeColour(rng));
@@ -144,8 +148,9 @@ TEST(TransferEquivalence, EveryFormatPairAndOperationMatchesThePerPixelRule) {
                  src.dc.GetBkColor(), sx, sy, rop, clip);
     ASSERT_TRUE(dst.dc.BitBlt(x, y, w, h, &src.dc, sx, sy, rop));
     ASSERT_NO_FATAL_FAILURE(ExpectPixels(dst.bm, want, round));
-    if (sf == F::Packed && rop == SRCCOPY && (df == F::Color || df == F::Screen))
+    if (sf == F::Packed && rop == SRCCOPY && (df == F::Color || df == F::Screen)) {
       EXPECT_EQ(src.bm.Format(), F::Packed) << round;
+    }
   }
 }
 

@@ -173,4 +173,12 @@ TEST(Status, ChangedCountersMatchAWholeDrawOfTheBand) {
   w.dc.SetClipRects(nullptr, 0);
   change(1110, 1230);
   ASSERT_NO_FATAL_FAILURE(expectCounters("after a clipped draw"));
+
+  // Nor is a new picture made where the old one was, at its very address.
+  change(1110, 1232);  // the counters of the old picture known
+  w.surface.CreateColor(640, 400);
+  w.dc.AttachBitmap(&w.surface);
+  w.dc.FillSolidRect(0, 0, 640, 400, kWindowFill);
+  change(1109, 1231);  // both counters drawn, their unchanged places too
+  ASSERT_NO_FATAL_FAILURE(expectCounters("in a new picture at the old one's address"));
 }

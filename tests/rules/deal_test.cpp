@@ -1,6 +1,7 @@
 #include <map>
 
 #include "fakes.h"
+#include "tests/common/split_table.h"
 
 namespace {
 
@@ -31,22 +32,13 @@ struct Dealing : ::testing::Test {
 }  // namespace
 
 TEST(SplitStones, MatchesTheWorkedTable) {
-  struct Row {
-    int n;
-    int pq[4][2];  // pairs, quads for Easy, Medium, Hard, Tough
-  } rows[] = {
-      {0, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},     {1, {{1, 0}, {0, 0}, {0, 0}, {0, 0}}},
-      {5, {{1, 0}, {2, 0}, {2, 0}, {2, 0}}},     {7, {{1, 1}, {1, 1}, {3, 0}, {3, 0}}},
-      {12, {{0, 3}, {2, 2}, {4, 1}, {6, 0}}},    {20, {{0, 5}, {4, 3}, {8, 1}, {10, 0}}},
-      {30, {{1, 7}, {5, 5}, {11, 2}, {15, 0}}},  {96, {{0, 24}, {16, 16}, {32, 8}, {48, 0}}},
-  };
   CBoard board;
-  for (const auto& r : rows)
+  for (const testcommon::SplitRow& r : testcommon::kSplitRows)
     for (int d = 0; d < 4; ++d) {
       int pairs = 0, quads = 0;
       board.SplitStones(d, r.n, pairs, quads);
-      EXPECT_EQ(pairs, r.pq[d][0]) << "n=" << r.n << " d=" << d;
-      EXPECT_EQ(quads, r.pq[d][1]) << "n=" << r.n << " d=" << d;
+      EXPECT_EQ(pairs, r.split[d][0]) << "n=" << r.n << " d=" << d;
+      EXPECT_EQ(quads, r.split[d][1]) << "n=" << r.n << " d=" << d;
     }
 }
 

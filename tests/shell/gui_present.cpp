@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <filesystem>
 #include <random>
 
 #include "gui_fixture.h"
+#include "platform/ui/ui_internal.h"
 #include "render/compose.h"
 
 namespace gui {
@@ -52,15 +54,17 @@ class PresentTest : public GuiTest {
     ref.m_nBest = b.m_nBest;
     ref.m_nLevelCount = b.m_nLevelCount;
     CBitmap out;
-    out.CreateScreen(geo::kWindowW, geo::kWindowH);
+    ComposeWindowBitmap(ref, BandFor(b.m_bEditMode, dlg.m_bAttract, dlg.m_nBlink), out);
     CDC dc;
     dc.AttachBitmap(&out);
-    ComposeWindow(ref, &dc, true, BandFor(b.m_bEditMode, dlg.m_bAttract, dlg.m_nBlink));
-    dlg.DrawComforts(&dc);  // what shows over the board at its moments
+    // What shows over the board at its moments, as the window's paint draws it.
+    dlg.DrawEditorOverlay(&dc);
+    dlg.DrawComforts(&dc);
     return out;
   }
 
-  void ExpectShown(CProbeMainDlg& dlg, int step) {
+  // The window, its picture on screen and a grab of it show what a full compose draws.
+  void ExpectPixels(CProbeMainDlg& dlg, int step) {
     const CBitmap want = Reference(dlg);
     CBitmap* surface = dlg.GetSurface();
     ASSERT_NE(surface, nullptr);
@@ -76,6 +80,12 @@ class PresentTest : public GuiTest {
         ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, want.RawPixel(x, y)) << "screen, step " << step << " at " << x << "," << y;
         ASSERT_EQ(grabbed.pixel(x, y) & 0xFFFFFFu, want.RawPixel(x, y)) << "grab, step " << step << " at " << x << "," << y;
       }
+  }
+
+  void ExpectShown(CProbeMainDlg& dlg, int step) {
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(dlg, step));
+    QWidget* w = dlg.GetSafeWidget();
+    CBitmap* surface = dlg.GetSurface();
     // On X the window goes to the server from its surface: Qt keeps no second
     // picture of it (its store never gets a size, so never an image), and the
     // surface is memory shared with the server.
@@ -86,78 +96,128 @@ class PresentTest : public GuiTest {
       ASSERT_TRUE(InSharedMapping(surface->Pixels().data())) << "step " << step;
     }
   }
+
+  // The game's own art and first levels in the working directory; false without them.
+  static bool UseShippedArt() {
+    namespace fs = std::filesystem;
+    const fs::path art = TESSIK_ART_DIR;
+    if (!fs::exists(art / "Stone2.bmp") || !fs::exists(art / "Back1.bmp") || !fs::exists(art / "Default/1.lvl"))
+      return false;
+    for (const char* f : {"Stone2.bmp", "Back1.bmp"}) fs::copy_file(art / f, f, fs::copy_options::overwrite_existing);
+    for (int level = 1; level <= 3; ++level) {
+      const std::string name = "Default/" + std::to_string(level) + ".lvl";
+      fs::copy_file(art / name, name, fs::copy_options::overwrite_existing);
+    }
+    return true;
+  }
+
+  // Starts a game and plays `steps` random steps (clock and path ticks, presses,
+  // pairs, another window passing over), calling expect(step) after each one
+  // and after the first stone of a pair.
+  void PlayRandomly(int steps, const std::function<void(CProbeMainDlg&, int)>& expect) {
+    CProbeMainDlg& dlg = Start();
+    Press(CPoint{5, 4});  // start a game
+    ASSERT_EQ(dlg.m_bPlaying, 1);
+    dlg.m_board.m_nTime = 5000;  // no game over in the middle
+    Tick();  // the clock shows the time set behind its back
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(expect(dlg, -1));
+
+    std::mt19937 rng(3);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int step = 0; step < steps; ++step) {
+      switch (pick(0, 6)) {
+        case 0:
+          Tick();
+          break;
+        case 1:
+          dlg.OnTimer(kPathTimer);
+          break;
+        case 2: {  // a stone, then another of its kind: mostly a match
+          CBoard& b = dlg.m_board;
+          std::vector<CPoint> tops;
+          for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 16; ++x)
+              if (b.TopLayer(x, y) >= 0 && b.GetCell(x, y, b.TopLayer(x, y)) != 255) tops.push_back({x, y});
+          if (tops.empty()) break;
+          const CPoint a = tops[std::size_t(pick(0, int(tops.size()) - 1))];
+          const unsigned kind = b.GetCell(a.x, a.y, b.TopLayer(a.x, a.y));
+          PressCell(a.x, a.y);
+          Pump();
+          ASSERT_NO_FATAL_FAILURE(expect(dlg, step));
+          for (CPoint c : tops)
+            if ((c.x != a.x || c.y != a.y) && b.GetCell(c.x, c.y, b.TopLayer(c.x, c.y)) == kind) {
+              PressCell(c.x, c.y);
+              break;
+            }
+          break;
+        }
+        case 3: {  // another window over part of it and away: the window system asks for a repaint
+          QWidget cover;
+          cover.setWindowFlags(Qt::FramelessWindowHint);
+          // Over the band and a random part of the board.
+          const QPoint at = dlg.GetSafeWidget()->mapToGlobal(QPoint(pick(0, 400), pick(0, 300)));
+          cover.setGeometry(at.x(), at.y(), 240, geo::kWindowH);
+          cover.show();
+          ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+          Pump();
+          cover.hide();
+          Pump();
+          QTest::qWait(20);
+          break;
+        }
+        default:
+          PressCell(pick(0, 15), pick(0, 5));
+          break;
+      }
+      Pump();
+      ASSERT_NO_FATAL_FAILURE(expect(dlg, step));
+    }
+    EXPECT_GT(dlg.m_board.m_nScore + dlg.m_board.m_nLevelCount, 0) << "some pairs matched";
+  }
 };
 
 TEST_F(PresentTest, RandomPlayShowsWhatAFullComposeDraws) {
-  namespace fs = std::filesystem;
-  const fs::path art = TESSIK_ART_DIR;
-  if (!fs::exists(art / "Stone2.bmp") || !fs::exists(art / "Back1.bmp") || !fs::exists(art / "Default/1.lvl"))
-    GTEST_SKIP() << "the generated art is not built";
-  for (const char* f : {"Stone2.bmp", "Back1.bmp"}) fs::copy_file(art / f, f, fs::copy_options::overwrite_existing);
-  for (int level = 1; level <= 3; ++level) {
-    const std::string name = "Default/" + std::to_string(level) + ".lvl";
-    fs::copy_file(art / name, name, fs::copy_options::overwrite_existing);
-  }
-  CProbeMainDlg& dlg = Start();
-  Press(CPoint{5, 4});  // start a game
-  ASSERT_EQ(dlg.m_bPlaying, 1);
-  dlg.m_board.m_nTime = 5000;  // no game over in the middle
-  Tick();  // the clock shows the time set behind its back
-  Pump();
-  ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, -1));
-
-  std::mt19937 rng(3);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int step = 0; step < 150; ++step) {
-    switch (pick(0, 6)) {
-      case 0:
-        Tick();
-        break;
-      case 1:
-        dlg.OnTimer(kPathTimer);
-        break;
-      case 2: {  // a stone, then another of its kind: mostly a match
-        CBoard& b = dlg.m_board;
-        std::vector<CPoint> tops;
-        for (int y = 0; y < 6; ++y)
-          for (int x = 0; x < 16; ++x)
-            if (b.TopLayer(x, y) >= 0 && b.GetCell(x, y, b.TopLayer(x, y)) != 255) tops.push_back({x, y});
-        if (tops.empty()) break;
-        const CPoint a = tops[std::size_t(pick(0, int(tops.size()) - 1))];
-        const unsigned kind = b.GetCell(a.x, a.y, b.TopLayer(a.x, a.y));
-        PressCell(a.x, a.y);
-        Pump();
-        ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, step));
-        for (CPoint c : tops)
-          if ((c.x != a.x || c.y != a.y) && b.GetCell(c.x, c.y, b.TopLayer(c.x, c.y)) == kind) {
-            PressCell(c.x, c.y);
-            break;
-          }
-        break;
-      }
-      case 3: {  // another window over part of it and away: the window system asks for a repaint
-        QWidget cover;
-        cover.setWindowFlags(Qt::FramelessWindowHint);
-        // Over the band and a random part of the board.
-        const QPoint at = dlg.GetSafeWidget()->mapToGlobal(QPoint(pick(0, 400), pick(0, 300)));
-        cover.setGeometry(at.x(), at.y(), 240, geo::kWindowH);
-        cover.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
-        Pump();
-        cover.hide();
-        Pump();
-        QTest::qWait(20);
-        break;
-      }
-      default:
-        PressCell(pick(0, 15), pick(0, 5));
-        break;
-    }
-    Pump();
-    ASSERT_NO_FATAL_FAILURE(ExpectShown(dlg, step));
-  }
-  EXPECT_GT(dlg.m_board.m_nScore + dlg.m_board.m_nLevelCount, 0) << "some pairs matched";
+  if (!UseShippedArt()) GTEST_SKIP() << "the generated art is not built";
+  PlayRandomly(150, [&](CProbeMainDlg& dlg, int step) { ExpectShown(dlg, step); });
 }
+
+// Each way a surface can take to the screen shows the same pixels: Qt's
+// image, our own puts of its rows, and puts from memory the server shares.
+class PresentWayTest : public PresentTest, public ::testing::WithParamInterface<PresentWay> {
+ protected:
+  void TearDown() override {
+    PresentTest::TearDown();
+    LimitPresentWay(PresentWay::SharedPut);
+  }
+};
+
+TEST_P(PresentWayTest, ShowsWhatAFullComposeDraws) {
+  const PresentWay way = GetParam();
+  const bool onX = QGuiApplication::platformName() == "xcb";
+  if (way != PresentWay::Qt && !onX) GTEST_SKIP() << "on X only";
+  if (!UseShippedArt()) GTEST_SKIP() << "the generated art is not built";
+  LimitPresentWay(way);
+  PlayRandomly(60, [&](CProbeMainDlg& dlg, int step) {
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(dlg, step));
+    QWidget* w = dlg.GetSafeWidget();
+    CBitmap* surface = dlg.GetSurface();
+    ASSERT_EQ(PresentWayOf(w, surface), way) << "step " << step;
+    if (!onX) return;
+    // Qt keeps an image of the window only when it shows it.
+    ASSERT_EQ(w->testAttribute(Qt::WA_PaintOnScreen), way != PresentWay::Qt) << "step " << step;
+    ASSERT_EQ(w->backingStore()->size().isEmpty(), way != PresentWay::Qt) << "step " << step;
+    ASSERT_EQ(InSharedMapping(surface->Pixels().data()), way == PresentWay::SharedPut) << "step " << step;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PresentWayTest,
+                         ::testing::Values(PresentWay::Qt, PresentWay::Put, PresentWay::SharedPut),
+                         [](const ::testing::TestParamInfo<PresentWay>& i) {
+                           return std::string(i.param == PresentWay::Qt    ? "Qt"
+                                              : i.param == PresentWay::Put ? "Put"
+                                                                           : "SharedPut");
+                         });
 
 // A window painted by handlers of its own, in one colour.
 struct CFilledWindow : CDialog {

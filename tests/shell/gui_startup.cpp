@@ -232,7 +232,9 @@ TEST_F(StartupTest, EnterAndEscapeEndTheProgram) {
     EXPECT_EQ(m_dialogs, std::vector<UINT>{IDD_TESSIK_DIALOG}) << "no Game Over on the way out";
     // Between games they quit at once; a running game is ended only when the player says so.
     EXPECT_EQ(m_messages.size(), c.midGame ? 1u : 0u) << c.key;
-    if (c.midGame && !m_messages.empty()) EXPECT_EQ(m_messages[0], kEndGameQuestion);
+    if (c.midGame && !m_messages.empty()) {
+      EXPECT_EQ(m_messages[0], kEndGameQuestion);
+    }
     AfxGetApp()->m_pMainWnd = nullptr;
   }
   m_onDialog = nullptr;

@@ -85,10 +85,7 @@ Image Preview(bool attract) {
   board.m_nBest = 4321;
 
   CBitmap surface;
-  surface.CreateColor(geo::kWindowW, geo::kWindowH);
-  CDC window;
-  window.AttachBitmap(&surface);
-  ComposeWindow(board, &window, true, attract ? StatusBand{true, 1} : StatusBand{false, 0});
+  ComposeWindowBitmap(board, attract ? StatusBand{true, 1} : StatusBand{false, 0}, surface);
   Image shown(geo::kWindowW, geo::kWindowH, 0);
   shown.px.assign(surface.Pixels().begin(), surface.Pixels().end());
   return shown;

@@ -87,11 +87,8 @@ int main(int argc, char** argv) {
   }
 
   CBitmap surface;
-  surface.CreateColor(geo::kWindowW, geo::kWindowH);
-  CDC window;
-  window.AttachBitmap(&surface);
   const StatusBand band = strip != -1000 ? StatusBand{true, strip} : StatusBand{false, 0};
-  if (!ComposeWindow(board, &window, true, band)) return 1;
+  if (!ComposeWindowBitmap(board, band, surface)) return 1;
 
   QImage img(geo::kWindowW, geo::kWindowH, QImage::Format_RGB32);
   for (int y = 0; y < geo::kWindowH; ++y)
