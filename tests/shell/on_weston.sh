@@ -107,10 +107,13 @@ convert "$work/shots/x-root.png" -crop "640x400+$X+$Y" +repage "$work/shots/x-pl
 masked "$work/shots/x-play.png" "$work/shots/x-play-masked.png"
 timeout 10 env DISPLAY="$xdisplay" xdotool windowfocus --sync "$wid" >/dev/null 2>&1
 # Escape during the game asks first; Y says yes.
+# (The question may take a while to show in a slow build; Y before it does nothing.)
 DISPLAY=$xdisplay xdotool key Escape
-sleep 0.5
-DISPLAY=$xdisplay xdotool key y
-for _ in $(seq 50); do kill -0 "$xpid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 40); do
+  sleep 0.5
+  kill -0 "$xpid" 2>/dev/null || break
+  DISPLAY=$xdisplay xdotool key y 2>/dev/null
+done
 kill -0 "$xpid" 2>/dev/null && fail "X: Escape and Yes did not end the game"
 wait "$xpid" || fail "X: exit status $?"
 
