@@ -60,15 +60,11 @@ int main(int argc, char** argv) {
   if (deals > 0) {
     levelcheck::CDealer dealer(int(std::min(jobs, 64L)));
     const bool tty = isatty(2);
-    for (levelcheck::LevelReport& level : set.levels) {
-      if (!level.read) continue;
-      auto progress = [&](int d) {
-        if (tty ? true : d == int(deals))
-          std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
-                       tty ? "\033[K" : "\n");
-      };
-      level.deals = dealer.Measure(level, int(deals), unsigned(seed), bound, progress);
-    }
+    dealer.MeasureAll(set, int(deals), unsigned(seed), bound, [&](const levelcheck::LevelReport& level, int d) {
+      if (tty ? true : d == int(deals))
+        std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
+                     tty ? "\033[K" : "\n");
+    });
     if (tty) std::fputs("\r\033[K", stderr);
   }
   levelcheck::Print(std::cout, set, deals > 0);
