@@ -27,7 +27,7 @@ def watched(file, key):
 
 copy = median("BM_Memcpy640x480")
 rows = [
-    ("full RebuildBackBuffer of the crowded level as dealt / memcpy 640x480x4",
+    ("full RebuildBackBuffer of the densest shipped level as dealt / memcpy 640x480x4",
      median("BM_RebuildCrowdedLevel") / copy, 3.0),
     ("288 cells, marker, DrawPathMarks of 36 cells / memcpy",
      median("BM_RebuildAllCellsAndPath") / copy, 5.0),

@@ -85,7 +85,7 @@ struct Game {
   // A game in progress on the crowded shipped level, with time enough never to end.
   void Play() {
     if (!dlg.m_bPlaying) dlg.OnStartNewGame();
-    DealShippedLevel(dlg.m_board, kCrowdedLevel);
+    DealShippedLevel(dlg.m_board, CrowdedLevel());
     dlg.m_board.m_nToGo = 200;
     dlg.m_board.m_nTime = 100000;
     dlg.InvalidateRect(nullptr, TRUE);
