@@ -127,6 +127,25 @@ void BM_MainWindowPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowPaint);
 
+// The paint that follows a deal: the whole back buffer rebuilt from the
+// pictures and the new board, then shown. The deal itself is not counted.
+void BM_PaintAfterDeal(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  unsigned seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DealShippedLevel(g.dlg.m_board, CrowdedLevel(), seed++);
+    g.dlg.m_board.m_nToGo = 200;
+    state.ResumeTiming();
+    g.dlg.m_bRebuild = 1;
+    g.dlg.InvalidateRect(nullptr, TRUE);
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_PaintAfterDeal);
+
 // A, B of one kind on Lo, walls between them on their row and the row above
 // open: the line goes up, across and down.
 constexpr CPoint kA{3, 3}, kB{10, 3};
@@ -195,6 +214,20 @@ void BM_ClockTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClockTick);
+
+// The same tick with the round trip to the server counted: the real game
+// waits for the server once a second, which the row above leaves out.
+void BM_ClockTickWithWaits(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  for (auto _ : state) {
+    g.dlg.m_board.m_nIdle = 0;
+    g.dlg.OnTimer(kClockTimer);
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_ClockTickWithWaits);
 
 // The least any program pays to change a pixel on an idle X server: one
 // one-pixel image request and its flush, measured as the tick is. Shown beside
