@@ -15,6 +15,7 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+#include "bench/bare_picture.h"
 #include "bench/bench_util.h"
 #include "platform/ui/play_sound.h"
 #include "rules/ui/DebugDlg.h"
@@ -42,27 +43,6 @@ void FlushRepaints() {
 namespace {
 
 using namespace geo;
-
-// What any Qt program does to show a picture: keep it in an image, draw it.
-class CBareWindow : public QWidget {
- public:
-  CBareWindow() : m_img(kWindowW, kWindowH, QImage::Format_RGB32) {
-    m_img.fill(QColor(20, 30, 50));
-    setWindowFlags(Qt::FramelessWindowHint);
-    setFixedSize(kWindowW, kWindowH);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    move(760, 100);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.drawImage(0, 0, m_img);
-  }
-
- private:
-  QImage m_img;
-};
 
 // The game's main window as the program opens it, in the game directory.
 struct Game {
@@ -103,7 +83,7 @@ CPoint CellPoint(int x, int y) { return CPoint{CellX(x) + kCellW / 2, CellY(y) +
 
 void BM_BareWindowRepaint(benchmark::State& state) {
   static CBareWindow* bare = [] {
-    auto* w = new CBareWindow;
+    auto* w = new CBareWindow(760, 100);
     w->show();
     (void)QTest::qWaitForWindowExposed(w);
     return w;
