@@ -59,6 +59,17 @@ inline void TraceLine(const char* text) {
     t->AddLine(text);
 }
 
+// The same for a text that lasts as long as the program (a literal), which
+// a hidden list keeps by its address.
+inline void TraceFixedLine(const char* text) {
+  CTraceList* const t = g_pDebugDlg;
+  if (!t) return;
+  if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
+    r->AddLiteral(text);
+  else
+    t->AddLine(text);
+}
+
 inline void TraceCell(int x, int y) {
   CTraceList* const t = g_pDebugDlg;
   if (!t) return;

@@ -3,6 +3,7 @@
 // call, which is what a traced search writes a hundred times.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,50 +25,65 @@ class CLineRecords {
 
   void Reset() {
     m_records.clear();
-    m_long.clear();
+    m_texts.clear();
     m_reset = true;
   }
-  void AddFormatted(LineFormat format, int a, int b) { m_records.push_back({format, a, b, {}}); }
+  void AddFormatted(LineFormat format, int a, int b) { m_records.push_back({format, a, b}); }
+  // A text that lasts as long as the program (a literal): kept by its address.
+  void AddLiteral(const char* text) {
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(text));
+    m_records.push_back({&Literal, int(std::uint32_t(address)), int(std::uint32_t(address >> 32))});
+  }
+  // Any other text is copied beside the records.
   void AddText(const char* text) {
-    Record& r = m_records.emplace_back();
-    // Short texts in the record, longer ones beside it.
-    for (std::size_t i = 0; i < sizeof r.text; ++i)
-      if ((r.text[i] = text[i]) == '\0') return;
-    r.a = int(m_long.size());
-    r.b = int(std::strlen(text));
-    m_long.append(text, std::size_t(r.b));
+    const std::size_t len = std::strlen(text);
+    m_records.push_back({nullptr, int(m_texts.size()), int(len)});
+    m_texts.append(text, len);
   }
 
   int Count() const { return int(m_records.size()); }
-  bool IsFormatted(int i) const { return m_records[std::size_t(i)].format != nullptr; }
-  // Line i's text, made in line (kFormattedCap chars) when it is a format call.
-  std::string Text(int i) const {
-    const Record& r = m_records[std::size_t(i)];
-    if (r.format) {
-      char line[kFormattedCap];
-      return std::string(line, std::size_t(r.format(line, r.a, r.b)));
-    }
-    if (r.b >= 0) return m_long.substr(std::size_t(r.a), std::size_t(r.b));
-    return std::string(r.text, strnlen(r.text, sizeof r.text));
+  // Whether line i is a format call; else Text gives it.
+  bool IsFormatted(int i) const {
+    const LineFormat f = m_records[std::size_t(i)].format;
+    return f != nullptr && f != &Literal;
   }
   LineFormat Format(int i) const { return m_records[std::size_t(i)].format; }
   int A(int i) const { return m_records[std::size_t(i)].a; }
   int B(int i) const { return m_records[std::size_t(i)].b; }
+  // Line i's text.
+  std::string Text(int i) const {
+    const Record& r = m_records[std::size_t(i)];
+    if (r.format == &Literal) return LiteralOf(r.a, r.b);
+    if (r.format) {
+      char line[kFormattedCap];
+      return std::string(line, std::size_t(r.format(line, r.a, r.b)));
+    }
+    return m_texts.substr(std::size_t(r.a), std::size_t(r.b));
+  }
 
   // Everything handed over: nothing pending.
   void Clear() {
     m_records.clear();
-    m_long.clear();
+    m_texts.clear();
     m_reset = false;
   }
 
  private:
   struct Record {
-    LineFormat format;  // null: a text
-    int a = 0, b = -1;  // a text's place beside the records and its length; -1: in text
-    char text[16];      // without its NUL when all 16 are used
+    LineFormat format;  // null: a copied text, at a in m_texts, b chars
+    int a, b;
   };
+  static const char* LiteralOf(int low, int high) {
+    return reinterpret_cast<const char*>(
+        std::uintptr_t(std::uint64_t(std::uint32_t(low)) | std::uint64_t(std::uint32_t(high)) << 32));
+  }
+  // The mark of a literal's record, never called to format.
+  static int Literal(char* line, int, int) {
+    line[0] = '\0';
+    return 0;
+  }
+
   std::vector<Record> m_records;
-  std::string m_long;
+  std::string m_texts;
   bool m_keeping = false, m_reset = false;
 };
