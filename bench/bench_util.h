@@ -10,8 +10,9 @@ constexpr int kCopyW = 640, kCopyH = 480;
 // and deals it with a fixed seed; false when the file is not there.
 bool DealShippedLevel(CBoard& board, int number, unsigned seed = 15);
 
-// The crowded board the drawing cases deal: three layers of stones and walls.
-constexpr int kCrowdedLevel = 22;
+// The densest shipped level, by its stones and walls counted (the stones
+// break a tie): the board the drawing cases deal. 0 when there is none.
+int CrowdedLevel();
 
 // Lets every repaint that is pending run, then waits until the X server has
 // done what it was sent (the copy to the screen).

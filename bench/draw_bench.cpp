@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "rules/level.h"
 
 bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
   const std::string path = "./Default/" + std::to_string(number) + ".lvl";
@@ -16,6 +17,30 @@ bool DealShippedLevel(CBoard& board, int number, unsigned seed) {
   std::srand(seed);
   board.DealCurrentLevel();
   return true;
+}
+
+int CrowdedLevel() {
+  static const int level = [] {
+    int best = 0, bestCells = -1, bestStones = -1;
+    for (int n = 1; n <= 99; ++n) {
+      CLevel lv;
+      lv.SetDir("./Default/");
+      if (lv.LoadNumber(n) != 0) continue;
+      int stones = 0, walls = 0;
+      for (const auto& layer : lv.m_cells)
+        for (unsigned char c : layer) {
+          stones += c == 1;
+          walls += c == 2;
+        }
+      if (stones + walls > bestCells || (stones + walls == bestCells && stones > bestStones)) {
+        best = n;
+        bestCells = stones + walls;
+        bestStones = stones;
+      }
+    }
+    return best;
+  }();
+  return level;
 }
 
 namespace {
@@ -44,7 +69,7 @@ BENCHMARK(BM_LoadBitmaps);
 void BM_RebuildCrowdedLevel(benchmark::State& state) {
   CBoard board;
   board.LoadBitmaps();
-  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, kCrowdedLevel)) {
+  if (board.m_bmBack.IsEmpty() || board.m_bmStones.IsEmpty() || !DealShippedLevel(board, CrowdedLevel())) {
     state.SkipWithError("run in the game directory");
     return;
   }
@@ -58,6 +83,7 @@ void BM_RebuildCrowdedLevel(benchmark::State& state) {
       }
   state.counters["stones"] = stones;
   state.counters["walls"] = walls;
+  state.counters["level"] = CrowdedLevel();
   CDC* screen = CDC::GetScreenDC();
   for (auto _ : state) {
     board.RebuildBackBuffer(screen);

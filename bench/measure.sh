@@ -30,3 +30,18 @@ done
 "$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_start.txt"
 STARTWATCH_CLICK="xdotool mousemove 105 104 click 1" \
   "$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_game.txt"
+# The floor for both: a bare program repainting 16 x 16 pixels once a second.
+"$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- "$bare" --tick >"$out/idle_bare.txt"
+
+# The level checker on the shipped set, one solver against four, alternating;
+# the two printouts must be the same.
+check=$build/tools/levelcheck/tessik_levelcheck
+: >"$out/levelcheck.txt"
+for _ in 1 2 3; do
+  for jobs in 1 4; do
+    start=$EPOCHREALTIME
+    "$check" Default --deals 200 --jobs "$jobs" >"$out/levelcheck_$jobs.out" 2>/dev/null || true
+    echo "jobs=$jobs start=$start end=$EPOCHREALTIME" >>"$out/levelcheck.txt"
+  done
+  cmp -s "$out/levelcheck_1.out" "$out/levelcheck_4.out" || echo "differ=1" >>"$out/levelcheck.txt"
+done

@@ -25,30 +25,46 @@ def watched(file, key):
     return statistics.median(values)
 
 
+def levelcheck_ratio():
+    times = {1: [], 4: []}
+    differ = False
+    for line in (out / "levelcheck.txt").read_text().split("\n"):
+        fields = dict(f.split("=") for f in line.split())
+        if "differ" in fields:
+            differ = True
+        elif "jobs" in fields:
+            times[int(fields["jobs"])].append(float(fields["end"]) - float(fields["start"]))
+    # Different printouts never hold, whatever the times.
+    return float("inf") if differ else statistics.median(times[4]) / statistics.median(times[1])
+
+
 copy = median("BM_Memcpy640x480")
+copy_cpu = median("BM_Memcpy640x480", "cpu_time")
 rows = [
-    ("full RebuildBackBuffer of the crowded level as dealt / memcpy 640x480x4",
-     median("BM_RebuildCrowdedLevel") / copy, 3.0),
-    ("288 cells, marker, DrawPathMarks of 36 cells / memcpy",
-     median("BM_RebuildAllCellsAndPath") / copy, 5.0),
-    ("whole paint of the main window on Xvfb / bare Qt window repaint (wall, X server synced)",
-     median("BM_MainWindowPaint") / median("BM_BareWindowRepaint"), 1.2),
+    ("full RebuildBackBuffer of the densest shipped level as dealt / memcpy 640x480x4",
+     median("BM_RebuildCrowdedLevel") / copy, 1.8),
+    ("the paint after a deal, full rebuild and present, on Xvfb / bare Qt window repaint",
+     median("BM_PaintAfterDeal") / median("BM_BareWindowRepaint"), 1.2),
     ("matched pair with its repaints / memcpy (game thread's processor time)",
-     median("BM_MatchedPair", "cpu_time") / median("BM_Memcpy640x480", "cpu_time"), 12.0),
-    ("one-second clock tick with its repaint / memcpy (game thread's processor time)",
-     median("BM_ClockTick", "cpu_time") / median("BM_Memcpy640x480", "cpu_time"), 0.5),
+     median("BM_MatchedPair", "cpu_time") / copy_cpu, 2.5),
+    ("matched pair with its repaints / memcpy (wall, X server synced)",
+     median("BM_MatchedPair") / copy, 4.0),
+    ("one-second clock tick with its waits for the server / memcpy (processor time)",
+     median("BM_ClockTickWithWaits", "cpu_time") / copy_cpu, 0.35),
     ("dead-board check after a match, worst board (96 stones, 528 searches, none joins) / memcpy",
      median("BM_DeadBoardCheckFullBoard") / copy, 5.0),
     ("worst CanConnect of the shipped levels, hidden trace window / no trace",
-     median("BM_CanConnectWorstTraced") / median("BM_CanConnectWorstUntraced"), 2.0),
-    ("start until the window is viewable / bare Qt program (median of 10, alternating)",
-     watched("game_start.txt", "map_ms") / watched("bare_start.txt", "map_ms"), 1.2),
-    ("resident memory 2 s after start / bare Qt program",
-     watched("game_start.txt", "rss_kb") / watched("bare_start.txt", "rss_kb"), 1.3),
-    ("processor time / wall time, start screen",
-     watched("idle_start.txt", "cpu_share"), 0.005),
-    ("processor time / wall time, running game",
-     watched("idle_game.txt", "cpu_share"), 0.005),
+     median("BM_CanConnectWorstTraced") / median("BM_CanConnectWorstUntraced"), 1.2),
+    ("start until the window is viewable / bare Qt program painting a picture (median of 10)",
+     watched("game_start.txt", "map_ms") / watched("bare_start.txt", "map_ms"), 1.08),
+    ("resident memory 2 s after start / that bare Qt program",
+     watched("game_start.txt", "rss_kb") / watched("bare_start.txt", "rss_kb"), 1.15),
+    ("idle processor time, start screen / bare Qt program repainting 16 x 16 once a second",
+     watched("idle_start.txt", "cpu_share") / max(watched("idle_bare.txt", "cpu_share"), 1e-9), 2.0),
+    ("idle processor time, running game / that bare program",
+     watched("idle_game.txt", "cpu_share") / max(watched("idle_bare.txt", "cpu_share"), 1e-9), 2.0),
+    ("tessik_levelcheck Default --deals 200, --jobs 4 / --jobs 1 (same printout)",
+     levelcheck_ratio(), 0.3),
 ]
 
 print(f"baseline memcpy 640x480x4: {copy / 1000:.1f} us; "

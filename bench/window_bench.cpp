@@ -15,6 +15,7 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+#include "bench/bare_picture.h"
 #include "bench/bench_util.h"
 #include "platform/ui/play_sound.h"
 #include "rules/ui/DebugDlg.h"
@@ -43,27 +44,6 @@ namespace {
 
 using namespace geo;
 
-// What any Qt program does to show a picture: keep it in an image, draw it.
-class CBareWindow : public QWidget {
- public:
-  CBareWindow() : m_img(kWindowW, kWindowH, QImage::Format_RGB32) {
-    m_img.fill(QColor(20, 30, 50));
-    setWindowFlags(Qt::FramelessWindowHint);
-    setFixedSize(kWindowW, kWindowH);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    move(760, 100);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.drawImage(0, 0, m_img);
-  }
-
- private:
-  QImage m_img;
-};
-
 // The game's main window as the program opens it, in the game directory.
 struct Game {
   CMainDlg dlg;
@@ -85,7 +65,7 @@ struct Game {
   // A game in progress on the crowded shipped level, with time enough never to end.
   void Play() {
     if (!dlg.m_bPlaying) dlg.OnStartNewGame();
-    DealShippedLevel(dlg.m_board, kCrowdedLevel);
+    DealShippedLevel(dlg.m_board, CrowdedLevel());
     dlg.m_board.m_nToGo = 200;
     dlg.m_board.m_nTime = 100000;
     dlg.InvalidateRect(nullptr, TRUE);
@@ -103,7 +83,7 @@ CPoint CellPoint(int x, int y) { return CPoint{CellX(x) + kCellW / 2, CellY(y) +
 
 void BM_BareWindowRepaint(benchmark::State& state) {
   static CBareWindow* bare = [] {
-    auto* w = new CBareWindow;
+    auto* w = new CBareWindow(760, 100);
     w->show();
     (void)QTest::qWaitForWindowExposed(w);
     return w;
@@ -126,6 +106,25 @@ void BM_MainWindowPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MainWindowPaint);
+
+// The paint that follows a deal: the whole back buffer rebuilt from the
+// pictures and the new board, then shown. The deal itself is not counted.
+void BM_PaintAfterDeal(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  unsigned seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DealShippedLevel(g.dlg.m_board, CrowdedLevel(), seed++);
+    g.dlg.m_board.m_nToGo = 200;
+    state.ResumeTiming();
+    g.dlg.m_bRebuild = 1;
+    g.dlg.InvalidateRect(nullptr, TRUE);
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_PaintAfterDeal);
 
 // A, B of one kind on Lo, walls between them on their row and the row above
 // open: the line goes up, across and down.
@@ -195,6 +194,20 @@ void BM_ClockTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClockTick);
+
+// The same tick with the round trip to the server counted: the real game
+// waits for the server once a second, which the row above leaves out.
+void BM_ClockTickWithWaits(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.Ready()) return state.SkipWithError("run in the game directory");
+  g.Play();
+  for (auto _ : state) {
+    g.dlg.m_board.m_nIdle = 0;
+    g.dlg.OnTimer(kClockTimer);
+    FlushRepaints();
+  }
+}
+BENCHMARK(BM_ClockTickWithWaits);
 
 // The least any program pays to change a pixel on an idle X server: one
 // one-pixel image request and its flush, measured as the tick is. Shown beside

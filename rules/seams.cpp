@@ -52,15 +52,3 @@ void CTraceList::AddCellLine(int x, int y) {
 void GameMessageBox(const char* text) {
   if (g_pfnMessageBox) g_pfnMessageBox(text);
 }
-
-void TraceReset() {
-  if (g_pDebugDlg) g_pDebugDlg->ResetLines();
-}
-
-void TraceLine(const char* text) {
-  if (g_pDebugDlg) g_pDebugDlg->AddLine(text);
-}
-
-void TraceCell(int x, int y) {
-  if (g_pDebugDlg) g_pDebugDlg->AddCellLine(x, y);
-}

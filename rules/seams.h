@@ -3,6 +3,8 @@
 #pragma once
 #include <ctime>
 
+#include "platform/base/line_records.h"
+
 // The trace list of the connection search ("Debug" window).
 class CTraceList {
  public:
@@ -11,6 +13,10 @@ class CTraceList {
   virtual void AddLine(const char* text) = 0;
   // Formats "x:%d / y:%d" and appends it with AddLine.
   virtual void AddCellLine(int x, int y);
+
+  // While these keep lines, the trace goes to them with no call: a hidden
+  // list's, formatted when it is shown. Null: every line through the calls.
+  CLineRecords* m_pRecords = nullptr;
 };
 
 // Writes "x:%d / y:%d" and its NUL into line (at least kCellLineCap chars);
@@ -35,6 +41,40 @@ using TimeFn = std::time_t (*)(std::time_t*);
 extern TimeFn g_pfnTime;
 
 // Trace helpers for the board: each does nothing while no trace list is set.
-void TraceReset();
-void TraceLine(const char* text);
-void TraceCell(int x, int y);
+inline void TraceReset() {
+  CTraceList* const t = g_pDebugDlg;
+  if (!t) return;
+  if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
+    r->Reset();
+  else
+    t->ResetLines();
+}
+
+inline void TraceLine(const char* text) {
+  CTraceList* const t = g_pDebugDlg;
+  if (!t) return;
+  if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
+    r->AddText(text);
+  else
+    t->AddLine(text);
+}
+
+// The same for a text that lasts as long as the program (a literal), which
+// a hidden list keeps by its address.
+inline void TraceFixedLine(const char* text) {
+  CTraceList* const t = g_pDebugDlg;
+  if (!t) return;
+  if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
+    r->AddLiteral(text);
+  else
+    t->AddLine(text);
+}
+
+inline void TraceCell(int x, int y) {
+  CTraceList* const t = g_pDebugDlg;
+  if (!t) return;
+  if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
+    r->AddFormatted(FormatCellLine, x, y);
+  else
+    t->AddCellLine(x, y);
+}

@@ -44,13 +44,13 @@ int CBoard::CanConnect(int x1, int y1, int x2, int y2) {
 
   // Lines that leave A along its column: A is the left cell.
   order(x2 >= x1);
-  TraceLine("PathOne");
+  TraceFixedLine("PathOne");
   if (scan(0, 1)) return 1;
 
   // Lines that leave A along its row: A is the upper cell.
   order(y2 >= y1);
   ClearPath();
-  TraceLine("PathTwo");
+  TraceFixedLine("PathTwo");
   return scan(1, 0);
 }
 
@@ -80,10 +80,10 @@ int CBoard::TryTwoLegs(int sx, int sy, bool rowFirst) {
     TraceCell(p.x, p.y);
     if (cell == 0) return false;
     RewindPath();
-    TraceLine(why);
+    TraceFixedLine(why);  // a literal of the callers
     return true;
   };
-  TraceLine("Step1");
+  TraceFixedLine("Step1");
   for (int u = su;; ++u) {
     const CPoint p = at(u, sv);
     PushPath(p.x, p.y);
@@ -91,7 +91,7 @@ int CBoard::TryTwoLegs(int sx, int sy, bool rowFirst) {
     if (blocked(at(u + 1, sv), "Fail")) return 0;
   }
   if (sv != bv) {
-    TraceLine("Step2");
+    TraceFixedLine("Step2");
     const int f = bv > sv ? 1 : -1;
     for (int v = sv + f;; v += f) {
       const CPoint p = at(bu, v);

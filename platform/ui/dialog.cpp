@@ -382,6 +382,7 @@ class CListBuffer : public QObject {
   // trace line is a dozen chars; writing them out waits until they are shown.
   bool m_hidden;
   int m_shown;  // items in the widget
+  CListBox* m_box = nullptr;  // whose records wait for this list, if any
   std::unique_ptr<char[]> m_text;
   std::size_t m_used = 0, m_room = 0;
   int m_waiting = 0;
@@ -483,11 +484,16 @@ class CListBuffer : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o != m_list) return false;
     if (e->type() == QEvent::Show) {
+      if (m_box) {
+        m_box->TakeRecords();  // they join the waiting lines, hidden still
+        m_box->Records().SetKeeping(false);
+      }
       m_hidden = false;
       Flush();
     } else if (e->type() == QEvent::Hide) {
       m_hidden = true;
       m_shown = m_list->count();
+      if (m_box) m_box->Records().SetKeeping(true);
     }
     return false;
   }
@@ -543,16 +549,14 @@ void AdoptUnboundLines(CWnd* box, QWidget* w) {
   if (!to->m_hidden) to->Flush();
 }
 
-int CListBox::AddString(const char* text) {
-  const char* t = text ? text : "";
-  return AddString(t, std::strlen(t));
-}
+namespace {
 
-int CListBox::AddString(const char* text, std::size_t len) {
-  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Append(text, len);
-  auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
-  if (!l) return HasWindow() ? -1 : UnboundBuffer(this, true)->Append(text, len);
-  CListBuffer* buf = BufferOf(this, l);
+// What the box's calls do once its records are handed over.
+int AddStringNow(CListBox* box, const char* text, std::size_t len) {
+  if (CListBuffer* buf = HiddenBuffer(box)) return buf->Append(text, len);
+  auto* l = qobject_cast<QListWidget*>(box->GetSafeWidget());
+  if (!l) return box->HasWindow() ? -1 : UnboundBuffer(box, true)->Append(text, len);
+  CListBuffer* buf = BufferOf(box, l);
   if (!l->isVisible()) {
     buf->m_hidden = true;
     buf->m_shown = l->count();
@@ -564,18 +568,74 @@ int CListBox::AddString(const char* text, std::size_t len) {
   return l->row(item);
 }
 
+int AddFormattedNow(CListBox* box, CListBox::LineFormat format, int a, int b) {
+  if (CListBuffer* buf = HiddenBuffer(box)) return buf->AppendLater({format, a, b});
+  char line[CListBox::kFormattedCap];
+  return AddStringNow(box, line, std::size_t(format(line, a, b)));
+}
+
+void ResetNow(CListBox* box) {
+  if (CListBuffer* buf = HiddenBuffer(box)) return buf->Clear();
+  if (auto* l = qobject_cast<QListWidget*>(box->GetSafeWidget())) BufferOf(box, l)->Clear();
+}
+
+// Lines may go to the records while they would wait in a hidden list anyway.
+void KeepWhileHidden(CListBox* box) {
+  CListBuffer* buf = HiddenBuffer(box);
+  if (buf) buf->m_box = box;
+  box->Records().SetKeeping(buf != nullptr);
+}
+
+}  // namespace
+
+CListBox::~CListBox() {
+  auto* buf = static_cast<CListBuffer*>(GetImpl()->listBuffer.data());
+  if (buf && buf->m_box == this) buf->m_box = nullptr;
+}
+
+void CListBox::TakeRecords() const {
+  if (!m_records.Pending()) return;
+  auto* box = const_cast<CListBox*>(this);
+  m_records.SetKeeping(false);
+  if (m_records.WasReset()) ResetNow(box);
+  for (int i = 0; i < m_records.Count(); ++i)
+    if (m_records.IsFormatted(i)) {
+      AddFormattedNow(box, m_records.Format(i), m_records.A(i), m_records.B(i));
+    } else {
+      const std::string text = m_records.Text(i);
+      AddStringNow(box, text.data(), text.size());
+    }
+  m_records.Clear();
+  KeepWhileHidden(box);
+}
+
+int CListBox::AddString(const char* text) {
+  const char* t = text ? text : "";
+  return AddString(t, std::strlen(t));
+}
+
+int CListBox::AddString(const char* text, std::size_t len) {
+  TakeRecords();
+  const int index = AddStringNow(this, text, len);
+  KeepWhileHidden(this);
+  return index;
+}
+
 int CListBox::AddFormatted(LineFormat format, int a, int b) {
-  if (CListBuffer* buf = HiddenBuffer(this)) return buf->AppendLater({format, a, b});
-  char line[kFormattedCap];
-  return AddString(line, std::size_t(format(line, a, b)));
+  TakeRecords();
+  const int index = AddFormattedNow(this, format, a, b);
+  KeepWhileHidden(this);
+  return index;
 }
 
 void CListBox::ResetContent() {
-  if (CListBuffer* buf = HiddenBuffer(this)) return buf->Clear();
-  if (auto* l = qobject_cast<QListWidget*>(GetSafeWidget())) BufferOf(this, l)->Clear();
+  TakeRecords();
+  ResetNow(this);
+  KeepWhileHidden(this);
 }
 
 int CListBox::GetCount() const {
+  TakeRecords();
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (!l) {
     const CListBuffer* unbound = HasWindow() ? nullptr : UnboundBuffer(this, false);
@@ -585,6 +645,7 @@ int CListBox::GetCount() const {
 }
 
 std::string CListBox::GetText(int index) const {
+  TakeRecords();
   auto* l = qobject_cast<QListWidget*>(GetSafeWidget());
   if (index < 0) return {};
   if (!l) {

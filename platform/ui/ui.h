@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/raster/raster.h"
+#include "platform/base/line_records.h"
 #include "platform/base/templates.h"
 
 class QWidget;
@@ -331,12 +332,22 @@ class CListBox : public CWnd {
   // Appends the line format(line, a, b) writes (its length returned, at most
   // kFormattedCap chars with the NUL). A hidden list keeps the call and makes
   // the line only when it is shown or read.
-  static constexpr int kFormattedCap = 32;
-  using LineFormat = int (*)(char* line, int a, int b);
+  static constexpr int kFormattedCap = CLineRecords::kFormattedCap;
+  using LineFormat = CLineRecords::LineFormat;
   int AddFormatted(LineFormat format, int a, int b);
   void ResetContent();
   int GetCount() const;
   std::string GetText(int index) const;
+
+  ~CListBox() override;
+  // While the list is hidden (Keeping()), lines and resets may go here with no
+  // call at all; any other use of the box, or showing it, hands them over first.
+  CLineRecords& Records() { return m_records; }
+  // Hands over what the records hold, in order.
+  void TakeRecords() const;
+
+ private:
+  mutable CLineRecords m_records;
 };
 
 class CComboBox : public CWnd {

@@ -1,6 +1,6 @@
 #include "rules/ui/DebugDlg.h"
 
-CDebugDlg::CDebugDlg(CWnd* pParent) : CDialog(IDD_DEBUG, pParent) {}
+CDebugDlg::CDebugDlg(CWnd* pParent) : CDialog(IDD_DEBUG, pParent) { m_pRecords = &m_lbTrace.Records(); }
 
 void CDebugDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);

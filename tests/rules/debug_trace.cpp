@@ -7,6 +7,8 @@
 #include "rules/ui/DebugDlg.h"
 #include "rules/board.h"
 
+#include <QListWidget>
+
 namespace {
 
 class DebugWindowTest : public ::testing::Test {
@@ -83,6 +85,50 @@ TEST_F(DebugWindowTest, FailedSearchEndsWithFailOrExit) {
     EXPECT_TRUE(lines.back() == "Fail" || lines.back() == "Exit") << c.what << ": " << lines.back();
     for (const std::string& l : lines) EXPECT_EQ(l.find("ToGo"), std::string::npos) << c.what;
   }
+}
+
+// While the window is hidden the search's lines wait as records; read or
+// shown, they are the lines the calls would have made, and a reset among
+// them takes the rows shown before.
+TEST_F(DebugWindowTest, LinesKeptWhileHiddenReadAndShowAsTheCallsMakeThem) {
+  CBoard b;
+  for (int y = 0; y < 6; ++y) b.SetCell(5, y, 0, 255);
+  b.SetCell(2, 2, 0, 7);
+  b.SetCell(9, 3, 0, 7);
+  struct : CTraceList {
+    std::vector<std::string> lines;
+    void ResetLines() override { lines.clear(); }
+    void AddLine(const char* text) override { lines.push_back(text); }
+  } calls;
+  g_pDebugDlg = &calls;
+  ASSERT_EQ(b.CanConnect(2, 2, 9, 3), 0);
+  TraceLine("a line longer than the record");
+  TraceLine("sixteen chars ok");
+  ASSERT_GT(calls.lines.size(), 10u);
+
+  dbg.ShowWindow(SW_SHOW);
+  dbg.AddLine("shown before");
+  dbg.ShowWindow(SW_HIDE);
+  g_pDebugDlg = &dbg;
+  auto search = [&] {
+    ASSERT_EQ(b.CanConnect(2, 2, 9, 3), 0);
+    TraceLine("a line longer than the record");
+    TraceLine("sixteen chars ok");
+  };
+  search();
+  EXPECT_EQ(dbg.m_lbTrace.Records().Count(), int(calls.lines.size())) << "kept as records, no call";
+  EXPECT_EQ(Lines(), calls.lines);
+  search();
+  dbg.ShowWindow(SW_SHOW);
+  auto* list = qobject_cast<QListWidget*>(dbg.m_lbTrace.GetSafeWidget());
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> shown;
+  for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+  EXPECT_EQ(shown, calls.lines);
+  // Shown, the lines go straight into the list.
+  TraceLine("Step1");
+  EXPECT_EQ(list->count(), int(calls.lines.size()) + 1);
+  EXPECT_EQ(dbg.m_lbTrace.Records().Count(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/level_text.h"
@@ -182,6 +183,44 @@ TEST(LevelCheck, DealsCountClearedOnlyWhenTheLevelCanComplete) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
+// One queue over the whole set: every level's figures as measured alone, and
+// the progress level by level in order, each level's count rising to the end.
+TEST(LevelCheck, OneQueueOverTheSetGivesEachLevelsOwnFigures) {
+  ScratchDir dir("levelcheck");
+  dir.Write("1.lvl", LevelText(120, 2, 3, 3, {"oooooooooooo", "oooooooooooo", "oooooooooooo"},
+                               {"", ".oooooooooo", ".oooooooooo"}, {"", "", "..oooooo"}));
+  dir.Write("2.lvl", LevelText(120, kRow, {"", "", "", "", "", "oooo"}));
+  std::filesystem::create_directory(dir.File("3.lvl"));  // unreadable: never dealt
+  dir.Write("4.lvl", LevelText(120, {"o#", "#", "", "", "", ".....o"}));
+  levelcheck::SetReport set = levelcheck::ReadLevelSet(dir.Dir());
+  ASSERT_EQ(set.levels.size(), 4u);
+  ASSERT_FALSE(set.levels[2].read);
+  levelcheck::CDealer alone;
+  std::vector<levelcheck::DealFigures> expected;
+  for (const auto& l : set.levels)
+    expected.push_back(l.read ? alone.Measure(l, 25, 9, CSolver::kDefaultBound) : levelcheck::DealFigures{});
+
+  levelcheck::CDealer four(4);
+  std::vector<std::pair<int, int>> calls;
+  four.MeasureAll(set, 25, 9, CSolver::kDefaultBound,
+                  [&](const levelcheck::LevelReport& l, int d) { calls.emplace_back(l.number, d); });
+  for (std::size_t i = 0; i < set.levels.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& got = set.levels[i].deals;
+    EXPECT_EQ(got.deals, set.levels[i].read ? 25 : 0);
+    EXPECT_EQ(got.cleared, expected[i].cleared);
+    EXPECT_EQ(got.stuck, expected[i].stuck);
+    EXPECT_EQ(got.undecided, expected[i].undecided);
+    EXPECT_EQ(got.states, expected[i].states);
+    EXPECT_EQ(got.moves, expected[i].moves);
+  }
+  EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end())) << "levels in order, counts rising";
+  std::vector<std::pair<int, int>> ends;
+  for (const auto& c : calls)
+    if (c.second == 25) ends.push_back(c);
+  EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{1, 25}, {2, 25}, {4, 25}}));
+}
+
 TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
   ScratchDir good("levelcheck");
   good.Write("1.lvl", LevelText(120, kRow));
@@ -193,8 +232,14 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
   EXPECT_NE(r.out.find("cleared 7 of 7 deals (100.0%)"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("level 2: 7 of 7 deals"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("warning:"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("2 levels, 0 warning(s), fewest deals cleared: level 1 (100.0%)\n"), std::string::npos)
+  EXPECT_NE(r.out.find("undecided: 0 of 14 deals (0.00%)\n2 levels, 0 warning(s), fewest deals cleared: level 1 "
+                       "(100.0%)\n"),
+            std::string::npos)
       << r.out;
+  // With no positions to search, only the deals cleared without a choice
+  // are decided, and the share says so.
+  r = RunChecker(good, good.Dir() + " --deals 7 --seed 3 --bound 0");
+  EXPECT_NE(r.out.find("undecided: 4 of 14 deals (28.57%)\n"), std::string::npos) << r.out;
 
   ScratchDir bad("levelcheck");
   bad.Write("1.lvl", LevelText(120, kRow));

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <thread>
+
+#include "tools/levelcheck/queue.h"
 
 #include "rules/level_verdict.h"
 
@@ -203,57 +203,12 @@ CDealer::~CDealer() = default;
 
 DealFigures CDealer::Measure(const LevelReport& level, int deals, unsigned seed, long bound,
                              const std::function<void(int)>& progress) {
-  struct Deal {
-    unsigned char layers[3][kCells];
-    int toGo, stones;
-    SolveResult result;
-  };
-  // All deals first, on this thread: the generator is the game's one.
-  std::vector<Deal> dealt(std::size_t(std::max(deals, 0)));
-  std::srand(seed);
-  for (Deal& d : dealt) {
-    // The deal uses up its templates: each deal starts from the level as read.
-    m_board.m_level = level.level;
-    m_board.CopyLevelProps();
-    d.toGo = m_board.Deal();
-    std::memcpy(d.layers, m_board.m_pLayer, sizeof d.layers);
-    d.stones = 0;
-    for (const auto& layer : d.layers)
-      for (unsigned char c : layer) d.stones += c != 0 && c != geo::kWallCode;
-  }
-
-  std::atomic<std::size_t> next{0};
-  std::mutex done;
-  int finished = 0;
-  auto work = [&](CSolver& solver) {
-    for (std::size_t i; (i = next++) < dealt.size();) {
-      dealt[i].result = solver.Solve(dealt[i].layers, bound);
-      const std::lock_guard<std::mutex> lock(done);
-      ++finished;
-      if (progress) progress(finished);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t t = 1; t < m_solvers.size() && t < dealt.size(); ++t)
-    threads.emplace_back(work, std::ref(*m_solvers[t]));
-  work(*m_solvers[0]);
-  for (std::thread& t : threads) t.join();
-
-  DealFigures f;
-  for (const Deal& d : dealt) {
-    ++f.deals;
-    f.states += d.result.states;
-    // Only a deal that holds every stone it counts can bring the count to 0.
-    if (d.result.outcome == SolveOutcome::kCleared && d.stones == d.toGo && d.toGo > 0) {
-      ++f.cleared;
-      f.moves += long(d.result.moves.size());
-    } else if (d.result.outcome == SolveOutcome::kUndecided) {
-      ++f.undecided;
-    } else {
-      ++f.stuck;
-    }
-  }
-  return f;
+  std::vector<std::vector<Dealt>> batches;
+  batches.push_back(DealLevel(m_board, level.level, deals, seed));
+  SolveAll(m_solvers, batches, bound, [&](std::size_t, int d) {
+    if (progress) progress(d);
+  });
+  return Tally(batches[0]);
 }
 
 void Print(std::ostream& out, const SetReport& set, bool dealt) {
@@ -298,6 +253,7 @@ void Print(std::ostream& out, const SetReport& set, bool dealt) {
         (!lowest || double(d.cleared) / d.deals < double(lowest->deals.cleared) / lowest->deals.deals))
       lowest = &r;
   }
+  PrintUndecidedShare(out, set, dealt);
   out << set.levels.size() << " levels, " << warnings << " warning(s)";
   if (lowest) {
     char share[32];

@@ -66,6 +66,11 @@ class CDealer {
   // d counting up from 1, one call at a time.
   DealFigures Measure(const LevelReport& level, int deals, unsigned seed, long bound,
                       const std::function<void(int)>& progress = {});
+  // Every readable level of the set dealt and solved from one queue, with
+  // the figures Measure gives each. progress(level, d) says d deals of that
+  // level are done, the levels in their order, one call at a time.
+  void MeasureAll(SetReport& set, int deals, unsigned seed, long bound,
+                  const std::function<void(const LevelReport&, int)>& progress = {});
 
  private:
   CBoard m_board;

@@ -80,22 +80,18 @@ int main(int argc, char** argv) {
   if (deals > 0) {
     levelcheck::CDealer dealer(int(std::min(jobs, 64L)));
     const bool tty = isatty(2);
-    for (levelcheck::LevelReport& level : set.levels) {
-      if (!level.read) continue;
-      // On a terminal every deal; else a line a second and the last, so a
-      // log shows a long level moving.
-      auto last = std::chrono::steady_clock::now();
-      auto progress = [&](int d) {
-        const auto now = std::chrono::steady_clock::now();
-        if (tty || d == int(deals) || now - last >= std::chrono::seconds(1)) {
-          last = now;
-          std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
-                       tty ? "\033[K" : "\n");
-          std::fflush(stderr);
-        }
-      };
-      level.deals = dealer.Measure(level, int(deals), unsigned(seed), bound, progress);
-    }
+    // On a terminal every deal; else a line a second and each level's last, so a
+    // log shows a long level moving.
+    auto last = std::chrono::steady_clock::now();
+    dealer.MeasureAll(set, int(deals), unsigned(seed), bound, [&](const levelcheck::LevelReport& level, int d) {
+      const auto now = std::chrono::steady_clock::now();
+      if (tty || d == int(deals) || now - last >= std::chrono::seconds(1)) {
+        last = now;
+        std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
+                     tty ? "\033[K" : "\n");
+        std::fflush(stderr);
+      }
+    });
     if (tty) std::fputs("\r\033[K", stderr);
   }
   levelcheck::Print(std::cout, set, deals > 0);

@@ -1,0 +1,116 @@
+#include "tools/levelcheck/queue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+namespace levelcheck {
+
+std::vector<Dealt> DealLevel(CBoard& board, const CLevel& level, int deals, unsigned seed) {
+  std::vector<Dealt> dealt(std::size_t(std::max(deals, 0)));
+  std::srand(seed);
+  for (Dealt& d : dealt) {
+    // The deal uses up its templates: each deal starts from the level as read.
+    board.m_level = level;
+    board.CopyLevelProps();
+    d.toGo = board.Deal();
+    std::memcpy(d.layers, board.m_pLayer, sizeof d.layers);
+    for (const auto& layer : d.layers)
+      for (unsigned char c : layer) d.stones += c != 0 && c != geo::kWallCode;
+  }
+  return dealt;
+}
+
+DealFigures Tally(const std::vector<Dealt>& deals) {
+  DealFigures f;
+  for (const Dealt& d : deals) {
+    ++f.deals;
+    f.states += d.result.states;
+    // Only a deal that holds every stone it counts can bring the count to 0.
+    if (d.result.outcome == SolveOutcome::kCleared && d.stones == d.toGo && d.toGo > 0) {
+      ++f.cleared;
+      f.moves += long(d.result.moves.size());
+    } else if (d.result.outcome == SolveOutcome::kUndecided) {
+      ++f.undecided;
+    } else {
+      ++f.stuck;
+    }
+  }
+  return f;
+}
+
+void SolveAll(const std::vector<std::unique_ptr<CSolver>>& solvers, std::vector<std::vector<Dealt>>& batches,
+              long bound, const std::function<void(std::size_t, int)>& done) {
+  struct Job {
+    std::size_t batch;
+    Dealt* deal;
+  };
+  std::vector<Job> jobs;
+  for (std::size_t b = 0; b < batches.size(); ++b)
+    for (Dealt& d : batches[b]) jobs.push_back({b, &d});
+  // The fullest boards first: their deals take longest, and one of them
+  // started last would leave the other solvers idle at the end.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.deal->stones > b.deal->stones; });
+
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::vector<int> finished(batches.size());
+  auto work = [&](CSolver& solver) {
+    for (std::size_t i; (i = next++) < jobs.size();) {
+      jobs[i].deal->result = solver.Solve(jobs[i].deal->layers, bound);
+      const std::lock_guard<std::mutex> hold(lock);
+      const int n = ++finished[jobs[i].batch];
+      if (done) done(jobs[i].batch, n);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < solvers.size() && t < jobs.size(); ++t) threads.emplace_back(work, std::ref(*solvers[t]));
+  work(*solvers.at(0));
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace levelcheck
+
+namespace levelcheck {
+
+void PrintUndecidedShare(std::ostream& out, const SetReport& set, bool dealt) {
+  long deals = 0, undecided = 0;
+  for (const LevelReport& r : set.levels) {
+    deals += r.deals.deals;
+    undecided += r.deals.undecided;
+  }
+  if (!dealt || deals == 0) return;
+  char share[32];
+  std::snprintf(share, sizeof share, "%.2f%%", 100.0 * double(undecided) / double(deals));
+  out << "undecided: " << undecided << " of " << deals << " deals (" << share << ")\n";
+}
+
+void CDealer::MeasureAll(SetReport& set, int deals, unsigned seed, long bound,
+                         const std::function<void(const LevelReport&, int)>& progress) {
+  std::vector<LevelReport*> levels;
+  std::vector<std::vector<Dealt>> batches;
+  for (LevelReport& r : set.levels) {
+    if (!r.read) continue;
+    levels.push_back(&r);
+    batches.push_back(DealLevel(m_board, r.level, deals, seed));
+  }
+  // The progress shown is the first level not yet done: a level done ahead
+  // of it is told once it is reached, so the levels come in order.
+  std::vector<int> finished(levels.size());
+  std::size_t first = 0;
+  SolveAll(m_solvers, batches, bound, [&](std::size_t b, int d) {
+    finished[b] = d;
+    if (!progress || b != first) return;
+    if (d < deals) return progress(*levels[b], d);
+    for (; first < levels.size() && finished[first] == deals; ++first) progress(*levels[first], deals);
+    if (first < levels.size() && finished[first] > 0) progress(*levels[first], finished[first]);
+  });
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i]->deals = Tally(batches[i]);
+}
+
+}  // namespace levelcheck
