@@ -15,21 +15,9 @@ program=$(realpath "$1")
 game=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in weston weston-screenshooter Xvfb xdotool import convert identify python3 pulseaudio pactl; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --tests installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-weston-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../common/helpers.sh"
+need_tools weston weston-screenshooter Xvfb xdotool import convert identify python3 pulseaudio pactl
+make_work weston
 
 fail() {
   echo "FAIL: $*"
@@ -37,21 +25,12 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/run" "$work/home" "$work/shots"
-chmod 700 "$work/run"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$work/shots"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 cp -a "$game" "$work/game"
 
-# A sound server of its own with a null sink, as the exit test has.
-export PULSE_SERVER=unix:$work/pulse.sock
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-null-sink sink_name=tessik_null" \
-  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
-  </dev/null >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || fail "the sound server did not start"
+# A sound server of its own with a null sink (and the runtime folder and home the rest uses).
+start_sound_server || fail "the sound server did not start"
 
 # Every run reads one frozen time of day, so all deal the same stones however
 # slowly they start; the monotonic clock the timers use stays true. The library is loaded into
