@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/font5x7.h"
+
 namespace artgen {
 
 using Color = std::uint32_t;  // 0x00RRGGBB
@@ -48,8 +50,8 @@ void FillDisc(Image& img, double cx, double cy, double r, Color c);
 void FillRing(Image& img, double cx, double cy, double r0, double r1, Color c);
 
 // The built-in 5 x 7 font: upper-case letters, digits and a little punctuation.
-constexpr int kGlyphW = 5;
-constexpr int kGlyphH = 7;
+constexpr int kGlyphW = font5x7::kGlyphW;
+constexpr int kGlyphH = font5x7::kGlyphH;
 // Advance of one character at the given scale and letter spacing.
 int TextWidth(std::string_view text, int scale = 1, int spacing = 1, bool bold = false);
 // Draws text with its top-left at (x, y); bold doubles each stroke one pixel right.
