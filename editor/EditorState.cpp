@@ -33,7 +33,7 @@ CLevelEditor::CLayout CLevelEditor::CurrentLayout() const {
   // As a level file keeps it: a dealt stone is a slot like a painted one.
   CLayout l;
   const Cells c = CurrentCells();
-  for (std::size_t i = 0; i < c.size(); ++i) l.cells[i] = c[i] == 255 ? 2 : c[i] != 0 ? 1 : 0;
+  for (std::size_t i = 0; i < c.size(); ++i) l.cells[i] = geo::GridCode(c[i]);
   for (int i = 0; i < 3; ++i) l.difficulty[i] = m_rBoard.m_nDifficulty[i];
   l.time = m_rBoard.m_nLevelTime;
   return l;

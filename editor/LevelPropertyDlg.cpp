@@ -102,7 +102,7 @@ void CLevelPropertyDlg::ShowDealFigures() {
   for (int k = 0; k < 3; ++k) {
     for (int i = 0; i < 96; ++i) {
       const unsigned char c = m_pBoard->m_pLayer[k][i];
-      lv.m_cells[k][i] = c == 255 ? 2 : c != 0 ? 1 : 0;
+      lv.m_cells[k][i] = geo::GridCode(c);
     }
     lv.m_nDifficulty[k] = m_pBoard->m_nDifficulty[k];
   }

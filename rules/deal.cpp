@@ -47,11 +47,11 @@ void CBoard::SplitStones(int difficulty, int n, int& pairs, int& quads) const {
 }
 
 int CBoard::DealLayer(int n, unsigned char* layer, unsigned char* tmpl, int difficulty) {
-  for (int i = 0; i < m_nCells; ++i) layer[i] = 0;
+  for (int i = 0; i < m_nCells; ++i) layer[i] = geo::kNoStone;
   for (int i = 0; i < m_nCells; ++i) {
-    if (tmpl[i] == 2) {
-      tmpl[i] = 0;
-      layer[i] = 255;
+    if (tmpl[i] == geo::kGridWall) {
+      tmpl[i] = geo::kGridEmpty;
+      layer[i] = geo::kWallCode;
       --n;
     }
   }
@@ -78,7 +78,7 @@ int CBoard::PickSlot(const unsigned char* tmpl) {
   // Draw only when a slot exists, so the random sequence is that of a plain
   // draw-until-found, and a search for a missing slot cannot spin forever.
   bool any = false;
-  for (int i = 0; i < m_nCells && !any; ++i) any = tmpl[i] == 1;
+  for (int i = 0; i < m_nCells && !any; ++i) any = tmpl[i] == geo::kGridSlot;
   if (!any) return -1;
   int i;
   do {

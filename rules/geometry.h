@@ -36,6 +36,30 @@ constexpr int kStoneSheetX = 4;
 constexpr int kStoneSheetY[kLayers] = {183, 93, 3};
 // The cell code of a wall, and the column its three pictures stand in.
 constexpr int kWallCode = 255;
+// A board cell without a stone; stones are their kinds, 1 and up.
+constexpr unsigned kNoStone = 0;
+// The codes of a level file's grid: nothing, a stone's slot, a wall.
+constexpr unsigned kGridEmpty = 0, kGridSlot = 1, kGridWall = 2;
+
+// A board cell's code as a level file's grid keeps it: a dealt stone is a slot.
+constexpr unsigned char GridCode(unsigned board) {
+  return board == unsigned(kWallCode) ? kGridWall : board != kNoStone ? kGridSlot : kGridEmpty;
+}
+
+// The layers below `upper` in one cell whose stone lies under a wall on
+// `upper`, as bits 1 << layer (none when `upper` holds no wall): such a stone
+// never comes to the top. at(layer) is the cell's code there, a grid's codes
+// when `grid`, else the board's.
+template <class At>
+constexpr unsigned BuriedUnder(int upper, At at, bool grid) {
+  if (at(upper) != (grid ? kGridWall : unsigned(kWallCode))) return 0;
+  unsigned bits = 0;
+  for (int layer = 0; layer < upper; ++layer) {
+    const unsigned c = at(layer);
+    if (grid ? c == kGridSlot : c != kNoStone && c != unsigned(kWallCode)) bits |= 1u << layer;
+  }
+  return bits;
+}
 constexpr int kWallSheetX = 459;
 constexpr int kWallSheetY[kLayers] = {227, 137, 47};
 // The sheet slot of this kind is taken by the wall pictures' column.

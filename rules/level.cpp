@@ -5,6 +5,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/safe_file.h"
+#include "rules/geometry.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ void CLevel::WriteGrid(std::FILE* f, const unsigned char* map) {
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 16; ++x) {
       const unsigned char c = map[x + 16 * y];
-      std::fputs(c == 255 ? "2" : c == 0 ? "0" : "1", f);
+      // A wall, nothing, or a stone's slot whatever its kind.
+      std::fputs(c == geo::kWallCode ? "2" : c == geo::kNoStone ? "0" : "1", f);
       std::fputs(x < 15 ? ", " : "\n", f);
     }
   }

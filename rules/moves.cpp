@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kCells = geo::kCols * geo::kRows;
 
-bool IsStone(unsigned code) { return code != 0 && code != geo::kWallCode && code != CBoard::kOffBoard; }
+bool IsStone(unsigned code) { return code != geo::kNoStone && code != geo::kWallCode && code != CBoard::kOffBoard; }
 
 // The search writes the path record, the blocking map and the trace list;
 // a look for a move must leave what the player sees as it was.

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kCells = geo::kCols * geo::kRows;
 
-bool IsStone(unsigned code) { return code != 0 && code != geo::kWallCode; }
+bool IsStone(unsigned code) { return code != geo::kNoStone && code != geo::kWallCode; }
 
 // A position: the top layer of every cell, two bits each.
 struct Key {
@@ -192,14 +192,9 @@ bool CSolver::Search::Hopeless() const {
   for (int k : kinds)
     if (remaining[k] % 2 != 0) return true;
   // A stone under a wall never comes to the top.
-  for (int i = 0; i < kCells; ++i) {
-    bool wallAbove = false;
-    for (int layer = 2; layer >= 0; --layer) {
-      const unsigned c = board.m_pLayer[layer][i];
-      if (c == geo::kWallCode) wallAbove = true;
-      if (IsStone(c) && wallAbove) return true;
-    }
-  }
+  for (int i = 0; i < kCells; ++i)
+    for (int upper = 1; upper < geo::kLayers; ++upper)
+      if (geo::BuriedUnder(upper, [&](int layer) { return unsigned(board.m_pLayer[layer][i]); }, false)) return true;
   return false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "tools/levelcheck/queue.h"
 
+#include "rules/geometry.h"
 #include "rules/level_verdict.h"
 
 namespace levelcheck {
@@ -58,9 +59,9 @@ void CheckLevel(const CBoard& board, LevelReport& r) {
     const unsigned char* t = lv.m_cells[k];
     int occupied = 0, firstOther = -1;
     for (int i = 0; i < kCells; ++i) {
-      if (t[i] != 0) ++occupied;
-      if (t[i] == 2) ++f.walls;
-      if (t[i] > 2) {
+      if (t[i] != geo::kGridEmpty) ++occupied;
+      if (t[i] == geo::kGridWall) ++f.walls;
+      if (t[i] > geo::kGridWall) {
         ++f.otherCodes;
         if (firstOther < 0) firstOther = i;
       }
@@ -99,10 +100,10 @@ void CheckLevel(const CBoard& board, LevelReport& r) {
   // A slot under a wall holds a stone that can never come to the top.
   for (int i = 0; i < kCells; ++i)
     for (int upper = 1; upper < 3; ++upper) {
-      if (lv.m_cells[upper][i] != 2) continue;
+      const unsigned buried = geo::BuriedUnder(upper, [&](int layer) { return unsigned(lv.m_cells[layer][i]); }, true);
       std::string under;
       for (int lower = 0; lower < upper; ++lower)
-        if (lv.m_cells[lower][i] == 1) under += std::string(under.empty() ? "" : " and ") + kLayerNames[lower];
+        if (buried & (1u << lower)) under += std::string(under.empty() ? "" : " and ") + kLayerNames[lower];
       if (!under.empty())
         r.warnings.push_back(Text("wall on ", kLayerNames[upper], " at ", Cell(i), " above a slot on ", under,
                                   ": that stone can never be taken"));
