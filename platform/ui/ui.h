@@ -55,11 +55,11 @@ constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 // Message box.
 constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_YESNOCANCEL = 0x0003;  // shown as Save, Discard and Cancel
 constexpr UINT MB_YESNO = 0x0004;  // answers IDYES or IDNO
 // OnSize types.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
-constexpr UINT MB_YESNOCANCEL = 0x0003;  // shown as Save, Discard and Cancel
 // Combo box notification.
 constexpr UINT CBN_SELCHANGE = 1;
 // List view.
