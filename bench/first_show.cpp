@@ -13,7 +13,6 @@
 
 #include "platform/ui/ui.h"
 #include "rules/seams.h"
-#include "scores/ui/HighScoreDlg.h"
 #include "shell/GameApp.h"
 #include "shell/MainDlg.h"
 
@@ -40,7 +39,9 @@ int main(int argc, char** argv) {
   CALLGRIND_ZERO_STATS;
   CALLGRIND_TOGGLE_COLLECT;
   dlg.OnTimer(kClockTimer);
-  QWidget* scores = dlg.m_pHighScoreDlg->GetSafeWidget();
+  QWidget* scores = nullptr;  // the window the tick showed
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("High Score")) scores = w;
   const bool shown = scores && QTest::qWaitForWindowExposed(scores);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
