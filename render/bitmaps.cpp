@@ -165,9 +165,9 @@ static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal, bool pa
 }
 
 int CBoard::LoadBitmaps() {
-  // The background is only ever copied from: it keeps the file's three bytes a
-  // pixel, a quarter less memory, and is widened as it is copied.
-  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack, true);
+  // The background is copied into the back buffer on every rebuild: it is kept
+  // in the buffer's own four bytes a pixel, so that the copy is a plain one.
+  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack);
   LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
   m_shown.Forget();  // new pictures: the back buffer shows the old ones

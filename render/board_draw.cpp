@@ -72,7 +72,25 @@ Cover Covers(const CBoard& b) {
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
+  if (m_bmBack.Width() < kBackW || m_bmBack.Height() < kBackH) {
+    DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
+  } else {
+    // A cell that a stone's picture covers whole gets that copy later: the
+    // background is left out there, the same pixels for less copying.
+    const Cover cover = Covers(*this);
+    auto band = [&](int x, int y, int w, int h) { DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y); };
+    band(0, 0, m_bmBack.Width(), kBoardY);
+    for (int row = 0; row < kRows; ++row) {
+      int from = 0;  // where the run of background on this row starts
+      for (int col = 0; col <= kCols; ++col) {
+        if (col < kCols && cover.top[row][col] < 0) continue;
+        const int to = col < kCols ? CellX(col) : m_bmBack.Width();
+        if (to > from) band(from, CellY(row), to - from, kCellH);
+        from = CellX(col) + kCellW;
+      }
+    }
+    band(0, CellY(kRows), m_bmBack.Width(), m_bmBack.Height() - CellY(kRows));
+  }
   DrawLayers(dc);
   // The back buffer now shows the board as it stands, without path marks.
   m_shown.DrawnWhole(*this);

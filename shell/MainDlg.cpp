@@ -71,6 +71,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
   m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
+  m_pHighScoreDlg->PrepareAfterFirstPaint();  // a game's first tick may show it
 
   m_board.LoadBitmaps();
   m_board.NextLevel();

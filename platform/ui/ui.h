@@ -269,6 +269,9 @@ class CWnd {
   int GetWindowMovesStarted() const;
   // Closes the window for good; the object stays.
   void DestroyWindow();
+  // A hidden window is built and readied (styles, layout, fonts) in the idle
+  // time after the program's first paint, so that its first show is quick.
+  void PrepareAfterFirstPaint();
 
   // The pixel surface of a window that paints itself (client size).
   CBitmap* GetSurface();

@@ -174,3 +174,7 @@ bool CallModalHook(CModalRun& run, int* answer);
 bool HasModalHook();
 // The widget that owns windows made without a parent.
 QWidget* MainWindowWidget(const CWnd* except);
+
+// The windows waiting for the idle time after the first paint (prepare.cpp).
+void RunPreparesAfterFirstPaint();
+void ForgetPrepare(CWnd* wnd);

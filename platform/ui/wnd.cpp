@@ -254,6 +254,7 @@ void CWindowWidget::paintEvent(QPaintEvent* e) {
   if (!soundQueued) {
     soundQueued = true;
     QMetaObject::invokeMethod(qApp, [] { LoadSoundBackend(); }, Qt::QueuedConnection);
+    RunPreparesAfterFirstPaint();
   }
   if (!m_pWnd) return QDialog::paintEvent(e);
   CWnd::Impl* d = m_pWnd->GetImpl();
@@ -407,7 +408,10 @@ void CWindowWidget::closeEvent(QCloseEvent* e) {
 
 CWnd::CWnd() : m_pImpl(std::make_unique<Impl>(this)) {}
 
-CWnd::~CWnd() { DestroyWindow(); }
+CWnd::~CWnd() {
+  ForgetPrepare(this);
+  DestroyWindow();
+}
 
 void CWnd::OnPaint() {}
 BOOL CWnd::OnEraseBkgnd(CDC* pDC) {

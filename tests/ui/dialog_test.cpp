@@ -16,9 +16,11 @@
 #include <cstdio>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "res/resource.h"
 
 namespace {
@@ -305,6 +307,49 @@ TEST(ListControls, HiddenDialogIsBuiltOnFirstUseWithTheLinesItWasGiven) {
   dlg.ShowWindow(SW_HIDE);
   (void)dlg.GetSafeWidget();
   EXPECT_EQ(dlg.inits, 1) << "built once";
+}
+
+// A window readied for later is built in the idle time after a first paint,
+// hidden and polished, and its first show builds nothing more. One that goes
+// before that time comes is forgotten, not touched.
+void PaintOnce() {
+  CListsDlg painted(IDD_DEBUG);
+  ASSERT_TRUE(painted.Create(IDD_DEBUG));
+  painted.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(painted.GetSafeWidget()));
+  painted.GetSafeWidget()->repaint();
+}
+
+TEST(ListControls, WindowReadiedAfterFirstPaintIsBuiltInIdleTimeNotShown) {
+  CCountingListsDlg dlg(IDD_HIGHSCORE);
+  ASSERT_TRUE(dlg.Create(IDD_HIGHSCORE));
+  dlg.PrepareAfterFirstPaint();
+  EXPECT_EQ(dlg.inits, 0) << "not on the call";
+  PaintOnce();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dlg.inits, 1);
+  QWidget* w = dlg.GetImpl()->widget.data();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(w->testAttribute(Qt::WA_WState_Polished));
+  for (QWidget* child : w->findChildren<QWidget*>()) EXPECT_TRUE(child->testAttribute(Qt::WA_WState_Polished));
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(dlg.inits, 1);
+  EXPECT_EQ(dlg.GetSafeWidget(), w);
+  dlg.ShowWindow(SW_HIDE);
+
+  // Asked for once a paint has been: the next idle time, unless it is gone by then.
+  auto doomed = std::make_unique<CCountingListsDlg>(IDD_DEBUG);
+  CCountingListsDlg later(IDD_DEBUG);
+  ASSERT_TRUE(doomed->Create(IDD_DEBUG));
+  ASSERT_TRUE(later.Create(IDD_DEBUG));
+  doomed->PrepareAfterFirstPaint();
+  later.PrepareAfterFirstPaint();
+  EXPECT_EQ(later.inits, 0);
+  doomed.reset();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(later.inits, 1);
+  EXPECT_FALSE(later.IsWindowVisible());
 }
 
 TEST(ListControls, TraceListKeepsOrderUnsorted) {

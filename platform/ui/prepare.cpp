@@ -1,0 +1,68 @@
+// Hidden windows readied in the idle time after the program's first paint:
+// the first show of one (a game's first tick shows the high scores) then costs
+// no building, style polish, layout or font loading.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/ui_internal.h"
+
+namespace {
+
+std::vector<CWnd*>& Waiting() {
+  static std::vector<CWnd*> waiting;
+  return waiting;
+}
+bool g_bPainted = false;
+
+// What a first show would do before its first paint, without showing.
+void Ready(CWnd* wnd) {
+  QWidget* w = wnd->GetSafeWidget();  // built now, with its OnInitDialog
+  if (!w) return;
+  w->ensurePolished();
+  // The size hints measure the texts: the font database loads here.
+  for (QWidget* child : w->findChildren<QWidget*>()) {
+    child->ensurePolished();
+    (void)child->sizeHint();
+    // A first text shaped loads the shaper's tables for the font.
+    (void)QFontMetrics(child->font()).horizontalAdvance(QStringLiteral("Score 0123456789"));
+  }
+  if (QLayout* l = w->layout()) l->activate();
+  (void)QFontMetrics(w->font()).height();
+}
+
+// One queued call per window: no single long event.
+void Queue(CWnd* wnd) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [wnd] {
+        auto& waiting = Waiting();
+        auto it = std::find(waiting.begin(), waiting.end(), wnd);
+        if (it == waiting.end()) return;  // gone since
+        waiting.erase(it);
+        Ready(wnd);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void CWnd::PrepareAfterFirstPaint() {
+  if (!qApp || std::find(Waiting().begin(), Waiting().end(), this) != Waiting().end()) return;
+  Waiting().push_back(this);
+  if (g_bPainted) Queue(this);
+}
+
+void ForgetPrepare(CWnd* wnd) {
+  auto& waiting = Waiting();
+  waiting.erase(std::remove(waiting.begin(), waiting.end(), wnd), waiting.end());
+}
+
+void RunPreparesAfterFirstPaint() {
+  if (g_bPainted) return;
+  g_bPainted = true;
+  for (CWnd* wnd : Waiting()) Queue(wnd);
+}
