@@ -71,7 +71,6 @@ BOOL CMainDlg::OnInitDialog() {
   m_pHighScoreDlg = std::make_unique<CHighScoreDlg>();
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
   m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
-  m_pHighScoreDlg->PrepareAfterFirstPaint();  // a game's first tick may show it
 
   m_board.LoadBitmaps();
   m_board.NextLevel();
@@ -322,6 +321,9 @@ void CMainDlg::OnStartNewGame() {
   m_board.m_nPairs = 0;
   RefreshBoard(Band::Whole);
   CheckDeadBoard();
+  // A tick of this game may show the high scores: they are readied in the idle
+  // time now, not on that tick, and not at start, where they would only take memory.
+  m_pHighScoreDlg->PrepareAfterFirstPaint();
 }
 
 void CMainDlg::GameOver() {
