@@ -80,9 +80,15 @@ for phase in 0 1; do
 done
 cmp -s "$work/shots/x-start-0.png" "$work/shots/x-start-1.png" && fail "X: the strip does not blink"
 DISPLAY=$xdisplay xdotool mousemove --window "$wid" 5 4 click 1
-sleep 0.3
-DISPLAY=$xdisplay import -window root "$work/shots/x-root.png"
-convert "$work/shots/x-root.png" -crop "640x400+$X+$Y" +repage "$work/shots/x-play.png"
+# The game's picture once it has replaced the start screen (a loaded machine takes a while).
+for _ in $(seq 30); do
+  sleep 0.3
+  DISPLAY=$xdisplay import -window root "$work/shots/x-root.png"
+  convert "$work/shots/x-root.png" -crop "640x400+$X+$Y" +repage "$work/shots/x-play.png"
+  cmp -s <(convert "$work/shots/x-play.png" rgb:-) <(convert "$work/shots/x-start-0.png" rgb:-) && continue
+  cmp -s <(convert "$work/shots/x-play.png" rgb:-) <(convert "$work/shots/x-start-1.png" rgb:-) && continue
+  break
+done
 masked "$work/shots/x-play.png" "$work/shots/x-play-masked.png"
 timeout 10 env DISPLAY="$xdisplay" xdotool windowfocus --sync "$wid" >/dev/null 2>&1
 # Escape during the game asks first; Y says yes.
@@ -154,12 +160,16 @@ echo "start screen at $wx,$wy on the compositor's screen, as on X"
 
 # A game started by the test input: the same counters as on X.
 echo "press 5 4" >>"$input"
-sleep 0.3
-screenshot "$work/shots/wl-play.png" || fail "no screenshot from weston"
-convert "$work/shots/wl-play.png" -crop "640x400+$wx+$wy" +repage "$work/shots/wl-play-window.png"
-masked "$work/shots/wl-play-window.png" "$work/shots/wl-play-masked.png"
-cmp -s <(convert "$work/shots/x-play-masked.png" rgb:-) <(convert "$work/shots/wl-play-masked.png" rgb:-) ||
-  fail "Wayland: the started game does not show as on X"
+same=0
+for _ in $(seq 30); do
+  sleep 0.3
+  screenshot "$work/shots/wl-play.png" || fail "no screenshot from weston"
+  convert "$work/shots/wl-play.png" -crop "640x400+$wx+$wy" +repage "$work/shots/wl-play-window.png"
+  masked "$work/shots/wl-play-window.png" "$work/shots/wl-play-masked.png"
+  cmp -s <(convert "$work/shots/x-play-masked.png" rgb:-) <(convert "$work/shots/wl-play-masked.png" rgb:-) &&
+    { same=1; break; }
+done
+[ $same -eq 1 ] || fail "Wayland: the started game does not show as on X"
 cmp -s <(convert "$work/shots/x-play-masked.png" rgb:-) <(convert "$work/shots/x-start-0.png" rgb:-) &&
   fail "X: the press did not start a game"
 echo "the started game shows its counters as on X"
