@@ -831,6 +831,13 @@ TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
   AnswerProperties("80", 3, 3, 3);
   dlg.OnCommand(ID_SAVE_LEVEL);
   EXPECT_EQ(strip(), kept) << "saved: the mark is gone without a repaint";
+  // The set's folder named by a chooser's full path is still the set: the name alone.
+  AnswerProperties("80", 3, 3, 3);
+  m_chosen = (m_here / "Default" / "2.lvl").string();
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  EXPECT_STREQ(dlg.m_szLevelPath, m_chosen.c_str());
+  Pump();
+  EXPECT_EQ(strip(), kept);
 }
 
 // Another set switched to in edit mode is edited from its level 1, which is
