@@ -3,6 +3,7 @@
 // the layer a click would paint or take off.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "editor/LevelEditor.h"
 #include "rules/board.h"
@@ -66,9 +67,16 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
     // A file of the level set by its name; one elsewhere with its folder.
     const std::size_t dir = std::strlen(m_rBoard.m_szLevelDir);
     const char* name = m_szLevelPath;
+    const char* last = std::strrchr(m_szLevelPath, '/');
+    // A chooser names the set's own folder by its full path.
+    std::error_code ec;
+    const bool inSet = last && std::filesystem::equivalent(std::string(m_szLevelPath, last + 1),
+                                                           m_rBoard.m_szLevelDir, ec);
     if (std::strncmp(m_szLevelPath, m_rBoard.m_szLevelDir, dir) == 0 && !std::strchr(m_szLevelPath + dir, '/')) {
       name = m_szLevelPath + dir;
-    } else if (const char* slash = std::strrchr(m_szLevelPath, '/')) {
+    } else if (inSet) {
+      name = last + 1;
+    } else if (const char* slash = last) {
       // The folder's name and the file's.
       const char* before = slash;
       while (before > m_szLevelPath && before[-1] != '/') --before;

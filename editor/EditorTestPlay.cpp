@@ -44,6 +44,7 @@ void CLevelEditor::OnTestPlay() {
   b.m_nLevelCount = 0;
   m_rbPlaying = 1;
   m_rbAttract = 0;
+  OnTestPlaySwitched();
   RepaintWholeBoard();
 }
 
@@ -65,6 +66,7 @@ bool CLevelEditor::EndTestPlay(TestPlayEnd how) {
   b.ClearPath();
   b.m_bEditMode = 1;
   RestoreCells(keep->cells);
+  OnTestPlaySwitched();
   if (text[0]) AfxMessageBox(text);
   return true;
 }

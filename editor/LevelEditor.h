@@ -79,6 +79,8 @@ class CLevelEditor {
   ~CLevelEditor();
   CLevelEditor(const CLevelEditor&) = delete;
   CLevelEditor& operator=(const CLevelEditor&) = delete;
+  // A test-play began or ended: what the window kept of the game before is stale.
+  virtual void OnTestPlaySwitched() {}
 
  private:
   // What a level file keeps of the board: template codes, time, difficulties.

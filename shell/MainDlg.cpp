@@ -311,6 +311,8 @@ void CMainDlg::OnCommand(UINT nID) {
 void CMainDlg::OnStartNewGame() {
   if (!MayLeaveLayout()) return;
   if (m_bPlaying) GameOver();
+  // A game left for the editor may have been paused; a new game never starts so.
+  EndComforts();
   m_board.m_bEditMode = 0;
   m_bAttract = 0;
   m_board.NewGame();

@@ -69,6 +69,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void BeginLevelCleared();
   void EndLevelCleared();
   void EndComforts();
+  // A pause, a dead board or an undo of a test-play stays in it.
+  void OnTestPlaySwitched() override;
   void ShowHint();
   void UndoMatch();
   void Reshuffle();

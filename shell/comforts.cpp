@@ -267,6 +267,11 @@ void CMainDlg::EndComforts() {
   if (shown) InvalidateRect(nullptr, TRUE);
 }
 
+void CMainDlg::OnTestPlaySwitched() {
+  EndComforts();
+  CheckDeadBoard();
+}
+
 void CMainDlg::ShowHint() {
   if (!InGame() || m_comforts.paused || m_comforts.clearing || m_comforts.dead) return;
   CJoinablePair pair;

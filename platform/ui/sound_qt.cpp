@@ -35,6 +35,10 @@ QAudioFormat::SampleFormat SampleFormatOf(const CWaveInfo& w) {
 
 class CQtSoundBackend : public CSoundBackend {
  public:
+  // A sink destroyed while it plays still runs the feeds queued for it after
+  // its stream is gone, and the sound library aborts the program; stopped
+  // first, it takes none.
+  ~CQtSoundBackend() override { Stop(); }
   // Heard, or about to be. The sink's own state says "active" for as long as
   // its stream to the server lives, which is longer than the sound.
   bool IsPlaying() override {

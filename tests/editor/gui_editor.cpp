@@ -761,6 +761,35 @@ TEST_F(EditorTest, TestPlayComesBackToTheEditorAsItWas) {
   EXPECT_FALSE(fs::exists("Default/score.dat"));
 }
 
+// A pause, a dead board or an undo of a test-play belongs to it: the next
+// test-play and the next game start with none of them.
+TEST_F(EditorTest, ATestPlayLeavesNoPauseBehind) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  b.m_nLevelTime = 60;
+  m_leaveAnswer = IDNO;
+  for (int round = 0; round < 2; ++round) {
+    dlg.OnKeyDown(116, 1, 0);  // F5
+    ASSERT_TRUE(dlg.IsTestPlaying());
+    Tick();
+    EXPECT_EQ(b.m_nTime, 59) << round << ": the clock runs from the start";
+    dlg.OnKeyDown('P', 1, 0);
+    dlg.OnKeyUp('P', 1, 0);
+    Tick();
+    EXPECT_EQ(b.m_nTime, 59) << round << ": paused";
+    QTest::keyClick(dlg.GetSafeWidget(), Qt::Key_Escape);
+    ASSERT_FALSE(dlg.IsTestPlaying());
+  }
+  dlg.OnCommand(ID_START_NEW_GAME);
+  ASSERT_EQ(dlg.m_bPlaying, 1);
+  ASSERT_EQ(b.m_bEditMode, 0);
+  const int time = b.m_nTime;
+  Tick();
+  EXPECT_EQ(b.m_nTime, time - 1) << "the new game is not paused";
+  EXPECT_FALSE(dlg.m_comforts.paused);
+}
+
 // The choosers open where the designer works: the current level file's
 // folder, else the level set's; the working directory is set back after.
 TEST_F(EditorTest, FileChoosersOpenInTheFolderOfTheCurrentFile) {
@@ -802,6 +831,13 @@ TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
   AnswerProperties("80", 3, 3, 3);
   dlg.OnCommand(ID_SAVE_LEVEL);
   EXPECT_EQ(strip(), kept) << "saved: the mark is gone without a repaint";
+  // The set's folder named by a chooser's full path is still the set: the name alone.
+  AnswerProperties("80", 3, 3, 3);
+  m_chosen = (m_here / "Default" / "2.lvl").string();
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  EXPECT_STREQ(dlg.m_szLevelPath, m_chosen.c_str());
+  Pump();
+  EXPECT_EQ(strip(), kept);
 }
 
 // Another set switched to in edit mode is edited from its level 1, which is

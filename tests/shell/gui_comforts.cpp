@@ -113,6 +113,21 @@ TEST_F(ComfortsTest, PauseStopsTheClockAndHidesTheBoard) {
   EXPECT_FALSE(dlg.m_comforts.paused);
 }
 
+// A game paused and then left for the editor is over; the next one starts unpaused.
+TEST_F(ComfortsTest, APauseLeftForTheEditorIsNotInTheNextGame) {
+  CProbeMainDlg& dlg = Play(LevelText(90, {"oo"}));
+  Key(kVkP);
+  dlg.OnCommand(ID_EDIT_MODE);
+  dlg.OnCommand(ID_EDIT_MODE);
+  ASSERT_EQ(dlg.m_bPlaying, 0);
+  dlg.OnStartNewGame();
+  Pump();
+  const int time = dlg.m_board.m_nTime;
+  Tick();
+  EXPECT_EQ(dlg.m_board.m_nTime, time - 1);
+  EXPECT_FALSE(Covered());
+}
+
 TEST_F(ComfortsTest, ADeadBoardIsToldAndReshuffledForSeconds) {
   CProbeMainDlg& dlg = Play(LevelText(90, kCorridor));
   dlg.m_board.m_nTime = 80;
