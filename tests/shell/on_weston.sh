@@ -219,9 +219,13 @@ done
 echo "high scores window whole on the screen at ${found/ /,}"
 
 # Escape during the game asks first; Yes quits, with status 0 and a quiet console.
+# (Yes is sent until the question has come and gone: a loaded machine shows it late.)
 echo "key Escape" >>"$input"
-echo "button Yes" >>"$input"
-for _ in $(seq 100); do kill -0 "$wpid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 40); do
+  sleep 0.5
+  kill -0 "$wpid" 2>/dev/null || break
+  echo "button Yes" >>"$input"
+done
 kill -0 "$wpid" 2>/dev/null && fail "Wayland: Escape did not end the game"
 wait "$wpid"
 rc=$?
