@@ -58,6 +58,7 @@ class CMainDlg : public CDialog, public CLevelEditor {
   // Each true when it took the key, press, command or tick.
   bool OnComfortKey(UINT nChar, bool down);
   bool OnComfortPress();
+  bool OnAnswerKey(UINT nChar) override;
   bool OnComfortCommand(UINT nID);
   bool OnComfortTimer(UINT nIDEvent);
   void UpdateComfortItems(CMenu& popup) const;

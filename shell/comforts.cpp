@@ -128,11 +128,20 @@ bool CMainDlg::OnComfortKey(UINT nChar, bool down) {
   if (nChar == kVkF1) return OnComfortCommand(ID_HELP);
   // Out of a game the keys are the editor's (Ctrl+Z undoes painting there).
   if (!InGame()) return false;
+  // The level-cleared moment takes none of the game's commands, as its menu items say.
+  if (m_comforts.clearing) return false;
   if (nChar == kVkP) return OnComfortCommand(ID_PAUSE);
   if (nChar == kVkH) return OnComfortCommand(ID_HINT);
   if (nChar == kVkR) return OnComfortCommand(ID_RESHUFFLE);
   if (nChar == kVkZ && m_comforts.ctrlDown) return OnComfortCommand(ID_UNDO);
   return false;
+}
+
+bool CMainDlg::OnAnswerKey(UINT) {
+  // Enter and Escape are keys like any other to a paused game: they play on.
+  if (!m_comforts.paused || !InGame()) return false;
+  SetPaused(false);
+  return true;
 }
 
 bool CMainDlg::OnComfortPress() {

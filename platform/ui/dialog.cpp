@@ -314,6 +314,7 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
 
 void CDialog::OnOK() { EndDialog(IDOK); }
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+bool CDialog::OnAnswerKey(UINT) { return false; }
 void CDialog::OnClose() { OnCancel(); }
 
 void DDX_Control(CDataExchange* pDX, UINT nID, CWnd& ctrl) {

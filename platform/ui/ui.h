@@ -476,6 +476,8 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   virtual void OnOK();      // button 1 and Enter: EndDialog(IDOK)
   virtual void OnCancel();  // button 2, Escape and the close box: EndDialog(IDCANCEL)
+  // Enter or Escape pressed, before they answer the dialog; true: taken, not answered.
+  virtual bool OnAnswerKey(UINT nChar);
   void OnClose() override;  // runs OnCancel
 
   // Dialog units to pixels with the fixed base units 6 x 13.

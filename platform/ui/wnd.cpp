@@ -345,6 +345,8 @@ void CWindowWidget::contextMenuEvent(QContextMenuEvent* e) {
 void CWindowWidget::keyPressEvent(QKeyEvent* e) {
   if (!m_pWnd) return;
   auto* dlg = dynamic_cast<CDialog*>(m_pWnd);
+  const bool answer = e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (dlg && answer && dlg->OnAnswerKey(e->key() == Qt::Key_Escape ? VK_ESCAPE : VK_RETURN)) return;
   if (dlg && e->key() == Qt::Key_Escape) {
     dlg->OnCancel();
     return;

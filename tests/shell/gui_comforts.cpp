@@ -107,6 +107,15 @@ TEST_F(ComfortsTest, PauseStopsTheClockAndHidesTheBoard) {
     EXPECT_EQ(dlg.m_board.m_nTime, 58) << how;
     dlg.m_board.m_nTime = 59;
   }
+  // Enter and Escape play on as any key does, without the quit question.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    Key(kVkP);
+    m_messages.clear();
+    QTest::keyClick(dlg.GetSafeWidget(), key);
+    EXPECT_TRUE(m_messages.empty()) << key;
+    EXPECT_FALSE(dlg.m_comforts.paused) << key;
+    EXPECT_TRUE(dlg.IsWindowVisible()) << key;
+  }
   // Between games there is nothing to pause.
   dlg.GameOver();
   dlg.OnActivateApp(FALSE);
@@ -231,6 +240,9 @@ TEST_F(ComfortsTest, LevelClearedMomentThenTheMessageBeforeGameOver) {
   PressCell(1, 0);
   Pump();
   EXPECT_TRUE(Covered()) << "the moment shows over the board";
+  // Pause is grey in the menu then, and its key does nothing either.
+  Key(kVkP);
+  EXPECT_FALSE(dlg.m_comforts.paused);
   EXPECT_EQ(dlg.m_board.m_nScore, 33);
   EXPECT_EQ(dlg.m_board.m_nLevel, 2);
   dlg.OnTimer(kClearedTimer);
