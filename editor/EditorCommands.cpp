@@ -54,6 +54,7 @@ void CLevelEditor::OnEditMode() {
     m_rbAttract = 1;
     // A game left for the editor is over: its clock was stopped and its board
     // is gone, and the start corner must start a new one.
+    if (m_rbPlaying) OnGameLeftForEditor();
     m_rbPlaying = 0;
     m_rBoard.NewGame();
     m_undo.clear();

@@ -81,6 +81,8 @@ class CLevelEditor {
   CLevelEditor& operator=(const CLevelEditor&) = delete;
   // A test-play began or ended: what the window kept of the game before is stale.
   virtual void OnTestPlaySwitched() {}
+  // The game left for the editor is over, without a game over.
+  virtual void OnGameLeftForEditor() {}
 
  private:
   // What a level file keeps of the board: template codes, time, difficulties.

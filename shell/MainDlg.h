@@ -72,6 +72,7 @@ class CMainDlg : public CDialog, public CLevelEditor {
   void EndComforts();
   // A pause, a dead board or an undo of a test-play stays in it.
   void OnTestPlaySwitched() override;
+  void OnGameLeftForEditor() override;
   void ShowHint();
   void UndoMatch();
   void Reshuffle();

@@ -10,6 +10,7 @@
 #include "render/overlay.h"
 #include "res/resource.h"
 #include "rules/seams.h"
+#include "scores/ui/HighScoreDlg.h"
 #include "shell/MainDlg.h"
 
 // ---------------------------------------------------------------------------
@@ -274,6 +275,11 @@ void CMainDlg::EndComforts() {
   m_comforts.paused = m_comforts.clearing = m_comforts.dead = false;
   m_comforts.undo.Forget();
   if (shown) InvalidateRect(nullptr, TRUE);
+}
+
+void CMainDlg::OnGameLeftForEditor() {
+  // Its running row is no high score, as when a switch of sets ends a game.
+  if (m_pHighScoreDlg) m_pHighScoreDlg->WithdrawCurrentEntry();
 }
 
 void CMainDlg::OnTestPlaySwitched() {

@@ -125,10 +125,14 @@ TEST_F(ComfortsTest, PauseStopsTheClockAndHidesTheBoard) {
 // A game paused and then left for the editor is over; the next one starts unpaused.
 TEST_F(ComfortsTest, APauseLeftForTheEditorIsNotInTheNextGame) {
   CProbeMainDlg& dlg = Play(LevelText(90, {"oo"}));
+  dlg.m_board.m_nScore = 5;
+  Tick();  // the running game's row goes into the table
+  ASSERT_EQ(dlg.m_pHighScoreDlg->m_bCurrentListed, 1);
   Key(kVkP);
   dlg.OnCommand(ID_EDIT_MODE);
   dlg.OnCommand(ID_EDIT_MODE);
   ASSERT_EQ(dlg.m_bPlaying, 0);
+  EXPECT_EQ(dlg.m_pHighScoreDlg->m_nCount, 0) << "the game's row leaves the table with it";
   dlg.OnStartNewGame();
   Pump();
   const int time = dlg.m_board.m_nTime;
