@@ -140,7 +140,8 @@ bool CMainDlg::OnComfortKey(UINT nChar, bool down) {
 
 bool CMainDlg::OnAnswerKey(UINT) {
   // Enter and Escape are keys like any other to a paused game: they play on.
-  if (!m_comforts.paused || !InGame()) return false;
+  // A test-play keeps its way back to the editor.
+  if (!m_comforts.paused || !InGame() || IsTestPlaying()) return false;
   SetPaused(false);
   return true;
 }
