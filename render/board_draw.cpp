@@ -101,15 +101,6 @@ void CBoard::CShownBoard::DrawnWhole(const CBoard& board) {
   static_assert(sizeof m_cells == sizeof board.m_pLayer);
   std::memcpy(m_cells, board.m_pLayer, sizeof m_cells);
   m_mark = board.m_ptMark;
-  for (auto& r : m_marked)
-    for (bool& m : r) m = false;
-}
-
-void CBoard::CShownBoard::PathMarkDrawn(CPoint p) {
-  if (InRing(p))
-    m_marked[p.y + 1][p.x + 1] = true;
-  else
-    m_known = false;  // a mark no cell stands for: redraw all next time
 }
 
 bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const {
@@ -127,41 +118,81 @@ bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows +
       dirty[p.y + 1][p.x + 1] = true;
     }
   }
-  // The path marks drawn, and those a redraw draws.
-  for (int row = 0; row < kRows + 2; ++row)
-    for (int col = 0; col < kCols + 2; ++col)
-      if (m_marked[row][col]) dirty[row][col] = true;
+  return true;
+}
+
+void CBoard::CShownBoard::MarksInto(std::uint64_t window) {
+  if (window == m_window) return;
+  m_window = window;
+  m_stray = false;
+  for (auto& r : m_marks)
+    for (Mark& m : r) m = Mark::Unknown;
+}
+
+bool CBoard::CShownBoard::MarkDifferences(const CBoard& board, std::uint64_t window,
+                                          bool (&dirty)[kRows + 2][kCols + 2]) const {
+  if (window == 0 || window != m_window || m_stray) return false;
+  bool want[kRows + 2][kCols + 2] = {};
   for (int i = 0; i < board.m_nPathLen && i < kPathCap; ++i) {
     if (!InRing(board.m_path[i])) return false;
-    dirty[board.m_path[i].y + 1][board.m_path[i].x + 1] = true;
+    want[board.m_path[i].y + 1][board.m_path[i].x + 1] = true;
+  }
+  for (int row = 0; row < kRows + 2; ++row)
+    for (int col = 0; col < kCols + 2; ++col) {
+      const Mark m = m_marks[row][col];
+      if (m == Mark::Unknown || (m == Mark::Shown) != want[row][col]) dirty[row][col] = true;
+    }
+  return true;
+}
+
+namespace {
+
+using Grid = bool[CBoard::kRows + 2][CBoard::kCols + 2];
+
+// One rectangle per run of set cells along a row of the ring-extended grid,
+// each cell standing for `part` of it; false when more than cap.
+bool AddRuns(const Grid& cells, const Rect& part, CRect* out, int cap, int& n) {
+  for (int row = 0; row < kRows + 2; ++row) {
+    for (int col = 0; col < kCols + 2; ++col) {
+      if (!cells[row][col]) continue;
+      int end = col;
+      while (end + 1 < kCols + 2 && cells[row][end + 1]) ++end;
+      if (n == cap) return false;
+      const int y = CellY(row - 1) + part.y;
+      out[n++] = CRect{CellX(col - 1) + part.x, y, CellX(end - 1) + part.x + part.w, y + part.h};
+      col = end;
+    }
   }
   return true;
 }
 
-int CBoard::ChangedRects(CRect* out, int cap) const {
-  // Which cells of the ring-extended grid differ, then one rectangle per run of
-  // them along a row.
-  bool dirty[kRows + 2][kCols + 2] = {};
-  if (!m_pBackBuffer || !m_shown.Differences(*this, dirty)) return -1;
+// Where a cell's path mark goes within it.
+constexpr Rect kMarkPlace{kMarkDX, kMarkDY, kPathMark.w, kPathMark.h};
+
+}  // namespace
+
+int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
+  // The cells the back buffer draws again go whole (their shadows reach the
+  // next ones); where only a mark comes or goes, its place alone.
+  Grid cells = {}, marks = {};
+  if (!m_pBackBuffer || !window || !m_shown.Differences(*this, cells) ||
+      !m_shown.MarkDifferences(*this, window->Serial(), marks))
+    return -1;
+  for (int row = 0; row < kRows + 2; ++row)
+    for (int col = 0; col < kCols + 2; ++col)
+      if (cells[row][col]) marks[row][col] = false;
   int n = 0;
-  for (int row = 0; row < kRows + 2; ++row) {
-    for (int col = 0; col < kCols + 2; ++col) {
-      if (!dirty[row][col]) continue;
-      int end = col;
-      while (end + 1 < kCols + 2 && dirty[row][end + 1]) ++end;
-      if (n == cap) return -1;
-      const int x = CellX(col - 1), y = CellY(row - 1);
-      out[n++] = CRect{x, y, CellX(end - 1) + kCellReach.w, y + kCellReach.h};
-      col = end;
-    }
-  }
+  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marks, kMarkPlace, out, cap, n)) return -1;
   return n;
 }
 
 void CBoard::UpdateBackBuffer(CDC* dc) {
-  CRect rects[2 * (kRows + 2) * (kCols + 2)];
-  const int n = ChangedRects(rects, int(std::size(rects)));
-  if (n < 0) return RebuildBackBuffer(dc);
+  CRect rects[(kRows + 2) * (kCols + 2)];
+  Grid cells = {};
+  int n = 0;
+  if (!m_pBackBuffer || !m_shown.Differences(*this, cells) ||
+      !AddRuns(cells, kCellReach, rects, int(std::size(rects)), n))
+    return RebuildBackBuffer(dc);
   if (n == 0) return;
   // The same drawing as a rebuild, limited to what changed: every pixel inside
   // gets the operations a rebuild gives it, in the same order.
@@ -243,11 +274,18 @@ void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y)
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {
-  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
-    DrawTransparent(dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w,
-                    kPathMark.h, kPathMark.x, kPathMark.y);
-    if (m_pBackBuffer) m_shown.PathMarkDrawn(m_path[i]);
-  }
+  if (!dc || m_nPathLen <= 0 || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
+  if (!m_dcMask.IsValid()) m_dcMask.CreateCompatibleDC(nullptr);
+  m_dcMask.SelectObject(&m_bmMask);
+  CDC* sheet = Lend(&m_bmStones);
+  // The mask turns into its picture by the white background and black text
+  // that the back buffer always keeps; the window's context may hold others.
+  const COLORREF bk = dc->SetBkColor(0xFFFFFF), text = dc->SetTextColor(0);
+  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
+    dc->MaskedBlt(CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w, kPathMark.h, &m_dcMask,
+                  sheet, kPathMark.x, kPathMark.y);
+  dc->SetBkColor(bk);
+  dc->SetTextColor(text);
 }
 
 CDC* CBoard::Lend(CBitmap* bm) {

@@ -86,12 +86,64 @@ bool ComposeWindowBitmap(CBoard& board, StatusBand band, CBitmap& out) {
 
 void PrepareBackBuffer(CBoard& board, CDC* dc, bool rebuild) {
   if (rebuild) board.UpdateBackBuffer(dc);
-  board.DrawPathMarks(dc);
 }
+
+namespace {
+
+using Mark = CBoard::CShownBoard::Mark;
+
+// What the window shows at each mark place from now on, after the back buffer
+// was copied into dc and the path's marks drawn over it, both as far as dc
+// reaches.
+void NoteMarksShown(CBoard& board, const CDC* dc) {
+  const CBitmap* picture = dc->GetCurrentBitmap();
+  if (!picture || picture->IsEmpty()) return;
+  auto& shown = board.m_shown;
+  shown.MarksInto(picture->Serial());
+  bool want[CBoard::kRows + 2][CBoard::kCols + 2] = {};
+  bool stray = false;
+  for (int i = 0; i < board.m_nPathLen && i < CBoard::kPathCap; ++i) {
+    const CPoint p = board.m_path[i];
+    if (p.x < -1 || p.x > kCols || p.y < -1 || p.y > kRows)
+      stray = true;
+    else
+      want[p.y + 1][p.x + 1] = true;
+  }
+  CRect box;
+  dc->GetClipBox(&box);
+  const CRect whole{0, 0, picture->Width(), picture->Height()};
+  shown.StrayMarks(stray || (shown.HasStrayMarks() && ReachOf(dc, whole) != Reach::All));
+  // Each rectangle drawn to holds a place whole (it shows the copy with the
+  // marks now) or in part (it shows something of both).
+  auto note = [&](const CRect& drawn) {
+    for (int row = 0; row < kRows + 2; ++row) {
+      const int top = CellY(row - 1) + kMarkDY;
+      if (top >= drawn.bottom || top + kPathMark.h <= drawn.top) continue;
+      for (int col = 0; col < kCols + 2; ++col) {
+        const int left = CellX(col - 1) + kMarkDX;
+        const CRect place{left, top, left + kPathMark.w, top + kPathMark.h};
+        const CRect part = IntersectRects(place, drawn);
+        if (part.IsRectEmpty()) continue;
+        if (part == place)
+          shown.SetMark(col, row, want[row][col] ? Mark::Shown : Mark::None);
+        else if (shown.GetMark(col, row) != (want[row][col] ? Mark::Shown : Mark::None))
+          shown.SetMark(col, row, Mark::Unknown);
+      }
+    }
+  };
+  if (!dc->HasClipRects()) return note(box);
+  for (const CRect& r : dc->ClipRects()) note(IntersectRects(r, box));
+}
+
+}  // namespace
 
 bool ShowBackBuffer(CBoard& board, CDC* dc, StatusBand band) {
   const bool drawn = board.m_pBackBuffer != nullptr;
-  if (drawn) dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);
+  if (drawn) {
+    dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);
+    board.DrawPathMarks(dc);
+    NoteMarksShown(board, dc);
+  }
   DrawStatus(board, dc, band);
   return drawn;
 }

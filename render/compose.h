@@ -26,13 +26,15 @@ void DrawChangedCounters(CBoard& board, CDC* dc, const std::array<int, 4>* befor
 
 // Composes the window into dc: the back buffer (brought up to date from the
 // background and the layers first when rebuild is set, redrawing only what
-// changed) with the path marks, its top rows, and the band over them. False when there is no back buffer; dc then gets the band only.
+// changed), its top rows with the path marks over them, and the band. False
+// when there is no back buffer; dc then gets the band only.
 bool ComposeWindow(CBoard& board, CDC* dc, bool rebuild, StatusBand band);
 // The whole window composed afresh into out, a colour bitmap of the window's
 // size (for the tools and the tests, which have no window); false as above.
 bool ComposeWindowBitmap(CBoard& board, StatusBand band, CBitmap& out);
 // ComposeWindow in two steps, for a picture shown in parts: the back buffer
-// brought up to date (when rebuild is set) with its path marks, then copied
-// into dc with the band; dc serves the first step only as the reference.
+// brought up to date (when rebuild is set), then copied into dc with the path
+// marks and the band; dc serves the first step only as the reference. The
+// second notes which marks dc's picture shows, for the board's ChangedRects.
 void PrepareBackBuffer(CBoard& board, CDC* dc, bool rebuild);
 bool ShowBackBuffer(CBoard& board, CDC* dc, StatusBand band);

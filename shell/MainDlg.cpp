@@ -135,20 +135,20 @@ void CMainDlg::ShowStatus(CDC* pDC) {
 }
 
 void CMainDlg::RefreshBoard(Band band) {
-  // Only the cells that changed and the band's part that did need drawing
-  // again, and they are drawn now: a click is answered without a repaint.
+  // Only the cells that changed, the marks that came or went and the band's
+  // part that did need drawing again, and they are drawn now: a click is
+  // answered without a repaint. One context draws them all, held to the
+  // rectangles; each goes to the screen by itself (the box around a cell and
+  // the band would hold most of the window), all in one flush.
+  CClientDC dc(this);
   CRect changed[2 * (CBoard::kRows + 2) * (CBoard::kCols + 2) + 1];
-  int n = m_board.ChangedRects(changed, int(std::size(changed)) - 1);
+  int n = m_board.ChangedRects(changed, int(std::size(changed)) - 1, dc.GetCurrentBitmap());
   if (n < 0) {
     m_bRebuild = 1;
     return InvalidateRect(nullptr, TRUE);
   }
   if (band == Band::Whole) changed[n++] = CRect{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
   if (band == Band::Counters) changed[n++] = kCounters;
-  // One context draws them all, held to the rectangles; each goes to the
-  // screen by itself (the box around a cell and the band would hold most of
-  // the window), all in one flush.
-  CClientDC dc(this);
   PrepareBackBuffer(m_board, &dc, true);
   if (n == 0) return;  // no rectangle would mean no limit
   dc.SetClipRects(changed, n);
