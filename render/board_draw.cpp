@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "rules/board.h"
 
@@ -68,17 +69,99 @@ Cover Covers(const CBoard& b) {
   return c;
 }
 
+// Whether a drawing into (x, y, w, h) through dc can change a pixel: dc's
+// Reaches, asked for each shadow without a call.
+class CReach {
+ public:
+  explicit CReach(const CDC& dc) : m_clips(dc.ClipRects()) { dc.GetClipBox(&m_box); }
+  bool operator()(int x, int y, int w, int h) const {
+    const int l = std::max(x, m_box.left), t = std::max(y, m_box.top);
+    const int r = std::min(x + w, m_box.right), b = std::min(y + h, m_box.bottom);
+    if (r <= l || b <= t) return false;
+    if (m_clips.empty()) return true;
+    for (const CRect& c : m_clips)
+      if (std::max(l, c.left) < std::min(r, c.right) && std::max(t, c.top) < std::min(b, c.bottom)) return true;
+    return false;
+  }
+  // Sets the cells whose stone with its shadows it reaches: the columns and
+  // the rows each part of the drawable area meets.
+  void Cells(bool (&reached)[kRows][kCols]) const {
+    auto part = [&](const CRect& c) {
+      const int l = std::max(c.left, m_box.left), t = std::max(c.top, m_box.top);
+      const int r = std::min(c.right, m_box.right), b = std::min(c.bottom, m_box.bottom);
+      if (r <= l || b <= t) return;
+      for (int row = 0; row < kRows; ++row) {
+        if (CellY(row) >= b || CellY(row) + kCellReach.h <= t) continue;
+        for (int col = 0; col < kCols; ++col)
+          if (CellX(col) < r && CellX(col) + kCellReach.w > l) reached[row][col] = true;
+      }
+    };
+    if (m_clips.empty()) return part(m_box);
+    for (const CRect& c : m_clips) part(c);
+  }
+
+ private:
+  const std::vector<CRect>& m_clips;
+  CRect m_box;
+};
+
+// The three layer passes and the marker, with what later copies cover.
+void DrawCells(CBoard& b, CDC* dc, const Cover& cover) {
+  const CReach reaches(*b.m_pBackBuffer);
+  // A redraw limited to a few cells passes over the others without a transfer.
+  bool reached[kRows][kCols] = {};
+  reaches.Cells(reached);
+  // The shadow pictures, whole or split where they pass into the next cell.
+  const int belowW = std::min(kCellW, kBottomShadow.w), besideH = std::min(kCellH, kRightShadow.h);
+  auto shadow = [&](int x, int y, int w, int h, int sx, int sy) {
+    if (reaches(x, y, w, h)) b.DrawTransparent(dc, x, y, w, h, sx, sy);
+  };
+  for (int layer = 0; layer < kLayers; ++layer) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kCols; ++col) {
+        const unsigned code = b.m_pLayer[layer][col + kCols * row];
+        if (code == 0 || !reached[row][col]) continue;
+        const int ox = CellX(col), oy = CellY(row);
+        if (cover.top[row][col] <= layer) {
+          int sx, sy;
+          b.SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
+          // The stones are drawn with the background's palette, the one realised on screen.
+          b.DrawSprite(dc, &b.m_bmStones, &b.m_palBack, ox, oy, kCellW, kCellH, sx, sy);
+        }
+        // The bottom shadow: below this cell, then one cell on.
+        if (!cover.Over(col, row + 1, layer))
+          shadow(ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x, kBottomShadow.y);
+        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
+          shadow(ox + belowW, oy + kCellH, kBottomShadow.w - belowW, kBottomShadow.h, kBottomShadow.x + belowW,
+                 kBottomShadow.y);
+        // The right shadow: beside this cell, then one row down.
+        if (!cover.Over(col + 1, row, layer))
+          shadow(ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x, kRightShadow.y);
+        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
+          shadow(ox + kCellW, oy + besideH, kRightShadow.w, kRightShadow.h - besideH, kRightShadow.x,
+                 kRightShadow.y + besideH);
+      }
+    }
+  }
+  if (b.m_ptMark.x != -1 && b.m_ptMark.y != -1)
+    b.DrawTransparent(dc, CellX(b.m_ptMark.x) + kMarkDX, CellY(b.m_ptMark.y) + kMarkDY, kMarker.w, kMarker.h,
+                      kMarker.x, kMarker.y);
+}
+
 }  // namespace
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
+  const Cover cover = Covers(*this);
   if (m_bmBack.Width() < kBackW || m_bmBack.Height() < kBackH) {
     DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
   } else {
     // A cell that a stone's picture covers whole gets that copy later: the
     // background is left out there, the same pixels for less copying.
-    const Cover cover = Covers(*this);
-    auto band = [&](int x, int y, int w, int h) { DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y); };
+    const CReach reaches(*m_pBackBuffer);
+    auto band = [&](int x, int y, int w, int h) {
+      if (reaches(x, y, w, h)) DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y);
+    };
     band(0, 0, m_bmBack.Width(), kBoardY);
     for (int row = 0; row < kRows; ++row) {
       int from = 0;  // where the run of background on this row starts
@@ -91,7 +174,7 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
     }
     band(0, CellY(kRows), m_bmBack.Width(), m_bmBack.Height() - CellY(kRows));
   }
-  DrawLayers(dc);
+  DrawCells(*this, dc, cover);
   // The back buffer now shows the board as it stands, without path marks.
   m_shown.DrawnWhole(*this);
 }
@@ -105,10 +188,14 @@ void CBoard::CShownBoard::DrawnWhole(const CBoard& board) {
 
 bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const {
   if (!m_known) return false;
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kCols; ++col)
-      for (int layer = 0; layer < kLayers; ++layer)
-        if (m_cells[layer][row][col] != board.m_pLayer[layer][col + kCols * row]) dirty[row + 1][col + 1] = true;
+  for (int layer = 0; layer < kLayers; ++layer)
+    for (int row = 0; row < kRows; ++row) {
+      // Most rows are as they were: one compare each.
+      const unsigned char* now = board.m_pLayer[layer] + kCols * row;
+      if (std::memcmp(m_cells[layer][row], now, kCols) == 0) continue;
+      for (int col = 0; col < kCols; ++col)
+        if (m_cells[layer][row][col] != now[col]) dirty[row + 1][col + 1] = true;
+    }
   // The marker: where it was and where it is now.
   const CPoint marks[] = {m_mark, board.m_ptMark};
   if (marks[0].x != marks[1].x || marks[0].y != marks[1].y) {
@@ -205,47 +292,7 @@ void CBoard::DrawLayers(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
   // What a later copy covers is left out: a stone under a higher one, a shadow
   // under a stone drawn after it. The pixels are those of drawing everything.
-  const Cover cover = Covers(*this);
-  // A redraw limited to a few cells passes over the others without a transfer.
-  bool reached[kRows][kCols];
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kCols; ++col)
-      reached[row][col] = m_pBackBuffer->Reaches(
-          CRect{CellX(col), CellY(row), CellX(col) + kCellReach.w, CellY(row) + kCellReach.h});
-  for (int layer = 0; layer < kLayers; ++layer) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 0; col < kCols; ++col) {
-        const unsigned code = m_pLayer[layer][col + kCols * row];
-        if (code == 0 || !reached[row][col]) continue;
-        const int ox = CellX(col), oy = CellY(row);
-        if (cover.top[row][col] <= layer) {
-          int sx, sy;
-          SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
-          // The stones are drawn with the background's palette, the one realised on screen.
-          DrawSprite(dc, &m_bmStones, &m_palBack, ox, oy, kCellW, kCellH, sx, sy);
-        }
-        // The bottom shadow: below this cell, then one cell on.
-        const int belowW = std::min(kCellW, kBottomShadow.w);
-        if (!cover.Over(col, row + 1, layer))
-          DrawTransparent(dc, ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x,
-                        kBottomShadow.y);
-        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
-          DrawTransparent(dc, ox + belowW, oy + kCellH, kBottomShadow.w - belowW,
-                        kBottomShadow.h, kBottomShadow.x + belowW, kBottomShadow.y);
-        // The right shadow: beside this cell, then one row down.
-        const int besideH = std::min(kCellH, kRightShadow.h);
-        if (!cover.Over(col + 1, row, layer))
-          DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x,
-                        kRightShadow.y);
-        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
-          DrawTransparent(dc, ox + kCellW, oy + besideH, kRightShadow.w,
-                        kRightShadow.h - besideH, kRightShadow.x, kRightShadow.y + besideH);
-      }
-    }
-  }
-  if (m_ptMark.x != -1 && m_ptMark.y != -1)
-    DrawTransparent(dc, CellX(m_ptMark.x) + kMarkDX, CellY(m_ptMark.y) + kMarkDY, kMarker.w,
-                    kMarker.h, kMarker.x, kMarker.y);
+  DrawCells(*this, dc, Covers(*this));
 }
 
 void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy) const {
