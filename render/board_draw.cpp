@@ -111,14 +111,21 @@ void DrawCells(CBoard& b, CDC* dc, const Cover& cover) {
   // A redraw limited to a few cells passes over the others without a transfer.
   bool reached[kRows][kCols] = {};
   reaches.Cells(reached);
+  int rowFrom = kRows, rowTo = -1, colFrom = kCols, colTo = -1;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (reached[row][col]) {
+        rowFrom = std::min(rowFrom, row), rowTo = std::max(rowTo, row);
+        colFrom = std::min(colFrom, col), colTo = std::max(colTo, col);
+      }
   // The shadow pictures, whole or split where they pass into the next cell.
   const int belowW = std::min(kCellW, kBottomShadow.w), besideH = std::min(kCellH, kRightShadow.h);
   auto shadow = [&](int x, int y, int w, int h, int sx, int sy) {
     if (reaches(x, y, w, h)) b.DrawTransparent(dc, x, y, w, h, sx, sy);
   };
   for (int layer = 0; layer < kLayers; ++layer) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 0; col < kCols; ++col) {
+    for (int row = rowFrom; row <= rowTo; ++row) {
+      for (int col = colFrom; col <= colTo; ++col) {
         const unsigned code = b.m_pLayer[layer][col + kCols * row];
         if (code == 0 || !reached[row][col]) continue;
         const int ox = CellX(col), oy = CellY(row);
@@ -224,11 +231,16 @@ bool CBoard::CShownBoard::MarkDifferences(const CBoard& board, std::uint64_t win
     if (!InRing(board.m_path[i])) return false;
     want[board.m_path[i].y + 1][board.m_path[i].x + 1] = true;
   }
-  for (int row = 0; row < kRows + 2; ++row)
+  static constexpr Mark kNone[kCols + 2] = {};
+  for (int row = 0; row < kRows + 2; ++row) {
+    // A row without a mark shown or to show: nothing differs there.
+    if (std::memcmp(m_marks[row], kNone, sizeof kNone) == 0 && !std::memchr(want[row], true, sizeof want[row]))
+      continue;
     for (int col = 0; col < kCols + 2; ++col) {
       const Mark m = m_marks[row][col];
       if (m == Mark::Unknown || (m == Mark::Shown) != want[row][col]) dirty[row][col] = true;
     }
+  }
   return true;
 }
 
@@ -240,6 +252,7 @@ using Grid = bool[CBoard::kRows + 2][CBoard::kCols + 2];
 // each cell standing for `part` of it; false when more than cap.
 bool AddRuns(const Grid& cells, const Rect& part, CRect* out, int cap, int& n) {
   for (int row = 0; row < kRows + 2; ++row) {
+    if (!std::memchr(cells[row], true, sizeof cells[row])) continue;
     for (int col = 0; col < kCols + 2; ++col) {
       if (!cells[row][col]) continue;
       int end = col;

@@ -129,15 +129,16 @@ void NoteMarksShown(CBoard& board, const CDC* dc) {
   // Each rectangle drawn to holds a place whole (it shows the copy with the
   // marks now) or in part (it shows something of both).
   auto note = [&](const CRect& drawn) {
+    if (drawn.IsRectEmpty()) return;
     for (int row = 0; row < kRows + 2; ++row) {
       const int top = CellY(row - 1) + kMarkDY;
       if (top >= drawn.bottom || top + kPathMark.h <= drawn.top) continue;
       for (int col = 0; col < kCols + 2; ++col) {
         const int left = CellX(col - 1) + kMarkDX;
-        const CRect place{left, top, left + kPathMark.w, top + kPathMark.h};
-        const CRect part = IntersectRects(place, drawn);
-        if (part.IsRectEmpty()) continue;
-        if (part == place)
+        if (left >= drawn.right || left + kPathMark.w <= drawn.left) continue;
+        const bool inside = left >= drawn.left && left + kPathMark.w <= drawn.right && top >= drawn.top &&
+                           top + kPathMark.h <= drawn.bottom;
+        if (inside)
           shown.SetMark(col, row, want[row][col] ? Mark::Shown : Mark::None);
         else if (shown.GetMark(col, row) != (want[row][col] ? Mark::Shown : Mark::None))
           shown.SetMark(col, row, Mark::Unknown);
