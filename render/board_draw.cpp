@@ -193,7 +193,8 @@ void CBoard::CShownBoard::DrawnWhole(const CBoard& board) {
   m_mark = board.m_ptMark;
 }
 
-bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const {
+bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2],
+                                      bool (&marker)[kRows + 2][kCols + 2]) const {
   if (!m_known) return false;
   for (int layer = 0; layer < kLayers; ++layer)
     for (int row = 0; row < kRows; ++row) {
@@ -209,7 +210,7 @@ bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows +
     for (CPoint p : marks) {
       if (p.x == -1 || p.y == -1) continue;  // no marker
       if (!InRing(p)) return false;
-      dirty[p.y + 1][p.x + 1] = true;
+      if (!dirty[p.y + 1][p.x + 1]) marker[p.y + 1][p.x + 1] = true;
     }
   }
   return true;
@@ -266,32 +267,38 @@ bool AddRuns(const Grid& cells, const Rect& part, CRect* out, int cap, int& n) {
   return true;
 }
 
-// Where a cell's path mark goes within it.
+// Where a cell's path mark and its selection marker go within it.
 constexpr Rect kMarkPlace{kMarkDX, kMarkDY, kPathMark.w, kPathMark.h};
+constexpr Rect kMarkerPlace{kMarkDX, kMarkDY, kMarker.w, kMarker.h};
 
 }  // namespace
 
 int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
-  // The cells the back buffer draws again go whole (their shadows reach the
-  // next ones); where only a mark comes or goes, its place alone.
-  Grid cells = {}, marks = {};
-  if (!m_pBackBuffer || !window || !m_shown.Differences(*this, cells) ||
+  // The cells whose stones the back buffer draws again go whole (their
+  // shadows reach the next ones); where only the marker or a mark comes or
+  // goes, its place alone.
+  Grid cells = {}, marker = {}, marks = {};
+  if (!m_pBackBuffer || !window || !m_shown.Differences(*this, cells, marker) ||
       !m_shown.MarkDifferences(*this, window->Serial(), marks))
     return -1;
   for (int row = 0; row < kRows + 2; ++row)
     for (int col = 0; col < kCols + 2; ++col)
-      if (cells[row][col]) marks[row][col] = false;
+      if (cells[row][col] || marker[row][col]) marks[row][col] = false;
+  static_assert(kMarker.w >= kPathMark.w && kMarker.h >= kPathMark.h, "a marker's place holds a mark's");
   int n = 0;
-  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marks, kMarkPlace, out, cap, n)) return -1;
+  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n) ||
+      !AddRuns(marks, kMarkPlace, out, cap, n))
+    return -1;
   return n;
 }
 
 void CBoard::UpdateBackBuffer(CDC* dc) {
-  CRect rects[(kRows + 2) * (kCols + 2)];
-  Grid cells = {};
+  CRect rects[2 * (kRows + 2) * (kCols + 2)];
+  Grid cells = {}, marker = {};
   int n = 0;
-  if (!m_pBackBuffer || !m_shown.Differences(*this, cells) ||
-      !AddRuns(cells, kCellReach, rects, int(std::size(rects)), n))
+  if (!m_pBackBuffer || !m_shown.Differences(*this, cells, marker) ||
+      !AddRuns(cells, kCellReach, rects, int(std::size(rects)), n) ||
+      !AddRuns(marker, kMarkerPlace, rects, int(std::size(rects)), n))
     return RebuildBackBuffer(dc);
   if (n == 0) return;
   // The same drawing as a rebuild, limited to what changed: every pixel inside

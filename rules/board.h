@@ -159,9 +159,11 @@ class CBoard {
     // The back buffer was just drawn whole from board.
     void DrawnWhole(const CBoard& board);
     // Sets the cells, in a grid with a ring of cells around the board, where
-    // the back buffer differs from what board draws now; false when that is
-    // not known (all of it must be drawn).
-    bool Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const;
+    // the back buffer differs from what board draws now: in cells those whose
+    // stones differ, in marker those where only the selection marker comes or
+    // goes. False when that is not known (all of it must be drawn).
+    bool Differences(const CBoard& board, bool (&cells)[kRows + 2][kCols + 2],
+                     bool (&marker)[kRows + 2][kCols + 2]) const;
     // Sets the cells of that grid whose mark place in the picture `window`
     // (a CBitmap::Serial) shows other marks than board's path draws; false
     // when that is not known.

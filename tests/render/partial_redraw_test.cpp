@@ -135,9 +135,10 @@ TEST_F(PartialRedraw, RandomPlayByClicksGivesTheFullRebuildsPixels) {
   }
 }
 
-// A pair whose line runs along a row between stones: the line shows over the
-// window's copy, and it goes again without a cell of the back buffer drawn;
-// the window then shows the board without it.
+// A pair whose line runs along a row between stones: the marker of the first
+// stone is drawn alone, the line shows over the window's copy, and it goes
+// again without a cell of the back buffer drawn; the window then shows the
+// board without it.
 TEST_F(PartialRedraw, ALineComesAndGoesWithoutDrawingTheCellsUnderIt) {
   for (int x = 0; x < 16; ++x) live->SetCell(x, 0, 0, 1 + x % 5);
   live->SetCell(0, 0, 0, 9);
@@ -146,6 +147,11 @@ TEST_F(PartialRedraw, ALineComesAndGoesWithoutDrawingTheCellsUnderIt) {
   live->m_nToGo = 100;
   Draw(*live, window);
   ASSERT_EQ(live->ClickCell(CellX(0) + 16, CellY(0) + 20), 1);
+  CRect rects[400];
+  // The first stone: its marker's place alone.
+  ASSERT_EQ(live->ChangedRects(rects, 400, &window), 1);
+  EXPECT_EQ(rects[0], (CRect{CellX(0) + geo::kMarkDX, CellY(0) + geo::kMarkDY, CellX(0) + geo::kMarkDX + geo::kMarker.w,
+                             CellY(0) + geo::kMarkDY + geo::kMarker.h}));
   Draw(*live, window);
   ASSERT_NO_FATAL_FAILURE(ExpectSame(0));
   ASSERT_EQ(live->ClickCell(CellX(15) + 16, CellY(0) + 20), 1);
@@ -159,7 +165,6 @@ TEST_F(PartialRedraw, ALineComesAndGoesWithoutDrawingTheCellsUnderIt) {
       << "the line shows";
   // The path tick: the marks' places alone, each from the back buffer as it is.
   live->ClearPath();
-  CRect rects[400];
   const int n = live->ChangedRects(rects, 400, &window);
   ASSERT_GT(n, 0);
   for (int i = 0; i < n; ++i) EXPECT_EQ(rects[i].Height(), geo::kPathMark.h) << i;
