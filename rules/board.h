@@ -104,9 +104,10 @@ class CBoard {
   void DrawDigits(CDC* dc, int x, int y, int value, int digits, const int* before);
   // Rectangles where window, a picture of the whole window, differs from what
   // composing it afresh would show now: the cells the back buffer must draw
-  // again, and the places of the path marks that come or go over its copy of
-  // the back buffer. At most cap of them, or -1 when the whole window has to
-  // be drawn again.
+  // again (only its place where only the selection marker moves), and the
+  // places of the path marks that come or go over its copy of the back
+  // buffer. At most cap of them, or -1 when the whole window has to be drawn
+  // again.
   int ChangedRects(CRect* out, int cap, const CBitmap* window) const;
   // Brings the back buffer up to date as RebuildBackBuffer would, drawing only
   // the cells that changed.
