@@ -113,7 +113,8 @@ void BM_RebuildAllCellsAndPath(benchmark::State& state) {
   CDC* screen = CDC::GetScreenDC();
   for (auto _ : state) {
     board.RebuildBackBuffer(screen);
-    board.DrawPathMarks(screen);
+    // The marks go over the window's copy, drawn here into the back buffer itself.
+    board.DrawPathMarks(board.m_pBackBuffer.get());
     benchmark::ClobberMemory();
   }
 }

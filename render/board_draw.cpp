@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "rules/board.h"
 
@@ -68,17 +69,106 @@ Cover Covers(const CBoard& b) {
   return c;
 }
 
+// Whether a drawing into (x, y, w, h) through dc can change a pixel: dc's
+// Reaches, asked for each shadow without a call.
+class CReach {
+ public:
+  explicit CReach(const CDC& dc) : m_clips(dc.ClipRects()) { dc.GetClipBox(&m_box); }
+  bool operator()(int x, int y, int w, int h) const {
+    const int l = std::max(x, m_box.left), t = std::max(y, m_box.top);
+    const int r = std::min(x + w, m_box.right), b = std::min(y + h, m_box.bottom);
+    if (r <= l || b <= t) return false;
+    if (m_clips.empty()) return true;
+    for (const CRect& c : m_clips)
+      if (std::max(l, c.left) < std::min(r, c.right) && std::max(t, c.top) < std::min(b, c.bottom)) return true;
+    return false;
+  }
+  // Sets the cells whose stone with its shadows it reaches: the columns and
+  // the rows each part of the drawable area meets.
+  void Cells(bool (&reached)[kRows][kCols]) const {
+    auto part = [&](const CRect& c) {
+      const int l = std::max(c.left, m_box.left), t = std::max(c.top, m_box.top);
+      const int r = std::min(c.right, m_box.right), b = std::min(c.bottom, m_box.bottom);
+      if (r <= l || b <= t) return;
+      for (int row = 0; row < kRows; ++row) {
+        if (CellY(row) >= b || CellY(row) + kCellReach.h <= t) continue;
+        for (int col = 0; col < kCols; ++col)
+          if (CellX(col) < r && CellX(col) + kCellReach.w > l) reached[row][col] = true;
+      }
+    };
+    if (m_clips.empty()) return part(m_box);
+    for (const CRect& c : m_clips) part(c);
+  }
+
+ private:
+  const std::vector<CRect>& m_clips;
+  CRect m_box;
+};
+
+// The three layer passes and the marker, with what later copies cover.
+void DrawCells(CBoard& b, CDC* dc, const Cover& cover) {
+  const CReach reaches(*b.m_pBackBuffer);
+  // A redraw limited to a few cells passes over the others without a transfer.
+  bool reached[kRows][kCols] = {};
+  reaches.Cells(reached);
+  int rowFrom = kRows, rowTo = -1, colFrom = kCols, colTo = -1;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (reached[row][col]) {
+        rowFrom = std::min(rowFrom, row), rowTo = std::max(rowTo, row);
+        colFrom = std::min(colFrom, col), colTo = std::max(colTo, col);
+      }
+  // The shadow pictures, whole or split where they pass into the next cell.
+  const int belowW = std::min(kCellW, kBottomShadow.w), besideH = std::min(kCellH, kRightShadow.h);
+  auto shadow = [&](int x, int y, int w, int h, int sx, int sy) {
+    if (reaches(x, y, w, h)) b.DrawTransparent(dc, x, y, w, h, sx, sy);
+  };
+  for (int layer = 0; layer < kLayers; ++layer) {
+    for (int row = rowFrom; row <= rowTo; ++row) {
+      for (int col = colFrom; col <= colTo; ++col) {
+        const unsigned code = b.m_pLayer[layer][col + kCols * row];
+        if (code == 0 || !reached[row][col]) continue;
+        const int ox = CellX(col), oy = CellY(row);
+        if (cover.top[row][col] <= layer) {
+          int sx, sy;
+          b.SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
+          // The stones are drawn with the background's palette, the one realised on screen.
+          b.DrawSprite(dc, &b.m_bmStones, &b.m_palBack, ox, oy, kCellW, kCellH, sx, sy);
+        }
+        // The bottom shadow: below this cell, then one cell on.
+        if (!cover.Over(col, row + 1, layer))
+          shadow(ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x, kBottomShadow.y);
+        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
+          shadow(ox + belowW, oy + kCellH, kBottomShadow.w - belowW, kBottomShadow.h, kBottomShadow.x + belowW,
+                 kBottomShadow.y);
+        // The right shadow: beside this cell, then one row down.
+        if (!cover.Over(col + 1, row, layer))
+          shadow(ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x, kRightShadow.y);
+        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
+          shadow(ox + kCellW, oy + besideH, kRightShadow.w, kRightShadow.h - besideH, kRightShadow.x,
+                 kRightShadow.y + besideH);
+      }
+    }
+  }
+  if (b.m_ptMark.x != -1 && b.m_ptMark.y != -1)
+    b.DrawTransparent(dc, CellX(b.m_ptMark.x) + kMarkDX, CellY(b.m_ptMark.y) + kMarkDY, kMarker.w, kMarker.h,
+                      kMarker.x, kMarker.y);
+}
+
 }  // namespace
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
+  const Cover cover = Covers(*this);
   if (m_bmBack.Width() < kBackW || m_bmBack.Height() < kBackH) {
     DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
   } else {
     // A cell that a stone's picture covers whole gets that copy later: the
     // background is left out there, the same pixels for less copying.
-    const Cover cover = Covers(*this);
-    auto band = [&](int x, int y, int w, int h) { DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y); };
+    const CReach reaches(*m_pBackBuffer);
+    auto band = [&](int x, int y, int w, int h) {
+      if (reaches(x, y, w, h)) DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y);
+    };
     band(0, 0, m_bmBack.Width(), kBoardY);
     for (int row = 0; row < kRows; ++row) {
       int from = 0;  // where the run of background on this row starts
@@ -91,7 +181,7 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
     }
     band(0, CellY(kRows), m_bmBack.Width(), m_bmBack.Height() - CellY(kRows));
   }
-  DrawLayers(dc);
+  DrawCells(*this, dc, cover);
   // The back buffer now shows the board as it stands, without path marks.
   m_shown.DrawnWhole(*this);
 }
@@ -101,67 +191,115 @@ void CBoard::CShownBoard::DrawnWhole(const CBoard& board) {
   static_assert(sizeof m_cells == sizeof board.m_pLayer);
   std::memcpy(m_cells, board.m_pLayer, sizeof m_cells);
   m_mark = board.m_ptMark;
-  for (auto& r : m_marked)
-    for (bool& m : r) m = false;
 }
 
-void CBoard::CShownBoard::PathMarkDrawn(CPoint p) {
-  if (InRing(p))
-    m_marked[p.y + 1][p.x + 1] = true;
-  else
-    m_known = false;  // a mark no cell stands for: redraw all next time
-}
-
-bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const {
+bool CBoard::CShownBoard::Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2],
+                                      bool (&marker)[kRows + 2][kCols + 2]) const {
   if (!m_known) return false;
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kCols; ++col)
-      for (int layer = 0; layer < kLayers; ++layer)
-        if (m_cells[layer][row][col] != board.m_pLayer[layer][col + kCols * row]) dirty[row + 1][col + 1] = true;
+  for (int layer = 0; layer < kLayers; ++layer)
+    for (int row = 0; row < kRows; ++row) {
+      // Most rows are as they were: one compare each.
+      const unsigned char* now = board.m_pLayer[layer] + kCols * row;
+      if (std::memcmp(m_cells[layer][row], now, kCols) == 0) continue;
+      for (int col = 0; col < kCols; ++col)
+        if (m_cells[layer][row][col] != now[col]) dirty[row + 1][col + 1] = true;
+    }
   // The marker: where it was and where it is now.
   const CPoint marks[] = {m_mark, board.m_ptMark};
   if (marks[0].x != marks[1].x || marks[0].y != marks[1].y) {
     for (CPoint p : marks) {
       if (p.x == -1 || p.y == -1) continue;  // no marker
       if (!InRing(p)) return false;
-      dirty[p.y + 1][p.x + 1] = true;
+      if (!dirty[p.y + 1][p.x + 1]) marker[p.y + 1][p.x + 1] = true;
     }
-  }
-  // The path marks drawn, and those a redraw draws.
-  for (int row = 0; row < kRows + 2; ++row)
-    for (int col = 0; col < kCols + 2; ++col)
-      if (m_marked[row][col]) dirty[row][col] = true;
-  for (int i = 0; i < board.m_nPathLen && i < kPathCap; ++i) {
-    if (!InRing(board.m_path[i])) return false;
-    dirty[board.m_path[i].y + 1][board.m_path[i].x + 1] = true;
   }
   return true;
 }
 
-int CBoard::ChangedRects(CRect* out, int cap) const {
-  // Which cells of the ring-extended grid differ, then one rectangle per run of
-  // them along a row.
-  bool dirty[kRows + 2][kCols + 2] = {};
-  if (!m_pBackBuffer || !m_shown.Differences(*this, dirty)) return -1;
-  int n = 0;
+void CBoard::CShownBoard::MarksInto(std::uint64_t window) {
+  if (window == m_window) return;
+  m_window = window;
+  m_stray = false;
+  for (auto& r : m_marks)
+    for (Mark& m : r) m = Mark::Unknown;
+}
+
+bool CBoard::CShownBoard::MarkDifferences(const CBoard& board, std::uint64_t window,
+                                          bool (&dirty)[kRows + 2][kCols + 2]) const {
+  if (window == 0 || window != m_window || m_stray) return false;
+  bool want[kRows + 2][kCols + 2] = {};
+  for (int i = 0; i < board.m_nPathLen && i < kPathCap; ++i) {
+    if (!InRing(board.m_path[i])) return false;
+    want[board.m_path[i].y + 1][board.m_path[i].x + 1] = true;
+  }
+  static constexpr Mark kNone[kCols + 2] = {};
   for (int row = 0; row < kRows + 2; ++row) {
+    // A row without a mark shown or to show: nothing differs there.
+    if (std::memcmp(m_marks[row], kNone, sizeof kNone) == 0 && !std::memchr(want[row], true, sizeof want[row]))
+      continue;
     for (int col = 0; col < kCols + 2; ++col) {
-      if (!dirty[row][col]) continue;
+      const Mark m = m_marks[row][col];
+      if (m == Mark::Unknown || (m == Mark::Shown) != want[row][col]) dirty[row][col] = true;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+using Grid = bool[CBoard::kRows + 2][CBoard::kCols + 2];
+
+// One rectangle per run of set cells along a row of the ring-extended grid,
+// each cell standing for `part` of it; false when more than cap.
+bool AddRuns(const Grid& cells, const Rect& part, CRect* out, int cap, int& n) {
+  for (int row = 0; row < kRows + 2; ++row) {
+    if (!std::memchr(cells[row], true, sizeof cells[row])) continue;
+    for (int col = 0; col < kCols + 2; ++col) {
+      if (!cells[row][col]) continue;
       int end = col;
-      while (end + 1 < kCols + 2 && dirty[row][end + 1]) ++end;
-      if (n == cap) return -1;
-      const int x = CellX(col - 1), y = CellY(row - 1);
-      out[n++] = CRect{x, y, CellX(end - 1) + kCellReach.w, y + kCellReach.h};
+      while (end + 1 < kCols + 2 && cells[row][end + 1]) ++end;
+      if (n == cap) return false;
+      const int y = CellY(row - 1) + part.y;
+      out[n++] = CRect{CellX(col - 1) + part.x, y, CellX(end - 1) + part.x + part.w, y + part.h};
       col = end;
     }
   }
+  return true;
+}
+
+// Where a cell's path mark and its selection marker go within it.
+constexpr Rect kMarkPlace{kMarkDX, kMarkDY, kPathMark.w, kPathMark.h};
+constexpr Rect kMarkerPlace{kMarkDX, kMarkDY, kMarker.w, kMarker.h};
+
+}  // namespace
+
+int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
+  // The cells whose stones the back buffer draws again go whole (their
+  // shadows reach the next ones); where only the marker or a mark comes or
+  // goes, its place alone.
+  Grid cells = {}, marker = {}, marks = {};
+  if (!m_pBackBuffer || !window || !m_shown.Differences(*this, cells, marker) ||
+      !m_shown.MarkDifferences(*this, window->Serial(), marks))
+    return -1;
+  for (int row = 0; row < kRows + 2; ++row)
+    for (int col = 0; col < kCols + 2; ++col)
+      if (cells[row][col] || marker[row][col]) marks[row][col] = false;
+  static_assert(kMarker.w >= kPathMark.w && kMarker.h >= kPathMark.h, "a marker's place holds a mark's");
+  int n = 0;
+  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n) ||
+      !AddRuns(marks, kMarkPlace, out, cap, n))
+    return -1;
   return n;
 }
 
 void CBoard::UpdateBackBuffer(CDC* dc) {
   CRect rects[2 * (kRows + 2) * (kCols + 2)];
-  const int n = ChangedRects(rects, int(std::size(rects)));
-  if (n < 0) return RebuildBackBuffer(dc);
+  Grid cells = {}, marker = {};
+  int n = 0;
+  if (!m_pBackBuffer || !m_shown.Differences(*this, cells, marker) ||
+      !AddRuns(cells, kCellReach, rects, int(std::size(rects)), n) ||
+      !AddRuns(marker, kMarkerPlace, rects, int(std::size(rects)), n))
+    return RebuildBackBuffer(dc);
   if (n == 0) return;
   // The same drawing as a rebuild, limited to what changed: every pixel inside
   // gets the operations a rebuild gives it, in the same order.
@@ -174,47 +312,7 @@ void CBoard::DrawLayers(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
   // What a later copy covers is left out: a stone under a higher one, a shadow
   // under a stone drawn after it. The pixels are those of drawing everything.
-  const Cover cover = Covers(*this);
-  // A redraw limited to a few cells passes over the others without a transfer.
-  bool reached[kRows][kCols];
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kCols; ++col)
-      reached[row][col] = m_pBackBuffer->Reaches(
-          CRect{CellX(col), CellY(row), CellX(col) + kCellReach.w, CellY(row) + kCellReach.h});
-  for (int layer = 0; layer < kLayers; ++layer) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 0; col < kCols; ++col) {
-        const unsigned code = m_pLayer[layer][col + kCols * row];
-        if (code == 0 || !reached[row][col]) continue;
-        const int ox = CellX(col), oy = CellY(row);
-        if (cover.top[row][col] <= layer) {
-          int sx, sy;
-          SpriteOrigin(int(code), kStoneSheetX, kStoneSheetY[layer], layer, sx, sy);
-          // The stones are drawn with the background's palette, the one realised on screen.
-          DrawSprite(dc, &m_bmStones, &m_palBack, ox, oy, kCellW, kCellH, sx, sy);
-        }
-        // The bottom shadow: below this cell, then one cell on.
-        const int belowW = std::min(kCellW, kBottomShadow.w);
-        if (!cover.Over(col, row + 1, layer))
-          DrawTransparent(dc, ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x,
-                        kBottomShadow.y);
-        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
-          DrawTransparent(dc, ox + belowW, oy + kCellH, kBottomShadow.w - belowW,
-                        kBottomShadow.h, kBottomShadow.x + belowW, kBottomShadow.y);
-        // The right shadow: beside this cell, then one row down.
-        const int besideH = std::min(kCellH, kRightShadow.h);
-        if (!cover.Over(col + 1, row, layer))
-          DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x,
-                        kRightShadow.y);
-        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
-          DrawTransparent(dc, ox + kCellW, oy + besideH, kRightShadow.w,
-                        kRightShadow.h - besideH, kRightShadow.x, kRightShadow.y + besideH);
-      }
-    }
-  }
-  if (m_ptMark.x != -1 && m_ptMark.y != -1)
-    DrawTransparent(dc, CellX(m_ptMark.x) + kMarkDX, CellY(m_ptMark.y) + kMarkDY, kMarker.w,
-                    kMarker.h, kMarker.x, kMarker.y);
+  DrawCells(*this, dc, Covers(*this));
 }
 
 void CBoard::SpriteOrigin(int code, int bx, int by, int layer, int& sx, int& sy) const {
@@ -243,11 +341,18 @@ void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y)
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {
-  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
-    DrawTransparent(dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w,
-                    kPathMark.h, kPathMark.x, kPathMark.y);
-    if (m_pBackBuffer) m_shown.PathMarkDrawn(m_path[i]);
-  }
+  if (!dc || m_nPathLen <= 0 || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
+  if (!m_dcMask.IsValid()) m_dcMask.CreateCompatibleDC(nullptr);
+  m_dcMask.SelectObject(&m_bmMask);
+  CDC* sheet = Lend(&m_bmStones);
+  // The mask turns into its picture by the white background and black text
+  // that the back buffer always keeps; the window's context may hold others.
+  const COLORREF bk = dc->SetBkColor(0xFFFFFF), text = dc->SetTextColor(0);
+  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
+    dc->MaskedBlt(CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w, kPathMark.h, &m_dcMask,
+                  sheet, kPathMark.x, kPathMark.y);
+  dc->SetBkColor(bk);
+  dc->SetTextColor(text);
 }
 
 CDC* CBoard::Lend(CBitmap* bm) {

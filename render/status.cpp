@@ -1,3 +1,4 @@
+#include "render/compose.h"
 #include "rules/board.h"
 
 using namespace geo;
@@ -28,6 +29,13 @@ int PlacePicture(long long value, int e, long long& shown) {
 }
 
 }  // namespace
+
+int DigitPicture(int value, int digits, int place) {
+  long long shown = 0;
+  int pic = 0;
+  for (int i = 0; i <= place; ++i) pic = PlacePicture(value, digits - 1 - i, shown);
+  return pic;
+}
 
 void CBoard::DrawNumber(CDC* dc, int x, int y, int value, int digits) { DrawDigits(dc, x, y, value, digits, nullptr); }
 

@@ -91,6 +91,9 @@ class CBoard {
   void DrawSprite(CDC* dc, CBitmap* src, CPalette* pal, int x, int y, int w, int h, int sx,
                   int sy);
   void DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y);
+  // The marks of the path, drawn into dc (the window's context) over its copy
+  // of the back buffer: the back buffer never holds them, so a line goes
+  // without drawing the cells under it again.
   void DrawPathMarks(CDC* dc);
   void DrawStrip(CDC* dc, int phase);
   void DrawNumber(CDC* dc, int x, int y, int value, int digits);
@@ -99,12 +102,15 @@ class CBoard {
   void DrawNumberOver(CDC* dc, int x, int y, int value, int digits, int shownBefore);
   // Both: every place, or (before given) the places whose picture differs from before's.
   void DrawDigits(CDC* dc, int x, int y, int value, int digits, const int* before);
-  // Window rectangles where the back buffer (with the path marks) differs from
-  // what a rebuild would draw now: at most cap of them, or -1 when the whole
-  // picture has to be drawn again.
-  int ChangedRects(CRect* out, int cap) const;
+  // Rectangles where window, a picture of the whole window, differs from what
+  // composing it afresh would show now: the cells the back buffer must draw
+  // again (only its place where only the selection marker moves), and the
+  // places of the path marks that come or go over its copy of the back
+  // buffer. At most cap of them, or -1 when the whole window has to be drawn
+  // again.
+  int ChangedRects(CRect* out, int cap, const CBitmap* window) const;
   // Brings the back buffer up to date as RebuildBackBuffer would, drawing only
-  // ChangedRects.
+  // the cells that changed.
   void UpdateBackBuffer(CDC* dc);
 
   // Fields, in their documented order.
@@ -143,27 +149,43 @@ class CBoard {
   std::time_t m_tLastMatch;
 
   // The board as the back buffer shows it: the layers and the marker it was
-  // last drawn whole from, and the path marks drawn over it since (they may sit
-  // one cell around the board). render/ keeps it, so that a redraw can be
-  // limited to the cells that changed.
+  // last drawn whole from; and the path marks one window picture shows over its
+  // copy of the back buffer (they may sit one cell around the board). render/
+  // keeps it, so that a redraw can be limited to the cells that changed and a
+  // line can come and go without drawing the cells under it.
   class CShownBoard {
    public:
     // Nothing known: the next redraw draws all of it.
     void Forget() { m_known = false; }
     // The back buffer was just drawn whole from board.
     void DrawnWhole(const CBoard& board);
-    // A path mark was just drawn over cell p.
-    void PathMarkDrawn(CPoint p);
     // Sets the cells, in a grid with a ring of cells around the board, where
-    // the back buffer differs from what board draws now; false when that is
-    // not known (all of it must be drawn).
-    bool Differences(const CBoard& board, bool (&dirty)[kRows + 2][kCols + 2]) const;
+    // the back buffer differs from what board draws now: in cells those whose
+    // stones differ, in marker those where only the selection marker comes or
+    // goes. False when that is not known (all of it must be drawn).
+    bool Differences(const CBoard& board, bool (&cells)[kRows + 2][kCols + 2],
+                     bool (&marker)[kRows + 2][kCols + 2]) const;
+    // Sets the cells of that grid whose mark place in the picture `window`
+    // (a CBitmap::Serial) shows other marks than board's path draws; false
+    // when that is not known.
+    bool MarkDifferences(const CBoard& board, std::uint64_t window, bool (&dirty)[kRows + 2][kCols + 2]) const;
+    // What shows at mark places of the picture `window` from now on: another
+    // picture than before knows nothing yet.
+    enum class Mark : unsigned char { None, Shown, Unknown };
+    void MarksInto(std::uint64_t window);
+    void SetMark(int ringCol, int ringRow, Mark m) { m_marks[ringRow][ringCol] = m; }
+    Mark GetMark(int ringCol, int ringRow) const { return m_marks[ringRow][ringCol]; }
+    // A mark went where no cell of the grid stands for it.
+    void StrayMarks(bool stray) { m_stray = stray; }
+    bool HasStrayMarks() const { return m_stray; }
 
    private:
     bool m_known = false;
     unsigned char m_cells[3][kRows][kCols] = {};
     CPoint m_mark{-1, -1};
-    bool m_marked[kRows + 2][kCols + 2] = {};
+    std::uint64_t m_window = 0;  // the picture m_marks tells of; 0 for none
+    bool m_stray = false;
+    Mark m_marks[kRows + 2][kCols + 2] = {};
   };
   CShownBoard m_shown;
   // The counters one window picture shows, in the order of render's

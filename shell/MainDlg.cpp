@@ -20,16 +20,7 @@
 namespace {
 constexpr UINT kVkS = 83;
 
-// The counters' digits. Nothing else in the band changes while the board is
-// played or edited: the board's cells and marks end above it.
-constexpr CRect kCounters = [] {
-  CRect r{geo::kWindowW, geo::kCounterY, 0, geo::kCounterY + geo::kDigitH};
-  for (geo::Counter c : {geo::kScoreCounter, geo::kTimeCounter, geo::kLevelCounter, geo::kBestCounter}) {
-    r.left = std::min(r.left, c.x);
-    r.right = std::max(r.right, c.x + c.digits * geo::kDigitW);
-  }
-  return r;
-}();
+// The board's cells and marks end above the band: a change to them leaves it.
 static_assert(geo::CellY(geo::kRows) + geo::kMarkDY + geo::kPathMark.h <= geo::kStripY);
 }  // namespace
 
@@ -135,25 +126,21 @@ void CMainDlg::ShowStatus(CDC* pDC) {
 }
 
 void CMainDlg::RefreshBoard(Band band) {
-  // Only the cells that changed and the band's part that did need drawing
-  // again, and they are drawn now: a click is answered without a repaint.
-  CRect changed[2 * (CBoard::kRows + 2) * (CBoard::kCols + 2) + 1];
-  int n = m_board.ChangedRects(changed, int(std::size(changed)) - 1);
+  // Only the cells that changed, the marks that came or went and the band's
+  // part that did need drawing again, and they are drawn now: a click is
+  // answered without a repaint. One context draws them all, held to the
+  // rectangles; each goes to the screen by itself (the box around a cell and
+  // the band would hold most of the window), all in one flush.
+  CClientDC dc(this);
+  const BandUpdate update = band == Band::Whole ? BandUpdate::Whole
+                            : band == Band::Counters ? BandUpdate::Counters
+                                                     : BandUpdate::None;
+  const int n = RefreshWindow(m_board, &dc, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink), update);
   if (n < 0) {
     m_bRebuild = 1;
     return InvalidateRect(nullptr, TRUE);
   }
-  if (band == Band::Whole) changed[n++] = CRect{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
-  if (band == Band::Counters) changed[n++] = kCounters;
-  // One context draws them all, held to the rectangles; each goes to the
-  // screen by itself (the box around a cell and the band would hold most of
-  // the window), all in one flush.
-  CClientDC dc(this);
-  PrepareBackBuffer(m_board, &dc, true);
-  if (n == 0) return;  // no rectangle would mean no limit
-  dc.SetClipRects(changed, n);
-  ShowBackBuffer(m_board, &dc, BandFor(m_pBoard->m_bEditMode, m_bAttract, m_nBlink));
-  DrawComforts(&dc);
+  if (n > 0) DrawComforts(&dc);  // no rectangle would mean no limit
 }
 
 std::array<int, 4> CMainDlg::Counters() const { return CounterValues(m_board); }

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CDC* screen = CDC::GetScreenDC();
   board.RebuildBackBuffer(screen);
   FuzzCheck(board.m_pBackBuffer != nullptr, "the back buffer exists after a rebuild");
-  board.DrawPathMarks(screen);
+  board.DrawPathMarks(board.m_pBackBuffer.get());
   board.DrawStrip(board.m_pBackBuffer.get(), 1);
   board.DrawStrip(board.m_pBackBuffer.get(), 0);
   board.DrawNumber(board.m_pBackBuffer.get(), 100, 385, 1234567, 7);

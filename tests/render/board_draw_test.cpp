@@ -135,31 +135,40 @@ TEST_F(BoardDraw, MarkerNeedsBothCoordinates) {
   EXPECT_EQ(At(CellX(2) + 5, CellY(1) + 8), StoneColor(1, 0));
 }
 
-TEST_F(BoardDraw, PathMarksFollowThePathAndRepaintsChangeNothing) {
-  board->m_bmBack.CreateColor(640, 480);  // covers the marks at the next rebuild
+TEST_F(BoardDraw, PathMarksFollowThePathOverTheWindowsCopyOnly) {
+  board->m_bmBack.CreateColor(640, 480);
   board->SetCell(1, 1, 0, 4);
   Rebuild();
   const auto clean = Snapshot();
-  board->DrawPathMarks(window);
-  EXPECT_EQ(Snapshot(), clean);  // empty path
+  // The window: the back buffer's copy, the marks over it.
+  CBitmap shown;
+  shown.CreateColor(640, 400);
+  CDC dc;
+  dc.AttachBitmap(&shown);
+  dc.BitBlt(0, 0, 640, 400, board->m_pBackBuffer.get(), 0, 0, SRCCOPY);
+  const PixelVector copy = shown.Pixels();
+  board->DrawPathMarks(&dc);
+  EXPECT_EQ(shown.Pixels(), copy);  // empty path
 
   board->PushPath(1, 1);
   board->PushPath(5, 3);
   board->PushPath(1, 1);
-  board->DrawPathMarks(window);
+  // Colours a drawing left in the window's context change nothing.
+  dc.SetBkColor(RGB(1, 2, 3));
+  dc.SetTextColor(RGB(4, 5, 6));
+  board->DrawPathMarks(&dc);
+  EXPECT_EQ(dc.GetBkColor(), RGB(1, 2, 3));
   const int x1 = CellX(1) + 4, y1 = CellY(1) + 8;
-  EXPECT_EQ(At(x1, y1), StoneColor(4, 0));  // the key corner leaves the stone
-  EXPECT_EQ(At(x1 + 1, y1), kPathMark);
-  EXPECT_EQ(At(x1 + 16, y1 + 16), kPathMark);
-  EXPECT_EQ(At(x1 + 17, y1 + 16), StoneColor(4, 0));
-  EXPECT_EQ(At(CellX(5) + 4 + 8, CellY(3) + 8 + 8), kPathMark);
-  const auto marked = Snapshot();
-  board->DrawPathMarks(window);
-  EXPECT_EQ(Snapshot(), marked);
-
-  board->ClearPath();
-  Rebuild();
-  EXPECT_EQ(Snapshot(), clean);  // a rebuild wipes the marks
+  EXPECT_EQ(dc.GetPixel(x1, y1), StoneColor(4, 0));  // the key corner leaves the stone
+  EXPECT_EQ(dc.GetPixel(x1 + 1, y1), kPathMark);
+  EXPECT_EQ(dc.GetPixel(x1 + 16, y1 + 16), kPathMark);
+  EXPECT_EQ(dc.GetPixel(x1 + 17, y1 + 16), StoneColor(4, 0));
+  EXPECT_EQ(dc.GetPixel(CellX(5) + 4 + 8, CellY(3) + 8 + 8), kPathMark);
+  const PixelVector marked = shown.Pixels();
+  board->DrawPathMarks(&dc);
+  EXPECT_EQ(shown.Pixels(), marked);
+  // The back buffer never holds them: a copy of it is the board without the line.
+  EXPECT_EQ(Snapshot(), clean);
 }
 
 TEST_F(BoardDraw, RebuildKeepsOldPixelsWhereTheBackgroundDoesNotReach) {
