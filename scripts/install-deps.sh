@@ -5,7 +5,7 @@ set -euo pipefail
 
 want=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
+  qt6-base-dev qt6-base-dev-tools libpulse-dev
   qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
@@ -13,8 +13,8 @@ want=(
 # Extras by flag; several may be given.
 for flag in "$@"; do
   case "$flag" in
-    --play)  # a real window and sound output for the player
-      want+=(qt6-wayland gstreamer1.0-plugins-base gstreamer1.0-plugins-good) ;;
+    --play)  # a real window for the player on Wayland too
+      want+=(qt6-wayland) ;;
     --fuzz)  # clang with libFuzzer and the sanitizer runtimes
       want+=(clang-14 libclang-rt-14-dev) ;;
     --tests)  # the exit test runs the real program on its own display with a null sound sink;

@@ -1,7 +1,8 @@
-// Wave playback on QSoundEffect, with the game's two policies on top.
+// Wave playback through the player module, with the game's two policies on top.
 #include "platform/ui/play_sound.h"
 
 #include <QApplication>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,7 @@ class CDeferredSoundBackend : public CSoundBackend {
       return true;
     }
     if (!m_player && m_make) {
-      m_player.reset(m_make());  // again after a release
+      m_player.reset(m_make(SoundPlayerSays));  // again after a release
       // Whoever owns the application object, its end frees the player too.
       static bool registered = false;
       if (qApp && !registered) {
@@ -61,11 +62,12 @@ class CDeferredSoundBackend : public CSoundBackend {
     m_pending.clear();
     if (!pending.empty()) Play(pending.c_str());
   }
-  // The player holds Qt objects: it goes before the application object does.
+  // The player's thread speaks through the toolkit: it goes before the
+  // application object does.
   static void Release();
 
  private:
-  using Make = CSoundBackend* (*)();
+  using Make = CSoundBackend* (*)(SoundSay);
   // Next to the program first (the build's game directory), then where the
   // install puts it relative to the program, then wherever the loader looks.
   static std::vector<std::string> ModulePaths() {
@@ -93,10 +95,11 @@ class CDeferredSoundBackend : public CSoundBackend {
 
 CSoundBackend* g_pBackend = nullptr;
 
-// Inside a call into the player: what the toolkit says then is the player's.
-int g_nInSound = 0;
+// Inside a call into the player, on this thread: what the toolkit says then
+// is the player's. The player's own thread speaks through SoundPlayerSays.
+thread_local int g_nInSound = 0;
 // The sound server refused the game: no more tries, each would say so again.
-bool g_bRefused = false;
+std::atomic<bool> g_bRefused{false};
 
 struct CInSound {
   CInSound() { ++g_nInSound; }
@@ -139,27 +142,22 @@ void LoadSoundBackend() {
   RealBackend().Load();
 }
 
+void SoundPlayerSays(const char* text) {
+  CInSound in;
+  qWarning("%s", text);
+}
+
 bool SoundMessage(const char* text) {
-  if (!text) return false;
-  // The audio back end also tries the server again from its own timers.
-  // It quotes its message.
-  const char* own = text + (*text == '"');
-  if (g_nInSound == 0 && std::strncmp(own, "PulseAudioService", 17) != 0) return false;
+  if (!text || g_nInSound == 0) return false;
   static constexpr char kDenied[] = "Access denied";
-  if (!g_bRefused && std::strstr(text, kDenied)) {
-    g_bRefused = true;
+  if (std::strstr(text, kDenied) && !g_bRefused.exchange(true))
     std::fprintf(stderr, "tessik: the sound server refused the game (%s); playing without sound\n", kDenied);
-  }
   return true;
 }
 
 void ReleaseSound() {
   CInSound in;
   CDeferredSoundBackend::Release();
-  // The audio back end hands some of its objects to deleteLater, and no event loop runs
-  // any more: delete it now, or its live stream meets the audio back end's
-  // teardown at exit.
-  if (qApp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 CSoundBackend* SetSoundBackend(CSoundBackend* backend) {

@@ -17,6 +17,14 @@ class CSoundBackend {
   virtual void Stop() = 0;
 };
 
+// How a player module tells the game what the sound server said: a refusal,
+// a failed connection. Called from the module's own thread too.
+using SoundSay = void (*)(const char* text);
+
+// What the player module says, as the toolkit's words are: off the console
+// unless TESSIK_DEBUG is set, and a refusal told once (see SoundMessage).
+void SoundPlayerSays(const char* text);
+
 // Loads the real back end; the windows layer calls it once the first window has
 // been shown. Sounds asked for before then start now.
 void LoadSoundBackend();
@@ -26,13 +34,15 @@ void LoadSoundBackend();
 CSoundBackend* SetSoundBackend(CSoundBackend* backend);
 
 // Stops and frees the real player. Runs before the application object goes,
-// since the player's Qt objects must not outlive it; a later sound makes a new one.
+// since what the player's thread says goes through the toolkit; a later sound
+// makes a new one.
 void ReleaseSound();
 
 // A message of the toolkit, offered by the message handler: true when the sound
-// player gave it (while the game called into it, or its audio back end from its
-// own timers), so that it stays off the console like the rest of the toolkit's chatter. A sound server that refuses
-// the game is told once, on standard error, and the game then plays silently.
+// player gave it (while the game called into it on this thread, or through
+// SoundPlayerSays), so that it stays off the console like the rest of the
+// toolkit's chatter. A sound server that refuses the game is told once, on
+// standard error, and the game then plays silently.
 bool SoundMessage(const char* text);
 
 // Plays file with the flags of platform/base/sound_flags.h. SND_NOSTOP drops the sound while

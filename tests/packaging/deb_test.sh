@@ -20,7 +20,7 @@ deb=$(ls "$work"/tessik_*.deb 2>/dev/null | head -n1)
 
 dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I"
 depends=$(sed -n 's/^ Depends: //p' "$work/info")
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpulse0; do
   echo ", $depends," | grep -q "[ ,]$lib[ ,(]" || { cat "$work/info"; fail "$lib is not among the dependencies"; }
 done
 grep -q '^ Section: games$' "$work/info" || fail "not in the games section"

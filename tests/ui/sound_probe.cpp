@@ -1,6 +1,8 @@
 // Plays two cues through the real player and says whether the second was taken;
-// also reads back what a sound server's sink received. Driven by sound_gaps.sh.
+// plays one tone in a given sample form; also reads back what a sound server's
+// sink received. Driven by sound_gaps.sh and sound_forms.sh.
 //   sound_probe play DIR FIRST_MS GAP_MS SECOND_MS
+//   sound_probe form DIR FORM MS   (u8 s16 s32 f32 ext-s16 ext-f32)
 //   sound_probe heard RECORDING    (raw s16le, mono, 22050 Hz)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,27 +27,62 @@ constexpr int kRate = 22050;
 // Told apart in the recording by their pitch.
 constexpr double kFirstHz = 440, kSecondHz = 1760;
 
-void WriteTone(const std::string& path, int ms, double hz, int amplitude = 12000) {
+// How a tone's samples are stored: the wave formats the player takes.
+struct CSampleForm {
+  const char* name;
+  unsigned format, bits;  // 1 integer, 3 floating point
+  bool extensible;
+};
+constexpr CSampleForm kForms[] = {
+    {"u8", 1, 8, false},        {"s16", 1, 16, false},    {"s32", 1, 32, false},
+    {"f32", 3, 32, false},      {"ext-s16", 1, 16, true}, {"ext-f32", 3, 32, true},
+};
+
+void WriteTone(const std::string& path, int ms, double hz, int amplitude = 12000,
+               const CSampleForm& form = kForms[1]) {
   const std::uint32_t frames = std::uint32_t(kRate * std::int64_t(ms) / 1000);
-  std::vector<std::int16_t> pcm(frames);
-  for (std::uint32_t i = 0; i < frames; ++i)
-    pcm[i] = std::int16_t(amplitude * std::sin(2 * M_PI * hz * i / kRate));
-  auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+  const unsigned bytes = form.bits / 8;
+  std::string pcm;
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const double v = amplitude * std::sin(2 * M_PI * hz * i / kRate) / 32768.0;  // -1 .. 1
+    std::uint32_t word;
+    if (form.format == 3) {
+      const float f = float(v);
+      std::memcpy(&word, &f, 4);
+    } else if (form.bits == 8) {
+      word = std::uint32_t(std::lround(128 + 127 * v));  // unsigned, 128 the middle
+    } else {
+      word = std::uint32_t(std::int32_t(std::lround(v * ((1u << (form.bits - 1)) - 1))));
+    }
+    for (unsigned b = 0; b < bytes; ++b) pcm += char(word >> (8 * b) & 0xFF);
+  }
+  std::string fmt;
+  auto put = [](std::string& o, std::uint32_t v, int n) {
+    for (int b = 0; b < n; ++b) o += char(v >> (8 * b) & 0xFF);
+  };
+  put(fmt, form.extensible ? 0xFFFE : form.format, 2);
+  put(fmt, 1, 2);
+  put(fmt, kRate, 4);
+  put(fmt, kRate * bytes, 4);
+  put(fmt, bytes, 2);
+  put(fmt, form.bits, 2);
+  if (form.extensible) {
+    put(fmt, 22, 2);
+    put(fmt, form.bits, 2);
+    put(fmt, 4, 4);  // front centre
+    put(fmt, form.format, 2);
+    fmt += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  }
   std::ofstream o(path, std::ios::binary);
+  std::string file = "WAVEfmt ";
+  put(file, std::uint32_t(fmt.size()), 4);
+  file += fmt + "data";
+  put(file, std::uint32_t(pcm.size()), 4);
+  file += pcm;
   o.write("RIFF", 4);
-  u32(o, 36 + frames * 2);
-  o.write("WAVEfmt ", 8);
-  u32(o, 16);
-  u16(o, 1);
-  u16(o, 1);
-  u32(o, kRate);
-  u32(o, kRate * 2);
-  u16(o, 2);
-  u16(o, 16);
-  o.write("data", 4);
-  u32(o, frames * 2);
-  o.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));
+  std::string size;
+  put(size, std::uint32_t(file.size()), 4);
+  o << size << file;
 }
 
 void Wait(int ms) {
@@ -56,6 +94,16 @@ void Wait(int ms) {
   }
 }
 
+// The player, loaded. The first sound of a run also connects to the server:
+// a silent one does that before the clock starts.
+void LoadAndConnect(const std::string& dir) {
+  LoadSoundBackend();
+  const std::string warm = dir + "/warm.wav";
+  WriteTone(warm, 20, kFirstHz, 0);
+  PlatformPlaySound(warm.c_str(), SND_FILENAME | SND_ASYNC);
+  Wait(1500);
+}
+
 int Play(char** argv) {
   const std::string dir = argv[2];
   const int first = std::atoi(argv[3]), gap = std::atoi(argv[4]), second = std::atoi(argv[5]);
@@ -64,19 +112,33 @@ int Play(char** argv) {
   WriteTone(b, second, kSecondHz);
   int qargc = 1;
   QApplication app(qargc, argv);
-  LoadSoundBackend();
-  // The first sound of a run also connects to the server: a silent one does
-  // that before the clock starts.
-  const std::string warm = dir + "/warm.wav";
-  WriteTone(warm, 20, kFirstHz, 0);
-  PlatformPlaySound(warm.c_str(), SND_FILENAME | SND_ASYNC);
-  Wait(1500);
+  LoadAndConnect(dir);
   const int tookFirst = PlatformPlaySound(a.c_str(), kCue);
   Wait(gap);
   const int tookSecond = PlatformPlaySound(b.c_str(), kCue);
   std::printf("first %s\nsecond %s\n", tookFirst ? "played" : "dropped", tookSecond ? "played" : "dropped");
   std::fflush(stdout);
   Wait(second + 800);
+  ReleaseSound();
+  return 0;
+}
+
+// One tone of the first pitch in the named sample form, played as a cue is.
+int PlayForm(char** argv) {
+  const std::string dir = argv[2], name = argv[3];
+  const int ms = std::atoi(argv[4]);
+  const CSampleForm* form = nullptr;
+  for (const CSampleForm& f : kForms)
+    if (name == f.name) form = &f;
+  if (!form) return 2;
+  const std::string file = dir + "/" + name + ".wav";
+  WriteTone(file, ms, kFirstHz, 12000, *form);
+  int qargc = 1;
+  QApplication app(qargc, argv);
+  LoadAndConnect(dir);
+  std::printf("%s %s\n", name.c_str(), PlatformPlaySound(file.c_str(), kCue) ? "played" : "dropped");
+  std::fflush(stdout);
+  Wait(ms + 800);
   ReleaseSound();
   return 0;
 }
@@ -112,6 +174,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "play" && argc == 6) return Play(argv);
   if (mode == "heard" && argc == 3) return Heard(argv);
-  std::fprintf(stderr, "usage: sound_probe play DIR FIRST_MS GAP_MS SECOND_MS | heard RECORDING\n");
+  if (mode == "form" && argc == 5) return PlayForm(argv);
+  std::fprintf(stderr, "usage: sound_probe play DIR FIRST_MS GAP_MS SECOND_MS | form DIR FORM MS | heard RECORDING\n");
   return 2;
 }

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QString>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/play_sound.h"
@@ -104,18 +108,17 @@ TEST_F(SoundTest, StartupSoundFallsBackToDefaultAndCutsOff) {
   }
 }
 
-// A server that refuses the game says so through the toolkit at every try.
+// A server that refuses the game says so through the player at every try.
 TEST_F(SoundTest, ARefusingServerIsToldOnceAndTheGameGoesSilent) {
   struct CRefused : CRecorder {
     bool Play(const char* file) override {
       CRecorder::Play(file);
-      EXPECT_TRUE(SoundMessage("PulseAudioService: Connection failure: \"Access denied\""));
+      EXPECT_TRUE(SoundMessage("sound server: connection failure: Access denied"));
       return true;
     }
   } refused;
   SetSoundBackend(&refused);
   EXPECT_FALSE(SoundMessage("QWidget: a message of the game's own")) << "outside the player";
-  EXPECT_TRUE(SoundMessage("\"PulseAudioService: Connection failure: Timeout\"")) << "the player's own timers";
   testing::internal::CaptureStderr();
   PlatformPlaySound(m_wave.c_str(), kStartupFlags);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0);
@@ -124,6 +127,31 @@ TEST_F(SoundTest, ARefusingServerIsToldOnceAndTheGameGoesSilent) {
   EXPECT_EQ(refused.log, (std::vector<std::string>{"stop", "play " + m_wave})) << "no more tries";
   SetSoundBackend(&rec);
   EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 1) << "another player starts afresh";
+}
+
+// The player's own thread learns of a refusal later than the call that
+// connected: its words reach the toolkit's message handler as the player's.
+TEST_F(SoundTest, WhatThePlayersThreadSaysIsThePlayers) {
+  static std::vector<std::pair<std::string, bool>> seen;
+  seen.clear();
+  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    const std::string t = text.toStdString();
+    seen.emplace_back(t, SoundMessage(t.c_str()));
+  });
+  const std::string refused = "sound server: connection failure: Connection refused";
+  const std::string denied = "sound server: connection failure: Access denied";
+  testing::internal::CaptureStderr();
+  std::thread([&] {
+    for (const std::string* text : {&refused, &denied, &denied}) SoundPlayerSays(text->c_str());
+  }).join();
+  qWarning("a message of the game's own");
+  qInstallMessageHandler(before);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tessik: the sound server refused the game (Access denied); playing without sound\n");
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {refused, true}, {denied, true}, {denied, true}, {"a message of the game's own", false}}));
+  EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0) << "silent from then on";
+  EXPECT_TRUE(rec.log.empty());
 }
 
 TEST_F(SoundTest, NullFileStops) {

@@ -1,0 +1,273 @@
+// The sound back end as a client of the PulseAudio server (or of any server
+// that speaks its protocol, PipeWire's too). Built as a module of its own, so
+// that the game starts without the sound library; it loads once the game's
+// window is up (see LoadSoundBackend). One context for the game, one stream
+// for each sound, all on the library's own thread.
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/ui/play_sound.h"
+#include "platform/ui/sound_span.h"
+
+namespace {
+
+// A sound that has not begun after this long never will; it stops holding
+// the cues back.
+constexpr long long kStartTimeoutMs = 2000;
+// A server that was not there is asked again with a later sound, not sooner.
+constexpr long long kRetryMs = 10000;
+// Larger wave files are not read whole.
+constexpr long long kMaxWaveBytes = 64ll << 20;
+// What the server holds of a stream ahead of playing it: short sounds go
+// whole, at once, and start when they are all there.
+constexpr pa_usec_t kBufferUs = 250 * 1000;
+
+pa_sample_format_t SampleFormatOf(const CWaveInfo& w) {
+  if (w.format == 1 && w.bits == 8) return PA_SAMPLE_U8;
+  if (w.format == 1 && w.bits == 16) return PA_SAMPLE_S16LE;
+  if (w.format == 1 && w.bits == 32) return PA_SAMPLE_S32LE;
+  if (w.format == 3 && w.bits == 32) return PA_SAMPLE_FLOAT32LE;
+  return PA_SAMPLE_INVALID;
+}
+
+// The samples of a wave file the server can take, read whole.
+struct CWave {
+  pa_sample_spec spec{};
+  std::vector<unsigned char> pcm;
+  long lengthMs = 0;
+};
+
+bool ReadWave(const char* file, CWave* wave) {
+  CWaveInfo info;
+  std::FILE* f = OpenWave(file, &info);
+  if (!f) return false;
+  wave->spec.format = SampleFormatOf(info);
+  wave->spec.rate = info.rate;
+  wave->spec.channels = std::uint8_t(info.channels <= PA_CHANNELS_MAX ? info.channels : 0);
+  bool ok = wave->spec.format != PA_SAMPLE_INVALID && pa_sample_spec_valid(&wave->spec) &&
+            info.dataSize <= kMaxWaveBytes && info.blockAlign == pa_frame_size(&wave->spec);
+  if (ok) {
+    wave->pcm.resize(std::size_t(info.dataSize));
+    const std::size_t got = std::fseek(f, long(info.dataOffset), SEEK_SET) == 0
+                                ? std::fread(wave->pcm.data(), 1, wave->pcm.size(), f)
+                                : 0;
+    // Whole frames only: the server refuses a write that ends inside one.
+    wave->pcm.resize(got - got % info.blockAlign);
+    wave->lengthMs = long(info.dataSize * 1000 / info.byteRate);
+  }
+  std::fclose(f);
+  return ok;
+}
+
+class CPulseSoundBackend : public CSoundBackend {
+ public:
+  explicit CPulseSoundBackend(SoundSay say) : m_say(say) {}
+  ~CPulseSoundBackend() override {
+    if (!m_loop) return;
+    pa_threaded_mainloop_lock(m_loop);
+    EndStream();
+    EndContext();
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+  }
+
+  // Heard, or about to be: the drop rule asks this, not the stream's life,
+  // which outlasts the sound by the server's latency.
+  bool IsPlaying() override {
+    if (!m_loop) return false;
+    Lock lock(m_loop);
+    const long long now = SoundClockMs();
+    if (m_waiting) return now < m_askedMs + kStartTimeoutMs;
+    return m_span.Audible(now);
+  }
+
+  // The caller has checked that file is a wave file.
+  bool Play(const char* file) override {
+    CWave wave;
+    if (!ReadWave(file, &wave)) return false;
+    if (!m_loop && !StartLoop()) return true;  // no sound thread: silent
+    Lock lock(m_loop);
+    EndStream();
+    if (!Connect()) return true;  // no server: silent, as without an audio device
+    m_wave = std::move(wave);
+    m_waiting = true;
+    m_askedMs = SoundClockMs();
+    // Still connecting: the stream follows once the context is ready.
+    if (pa_context_get_state(m_context) == PA_CONTEXT_READY) StartStream();
+    return true;
+  }
+
+  void PlayDefault() override {}  // the caller beeps
+
+  void Stop() override {
+    if (!m_loop) return;
+    Lock lock(m_loop);
+    EndStream();
+  }
+
+ private:
+  struct Lock {
+    explicit Lock(pa_threaded_mainloop* loop) : loop(loop) { pa_threaded_mainloop_lock(loop); }
+    ~Lock() { pa_threaded_mainloop_unlock(loop); }
+    pa_threaded_mainloop* loop;
+  };
+
+  bool StartLoop() {
+    m_loop = pa_threaded_mainloop_new();
+    if (m_loop && pa_threaded_mainloop_start(m_loop) == 0) return true;
+    if (m_loop) pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+    return false;
+  }
+
+  // A context that is, or may soon be, ready; false when the server is not
+  // there (asked again a while later).
+  bool Connect() {
+    if (m_context) {
+      const pa_context_state_t state = pa_context_get_state(m_context);
+      if (PA_CONTEXT_IS_GOOD(state)) return true;
+      if (SoundClockMs() < m_failedMs + kRetryMs) return false;
+      EndContext();
+    }
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), program_invocation_short_name);
+    if (!m_context) return false;
+    pa_context_set_state_callback(m_context, &CPulseSoundBackend::OnContextState, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+      Failed();
+      return false;
+    }
+    return true;
+  }
+
+  void EndContext() {
+    if (!m_context) return;
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
+  }
+
+  // The server said no, or went: told (the game says a refusal once), and
+  // whatever waited for it is given up.
+  void Failed() {
+    m_failedMs = SoundClockMs();
+    const std::string text = std::string("sound server: connection failure: ") + pa_strerror(pa_context_errno(m_context));
+    if (m_say) m_say(text.c_str());
+    EndStream();
+  }
+
+  static void OnContextState(pa_context* c, void* self) {
+    auto* me = static_cast<CPulseSoundBackend*>(self);
+    switch (pa_context_get_state(c)) {
+      case PA_CONTEXT_READY:
+        if (me->m_waiting && !me->m_stream) me->StartStream();
+        break;
+      case PA_CONTEXT_FAILED:
+      case PA_CONTEXT_TERMINATED:
+        me->Failed();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void StartStream() {
+    if (m_wave.pcm.empty()) return EndStream();  // nothing to hear
+    m_stream = pa_stream_new(m_context, "cue", &m_wave.spec, nullptr);
+    if (!m_stream) return EndStream();
+    m_sent = 0;
+    pa_stream_set_state_callback(m_stream, &CPulseSoundBackend::OnStreamState, this);
+    pa_stream_set_write_callback(m_stream, &CPulseSoundBackend::OnWrite, this);
+    pa_buffer_attr attr;
+    attr.maxlength = std::uint32_t(-1);
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferUs, &m_wave.spec));
+    attr.prebuf = std::uint32_t(-1);
+    attr.minreq = std::uint32_t(-1);
+    attr.fragsize = std::uint32_t(-1);
+    if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) EndStream();
+  }
+
+  // Cuts the sound off; the span ends with it.
+  void EndStream() {
+    m_waiting = false;
+    m_span.Clear();
+    if (m_drain) {
+      pa_operation_cancel(m_drain);
+      pa_operation_unref(m_drain);
+      m_drain = nullptr;
+    }
+    if (m_stream) {
+      pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+      pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+      pa_stream_disconnect(m_stream);
+      pa_stream_unref(m_stream);
+      m_stream = nullptr;
+    }
+    m_wave.pcm = {};
+  }
+
+  // The server has taken the stream: the sound is heard from now on, for as
+  // long as its wave lasts.
+  static void OnStreamState(pa_stream* s, void* self) {
+    auto* me = static_cast<CPulseSoundBackend*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(s);
+    if (state == PA_STREAM_READY && me->m_waiting) {
+      me->m_waiting = false;
+      me->m_span.Start(SoundClockMs(), me->m_wave.lengthMs);
+    } else if (state == PA_STREAM_FAILED) {
+      me->EndStream();
+    }
+  }
+
+  static void OnWrite(pa_stream* s, std::size_t nbytes, void* self) {
+    auto* me = static_cast<CPulseSoundBackend*>(self);
+    const std::size_t left = me->m_wave.pcm.size() - me->m_sent;
+    const std::size_t n = nbytes < left ? nbytes : left;
+    if (n > 0 && pa_stream_write(s, me->m_wave.pcm.data() + me->m_sent, n, nullptr, 0, PA_SEEK_RELATIVE) == 0)
+      me->m_sent += n;
+    // All of it sent: the server plays what it holds, even a sound shorter
+    // than it waits for before it starts, and says when it is through.
+    if (me->m_sent == me->m_wave.pcm.size() && !me->m_drain) {
+      pa_stream_set_write_callback(s, nullptr, nullptr);
+      if (pa_operation* o = pa_stream_trigger(s, nullptr, nullptr)) pa_operation_unref(o);
+      me->m_drain = pa_stream_drain(s, &CPulseSoundBackend::OnDrained, me);
+    }
+  }
+
+  // Played out: the stream goes, the span runs on by the clock.
+  static void OnDrained(pa_stream*, int, void* self) {
+    auto* me = static_cast<CPulseSoundBackend*>(self);
+    pa_operation_unref(me->m_drain);
+    me->m_drain = nullptr;
+    const bool waiting = me->m_waiting;
+    const CAudibleSpan span = me->m_span;
+    me->EndStream();
+    if (!waiting) me->m_span = span;
+  }
+
+  SoundSay m_say;
+  pa_threaded_mainloop* m_loop = nullptr;
+  pa_context* m_context = nullptr;
+  pa_stream* m_stream = nullptr;
+  pa_operation* m_drain = nullptr;
+  // Under the loop's lock from here on: its thread reads and writes them too.
+  CWave m_wave;
+  std::size_t m_sent = 0;
+  bool m_waiting = false;  // asked for, not yet begun
+  long long m_askedMs = 0;
+  long long m_failedMs = 0;
+  CAudibleSpan m_span;
+};
+
+}  // namespace
+
+extern "C" CSoundBackend* TessikMakeSoundBackend(SoundSay say) { return new CPulseSoundBackend(say); }
