@@ -193,20 +193,25 @@ void CBoard::DrawLayers(CDC* dc) {
           // The stones are drawn with the background's palette, the one realised on screen.
           DrawSprite(dc, &m_bmStones, &m_palBack, ox, oy, kCellW, kCellH, sx, sy);
         }
-        // The bottom shadow: below this cell, then one cell on.
+        // The bottom shadow: below this cell, then one cell on; both parts
+        // left to draw go in one transfer, the same pixels for one call.
         const int belowW = std::min(kCellW, kBottomShadow.w);
-        if (!cover.Over(col, row + 1, layer))
-          DrawTransparent(dc, ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x,
-                        kBottomShadow.y);
-        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
+        const bool below = !cover.Over(col, row + 1, layer);
+        const bool belowOn = kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer);
+        if (below)
+          DrawTransparent(dc, ox, oy + kCellH, belowOn ? kBottomShadow.w : belowW, kBottomShadow.h,
+                          kBottomShadow.x, kBottomShadow.y);
+        else if (belowOn)
           DrawTransparent(dc, ox + belowW, oy + kCellH, kBottomShadow.w - belowW,
                         kBottomShadow.h, kBottomShadow.x + belowW, kBottomShadow.y);
-        // The right shadow: beside this cell, then one row down.
+        // The right shadow: beside this cell, then one row down, likewise.
         const int besideH = std::min(kCellH, kRightShadow.h);
-        if (!cover.Over(col + 1, row, layer))
-          DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x,
-                        kRightShadow.y);
-        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
+        const bool beside = !cover.Over(col + 1, row, layer);
+        const bool besideOn = kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer);
+        if (beside)
+          DrawTransparent(dc, ox + kCellW, oy, kRightShadow.w, besideOn ? kRightShadow.h : besideH,
+                          kRightShadow.x, kRightShadow.y);
+        else if (besideOn)
           DrawTransparent(dc, ox + kCellW, oy + besideH, kRightShadow.w,
                         kRightShadow.h - besideH, kRightShadow.x, kRightShadow.y + besideH);
       }

@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -167,11 +167,45 @@ inline void CopyShortRow(std::uint32_t* __restrict d, const std::uint32_t* __res
   for (; i < w; ++i) d[i] = s[i];
 }
 
+// Loops that run twice as fast in 32-byte registers get a second build for
+// processors that have them (every x86-64 since 2013), chosen once.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSIK_WIDE __attribute__((target("avx2")))
+bool HasWide() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+#define TESSIK_WIDE
+constexpr bool HasWide() { return false; }
+#endif
+
 // Rows of a width known here (a stone, a counter's digit): straight moves, no loop per row.
+template <int N>
+inline __attribute__((always_inline)) void CopyFixedRowsBody(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                                             std::size_t dStride, std::size_t sStride, int h) {
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride) __builtin_memcpy(d, s, N * sizeof *d);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+template <int N>
+TESSIK_WIDE void CopyFixedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
+                                   std::size_t sStride, int h) {
+  static_assert(N % 8 == 0);
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+    for (int i = 0; i < N; i += 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+}
+#else
+template <int N>
+void CopyFixedRowsWide(std::uint32_t* d, const std::uint32_t* s, std::size_t dStride, std::size_t sStride, int h) {
+  CopyFixedRowsBody<N>(d, s, dStride, sStride, h);
+}
+#endif
 template <int N>
 void CopyFixedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
                    std::size_t sStride, int h) {
-  for (int j = 0; j < h; ++j, d += dStride, s += sStride) __builtin_memcpy(d, s, N * sizeof *d);
+  if (HasWide()) return CopyFixedRowsWide<N>(d, s, dStride, sStride, h);
+  CopyFixedRowsBody<N>(d, s, dStride, sStride, h);
 }
 
 template <class Op, class Conv>
@@ -216,7 +250,7 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
 
 // d = (d & mask) | src, the mask's bits converted to colour, from mask pixel mBit on.
 template <int N>
-void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+inline __attribute__((always_inline)) void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
                       const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
                       std::size_t sStride, std::size_t mBit, int h, FromMono conv) {
   for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
@@ -225,9 +259,10 @@ void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restri
   }
 }
 
-void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
-                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
-                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+inline __attribute__((always_inline)) void MaskedRowsBody(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                                                          const std::uint32_t* __restrict s, std::size_t dStride,
+                                                          std::size_t mStride, std::size_t sStride, std::size_t mBit,
+                                                          int w, int h, FromMono conv) {
   switch (w) {  // the shadow strips beside a stone, as in Transfer
     case 1: return MaskedNarrowRows<1>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
     case 2: return MaskedNarrowRows<2>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
@@ -250,6 +285,19 @@ void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
       for (int i = 0; i < w; i += 32)
         piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), std::min(32, w - i));
   }
+}
+
+TESSIK_WIDE void MaskedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+  MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
+}
+
+void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+  if (HasWide()) return MaskedRowsWide(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
+  MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
 }
 
 template <class Op>
@@ -328,19 +376,6 @@ void TransferBlock(DWORD rop, CBitmap& dst, int dx, int dy, const CBitmap& src, 
 }
 
 }  // namespace
-
-CRect IntersectRects(const CRect& a, const CRect& b) {
-  const CRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-  return r.IsRectEmpty() ? CRect{} : r;
-}
-
-CRect UnionRects(const CRect& a, const CRect& b) {
-  if (a.IsRectEmpty()) return b.IsRectEmpty() ? CRect{} : b;
-  if (b.IsRectEmpty()) return a;
-  return CRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-               std::max(a.bottom, b.bottom)};
-}
 
 bool CRgn::CreateRectRgnIndirect(const CRect* r) {
   if (!r) return false;
@@ -611,7 +646,7 @@ int CDC::SelectClipRgn(CRgn* rgn) {
   return m_clip.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
-CRect CDC::DrawableArea() const {
+inline CRect CDC::DrawableArea() const {
   const CBitmap* b = Selected();
   const CRect all = b ? CRect{0, 0, b->Width(), b->Height()} : CRect{};
   return m_bClip ? IntersectRects(all, m_clip) : all;
@@ -649,10 +684,7 @@ int CDC::GetDeviceCaps(int index) const {
   return 0;  // RASTERCAPS: no RC_PALETTE on true-colour displays
 }
 
-CBitmap* CDC::Selected() const {
-  if (m_pSelected == &m_default && m_default.IsEmpty()) m_default.CreateMonochrome(1, 1);
-  return m_pSelected;
-}
+void CDC::MakeDefault() const { m_default.CreateMonochrome(1, 1); }
 
 void CDC::SetClipRects(const CRect* rects, int count) {
   m_clipRects.clear();
@@ -669,7 +701,6 @@ bool CDC::Reaches(const CRect& r) const {
   return false;
 }
 
-void CDC::AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
 
 template <class Draw>
 void CDC::ForEachClipped(const CRect& r, Draw draw) {
@@ -682,7 +713,8 @@ void CDC::ForEachClipped(const CRect& r, Draw draw) {
     AddBounds(part);
   };
   if (m_clipRects.empty()) {
-    one(a);
+    draw(a);
+    AddBounds(a);
   } else {
     for (const CRect& c : m_clipRects) one(c);
   }
