@@ -280,10 +280,12 @@ inline __attribute__((always_inline)) void MaskedRowsBody(std::uint32_t* __restr
   } else if (w < 32) {  // the marks, and the pieces of a clipped redraw: one word a row
     for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
       piece(d, s, Fetch32(m, mBit), w);
-  } else {
-    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
-      for (int i = 0; i < w; i += 32)
-        piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), std::min(32, w - i));
+  } else {  // a whole bottom shadow: words of a known count, then the rest
+    const int whole = w - w % 32;
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
+      for (int i = 0; i < whole; i += 32) piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), 32);
+      if (whole < w) piece(d + whole, s + whole, Fetch32(m, mBit + std::size_t(whole)), w - whole);
+    }
   }
 }
 
@@ -701,6 +703,10 @@ bool CDC::Reaches(const CRect& r) const {
   return false;
 }
 
+inline bool CDC::Unclipped(int x, int y, int w, int h, const CBitmap& dst) const {
+  return m_clipRects.empty() && !m_bClip && x >= 0 && y >= 0 && w > 0 && h > 0 && w <= dst.Width() - x &&
+         h <= dst.Height() - y;
+}
 
 template <class Draw>
 void CDC::ForEachClipped(const CRect& r, Draw draw) {
@@ -727,6 +733,18 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
   CBitmap* sb = (src && src->m_valid) ? src->Selected() : nullptr;
   if (!sb || sb->IsEmpty()) return false;
 
+  // A copy between two colour bitmaps of one format that lies inside both and
+  // meets no clip (a stone, the background between them) goes straight to its loop.
+  const PixelFormat df = dst->Format();
+  if (rop == SRCCOPY && sb != dst && sb->Format() == df && df != PixelFormat::Mono && df != PixelFormat::Packed &&
+      Unclipped(x, y, w, h, *dst) && sx >= 0 && sy >= 0 && w <= sb->Width() - sx && h <= sb->Height() - sy) {
+    const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+    Transfer<Copy>(Block{dst->Pixels().data() + std::size_t(y) * dw + std::size_t(x),
+                         sb->Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, h},
+                   Same{}, false);
+    AddBounds(CRect{x, y, x + w, y + h});
+    return true;
+  }
   // The destination block the source covers, then the clip.
   const CRect covered = IntersectRects(CRect{x, y, x + w, y + h},
                                        CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
@@ -758,6 +776,13 @@ bool CDC::MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int
                                        CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
   const FromMono conv{StoredValue(dst->Format(), ToRaw(m_bk)), StoredValue(dst->Format(), ToRaw(m_text))};
   const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+  if (Unclipped(x, y, w, h, *dst) && covered == CRect{x, y, x + w, y + h}) {  // a shadow, the marker
+    MaskedRows(dst->Pixels().data() + std::size_t(y) * dw + std::size_t(x), mb->BitRow(sy),
+               sb->Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, mb->BitStride(), sw,
+               std::size_t(sx), w, h, conv);
+    AddBounds(covered);
+    return true;
+  }
   ForEachClipped(covered, [&](const CRect& c) {
     const int px = sx + c.left - x, py = sy + c.top - y;
     MaskedRows(dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),

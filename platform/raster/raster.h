@@ -398,6 +398,8 @@ class CDC {
   }
   void MakeDefault() const;
   void AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
+  // Whether the block lies inside dst and no clip limits drawing into it.
+  bool Unclipped(int x, int y, int w, int h, const CBitmap& dst) const;
   // Runs draw on each part of r the context may draw to.
   template <class Draw>
   void ForEachClipped(const CRect& r, Draw draw);
