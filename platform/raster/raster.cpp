@@ -289,11 +289,61 @@ inline __attribute__((always_inline)) void MaskedRowsBody(std::uint32_t* __restr
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// N (1 to 4) pixels of a row into the lanes of a register and back, touching no other.
+template <int N>
+TESSIK_WIDE inline __attribute__((always_inline)) __m128i LoadNarrow(const std::uint32_t* p) {
+  if constexpr (N == 1) return _mm_cvtsi32_si128(int(p[0]));
+  if constexpr (N == 2) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  if constexpr (N == 3) return _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), int(p[2]), 2);
+  if constexpr (N == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+template <int N>
+TESSIK_WIDE inline __attribute__((always_inline)) void StoreNarrow(std::uint32_t* p, __m128i v) {
+  if constexpr (N == 1) p[0] = std::uint32_t(_mm_cvtsi128_si32(v));
+  if constexpr (N == 2 || N == 3) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  if constexpr (N == 3) p[2] = std::uint32_t(_mm_extract_epi32(v, 2));
+  if constexpr (N == 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// A shadow strip: each row's few pixels side by side in one register, each
+// lane taking its own bit of the mask.
+template <int N>
+TESSIK_WIDE void MaskedNarrowRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                                      const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                                      std::size_t sStride, std::size_t mBit, int h, FromMono conv) {
+  const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+  const __m128i one = _mm_set1_epi32(int(conv.one)), zero = _mm_set1_epi32(int(conv.zero));
+  const std::size_t k = mBit >> 5;
+  const unsigned shift = unsigned(mBit & 31);
+  // Pixels within one mask word need only that word.
+  const bool oneWord = shift + N <= 32;
+  for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
+    const std::uint32_t bits = oneWord ? m[k] >> shift : Fetch32(m, mBit);
+    const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(bits)), bit), bit);
+    const __m128i keep = _mm_blendv_epi8(zero, one, set);
+    StoreNarrow<N>(d, _mm_or_si128(_mm_and_si128(LoadNarrow<N>(d), keep), LoadNarrow<N>(s)));
+  }
+}
+
 TESSIK_WIDE void MaskedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
                                 const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
                                 std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+  switch (w) {
+    case 1: return MaskedNarrowRowsWide<1>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 2: return MaskedNarrowRowsWide<2>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 3: return MaskedNarrowRowsWide<3>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 4: return MaskedNarrowRowsWide<4>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    default: return MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
+  }
+}
+#else
+void MaskedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m, const std::uint32_t* __restrict s,
+                    std::size_t dStride, std::size_t mStride, std::size_t sStride, std::size_t mBit, int w, int h,
+                    FromMono conv) {
   MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
 }
+#endif
 
 void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
                 const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
