@@ -135,16 +135,23 @@ void DrawCells(CBoard& b, CDC* dc, const Cover& cover) {
           // The stones are drawn with the background's palette, the one realised on screen.
           b.DrawSprite(dc, &b.m_bmStones, &b.m_palBack, ox, oy, kCellW, kCellH, sx, sy);
         }
-        // The bottom shadow: below this cell, then one cell on.
-        if (!cover.Over(col, row + 1, layer))
-          shadow(ox, oy + kCellH, belowW, kBottomShadow.h, kBottomShadow.x, kBottomShadow.y);
-        if (kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer))
+        // The bottom shadow: below this cell, then one cell on; both parts
+        // left to draw go in one transfer, the same pixels for one call.
+        const bool below = !cover.Over(col, row + 1, layer);
+        const bool belowOn = kBottomShadow.w > belowW && !cover.Over(col + 1, row + 1, layer);
+        if (below)
+          shadow(ox, oy + kCellH, belowOn ? kBottomShadow.w : belowW, kBottomShadow.h, kBottomShadow.x,
+                 kBottomShadow.y);
+        else if (belowOn)
           shadow(ox + belowW, oy + kCellH, kBottomShadow.w - belowW, kBottomShadow.h, kBottomShadow.x + belowW,
                  kBottomShadow.y);
-        // The right shadow: beside this cell, then one row down.
-        if (!cover.Over(col + 1, row, layer))
-          shadow(ox + kCellW, oy, kRightShadow.w, besideH, kRightShadow.x, kRightShadow.y);
-        if (kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer))
+        // The right shadow: beside this cell, then one row down, likewise.
+        const bool beside = !cover.Over(col + 1, row, layer);
+        const bool besideOn = kRightShadow.h > besideH && !cover.Over(col + 1, row + 1, layer);
+        if (beside)
+          shadow(ox + kCellW, oy, kRightShadow.w, besideOn ? kRightShadow.h : besideH, kRightShadow.x,
+                 kRightShadow.y);
+        else if (besideOn)
           shadow(ox + kCellW, oy + besideH, kRightShadow.w, kRightShadow.h - besideH, kRightShadow.x,
                  kRightShadow.y + besideH);
       }

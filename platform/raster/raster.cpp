@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -167,11 +167,45 @@ inline void CopyShortRow(std::uint32_t* __restrict d, const std::uint32_t* __res
   for (; i < w; ++i) d[i] = s[i];
 }
 
+// Loops that run twice as fast in 32-byte registers get a second build for
+// processors that have them (every x86-64 since 2013), chosen once.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSIK_WIDE __attribute__((target("avx2")))
+bool HasWide() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+#define TESSIK_WIDE
+constexpr bool HasWide() { return false; }
+#endif
+
 // Rows of a width known here (a stone, a counter's digit): straight moves, no loop per row.
+template <int N>
+inline __attribute__((always_inline)) void CopyFixedRowsBody(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                                             std::size_t dStride, std::size_t sStride, int h) {
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride) __builtin_memcpy(d, s, N * sizeof *d);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+template <int N>
+TESSIK_WIDE void CopyFixedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
+                                   std::size_t sStride, int h) {
+  static_assert(N % 8 == 0);
+  for (int j = 0; j < h; ++j, d += dStride, s += sStride)
+    for (int i = 0; i < N; i += 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+}
+#else
+template <int N>
+void CopyFixedRowsWide(std::uint32_t* d, const std::uint32_t* s, std::size_t dStride, std::size_t sStride, int h) {
+  CopyFixedRowsBody<N>(d, s, dStride, sStride, h);
+}
+#endif
 template <int N>
 void CopyFixedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t dStride,
                    std::size_t sStride, int h) {
-  for (int j = 0; j < h; ++j, d += dStride, s += sStride) __builtin_memcpy(d, s, N * sizeof *d);
+  if (HasWide()) return CopyFixedRowsWide<N>(d, s, dStride, sStride, h);
+  CopyFixedRowsBody<N>(d, s, dStride, sStride, h);
 }
 
 template <class Op, class Conv>
@@ -216,7 +250,7 @@ void Transfer(const Block& b, Conv conv, bool sameBitmap) {
 
 // d = (d & mask) | src, the mask's bits converted to colour, from mask pixel mBit on.
 template <int N>
-void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+inline __attribute__((always_inline)) void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
                       const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
                       std::size_t sStride, std::size_t mBit, int h, FromMono conv) {
   for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
@@ -225,9 +259,10 @@ void MaskedNarrowRows(std::uint32_t* __restrict d, const std::uint32_t* __restri
   }
 }
 
-void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
-                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
-                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+inline __attribute__((always_inline)) void MaskedRowsBody(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                                                          const std::uint32_t* __restrict s, std::size_t dStride,
+                                                          std::size_t mStride, std::size_t sStride, std::size_t mBit,
+                                                          int w, int h, FromMono conv) {
   switch (w) {  // the shadow strips beside a stone, as in Transfer
     case 1: return MaskedNarrowRows<1>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
     case 2: return MaskedNarrowRows<2>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
@@ -245,11 +280,76 @@ void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
   } else if (w < 32) {  // the marks, and the pieces of a clipped redraw: one word a row
     for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
       piece(d, s, Fetch32(m, mBit), w);
-  } else {
-    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride)
-      for (int i = 0; i < w; i += 32)
-        piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), std::min(32, w - i));
+  } else {  // a whole bottom shadow: words of a known count, then the rest
+    const int whole = w - w % 32;
+    for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
+      for (int i = 0; i < whole; i += 32) piece(d + i, s + i, Fetch32(m, mBit + std::size_t(i)), 32);
+      if (whole < w) piece(d + whole, s + whole, Fetch32(m, mBit + std::size_t(whole)), w - whole);
+    }
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// N (1 to 4) pixels of a row into the lanes of a register and back, touching no other.
+template <int N>
+TESSIK_WIDE inline __attribute__((always_inline)) __m128i LoadNarrow(const std::uint32_t* p) {
+  if constexpr (N == 1) return _mm_cvtsi32_si128(int(p[0]));
+  if constexpr (N == 2) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  if constexpr (N == 3) return _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), int(p[2]), 2);
+  if constexpr (N == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+template <int N>
+TESSIK_WIDE inline __attribute__((always_inline)) void StoreNarrow(std::uint32_t* p, __m128i v) {
+  if constexpr (N == 1) p[0] = std::uint32_t(_mm_cvtsi128_si32(v));
+  if constexpr (N == 2 || N == 3) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  if constexpr (N == 3) p[2] = std::uint32_t(_mm_extract_epi32(v, 2));
+  if constexpr (N == 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// A shadow strip: each row's few pixels side by side in one register, each
+// lane taking its own bit of the mask.
+template <int N>
+TESSIK_WIDE void MaskedNarrowRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                                      const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                                      std::size_t sStride, std::size_t mBit, int h, FromMono conv) {
+  const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+  const __m128i one = _mm_set1_epi32(int(conv.one)), zero = _mm_set1_epi32(int(conv.zero));
+  const std::size_t k = mBit >> 5;
+  const unsigned shift = unsigned(mBit & 31);
+  // Pixels within one mask word need only that word.
+  const bool oneWord = shift + N <= 32;
+  for (int j = 0; j < h; ++j, d += dStride, m += mStride, s += sStride) {
+    const std::uint32_t bits = oneWord ? m[k] >> shift : Fetch32(m, mBit);
+    const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(bits)), bit), bit);
+    const __m128i keep = _mm_blendv_epi8(zero, one, set);
+    StoreNarrow<N>(d, _mm_or_si128(_mm_and_si128(LoadNarrow<N>(d), keep), LoadNarrow<N>(s)));
+  }
+}
+
+TESSIK_WIDE void MaskedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+  switch (w) {
+    case 1: return MaskedNarrowRowsWide<1>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 2: return MaskedNarrowRowsWide<2>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 3: return MaskedNarrowRowsWide<3>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    case 4: return MaskedNarrowRowsWide<4>(d, m, s, dStride, mStride, sStride, mBit, h, conv);
+    default: return MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
+  }
+}
+#else
+void MaskedRowsWide(std::uint32_t* __restrict d, const std::uint32_t* __restrict m, const std::uint32_t* __restrict s,
+                    std::size_t dStride, std::size_t mStride, std::size_t sStride, std::size_t mBit, int w, int h,
+                    FromMono conv) {
+  MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
+}
+#endif
+
+void MaskedRows(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                const std::uint32_t* __restrict s, std::size_t dStride, std::size_t mStride,
+                std::size_t sStride, std::size_t mBit, int w, int h, FromMono conv) {
+  if (HasWide()) return MaskedRowsWide(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
+  MaskedRowsBody(d, m, s, dStride, mStride, sStride, mBit, w, h, conv);
 }
 
 template <class Op>
@@ -328,19 +428,6 @@ void TransferBlock(DWORD rop, CBitmap& dst, int dx, int dy, const CBitmap& src, 
 }
 
 }  // namespace
-
-CRect IntersectRects(const CRect& a, const CRect& b) {
-  const CRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-  return r.IsRectEmpty() ? CRect{} : r;
-}
-
-CRect UnionRects(const CRect& a, const CRect& b) {
-  if (a.IsRectEmpty()) return b.IsRectEmpty() ? CRect{} : b;
-  if (b.IsRectEmpty()) return a;
-  return CRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-               std::max(a.bottom, b.bottom)};
-}
 
 bool CRgn::CreateRectRgnIndirect(const CRect* r) {
   if (!r) return false;
@@ -611,7 +698,7 @@ int CDC::SelectClipRgn(CRgn* rgn) {
   return m_clip.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
-CRect CDC::DrawableArea() const {
+inline CRect CDC::DrawableArea() const {
   const CBitmap* b = Selected();
   const CRect all = b ? CRect{0, 0, b->Width(), b->Height()} : CRect{};
   return m_bClip ? IntersectRects(all, m_clip) : all;
@@ -649,10 +736,7 @@ int CDC::GetDeviceCaps(int index) const {
   return 0;  // RASTERCAPS: no RC_PALETTE on true-colour displays
 }
 
-CBitmap* CDC::Selected() const {
-  if (m_pSelected == &m_default && m_default.IsEmpty()) m_default.CreateMonochrome(1, 1);
-  return m_pSelected;
-}
+void CDC::MakeDefault() const { m_default.CreateMonochrome(1, 1); }
 
 void CDC::SetClipRects(const CRect* rects, int count) {
   m_clipRects.clear();
@@ -669,7 +753,10 @@ bool CDC::Reaches(const CRect& r) const {
   return false;
 }
 
-void CDC::AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
+inline bool CDC::Unclipped(int x, int y, int w, int h, const CBitmap& dst) const {
+  return m_clipRects.empty() && !m_bClip && x >= 0 && y >= 0 && w > 0 && h > 0 && w <= dst.Width() - x &&
+         h <= dst.Height() - y;
+}
 
 template <class Draw>
 void CDC::ForEachClipped(const CRect& r, Draw draw) {
@@ -682,7 +769,8 @@ void CDC::ForEachClipped(const CRect& r, Draw draw) {
     AddBounds(part);
   };
   if (m_clipRects.empty()) {
-    one(a);
+    draw(a);
+    AddBounds(a);
   } else {
     for (const CRect& c : m_clipRects) one(c);
   }
@@ -695,6 +783,18 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
   CBitmap* sb = (src && src->m_valid) ? src->Selected() : nullptr;
   if (!sb || sb->IsEmpty()) return false;
 
+  // A copy between two colour bitmaps of one format that lies inside both and
+  // meets no clip (a stone, the background between them) goes straight to its loop.
+  const PixelFormat df = dst->Format();
+  if (rop == SRCCOPY && sb != dst && sb->Format() == df && df != PixelFormat::Mono && df != PixelFormat::Packed &&
+      Unclipped(x, y, w, h, *dst) && sx >= 0 && sy >= 0 && w <= sb->Width() - sx && h <= sb->Height() - sy) {
+    const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+    Transfer<Copy>(Block{dst->Pixels().data() + std::size_t(y) * dw + std::size_t(x),
+                         sb->Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, h},
+                   Same{}, false);
+    AddBounds(CRect{x, y, x + w, y + h});
+    return true;
+  }
   // The destination block the source covers, then the clip.
   const CRect covered = IntersectRects(CRect{x, y, x + w, y + h},
                                        CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
@@ -726,6 +826,13 @@ bool CDC::MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int
                                        CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
   const FromMono conv{StoredValue(dst->Format(), ToRaw(m_bk)), StoredValue(dst->Format(), ToRaw(m_text))};
   const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
+  if (Unclipped(x, y, w, h, *dst) && covered == CRect{x, y, x + w, y + h}) {  // a shadow, the marker
+    MaskedRows(dst->Pixels().data() + std::size_t(y) * dw + std::size_t(x), mb->BitRow(sy),
+               sb->Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, mb->BitStride(), sw,
+               std::size_t(sx), w, h, conv);
+    AddBounds(covered);
+    return true;
+  }
   ForEachClipped(covered, [&](const CRect& c) {
     const int px = sx + c.left - x, py = sy + c.top - y;
     MaskedRows(dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),

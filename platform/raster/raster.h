@@ -59,9 +59,18 @@ struct CRect {
 };
 
 // The overlap of a and b; empty (all zero) when they do not meet.
-CRect IntersectRects(const CRect& a, const CRect& b);
+inline CRect IntersectRects(const CRect& a, const CRect& b) {
+  const CRect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+  return r.IsRectEmpty() ? CRect{} : r;
+}
 // The smallest rectangle holding both; an empty one adds nothing.
-CRect UnionRects(const CRect& a, const CRect& b);
+inline CRect UnionRects(const CRect& a, const CRect& b) {
+  if (a.IsRectEmpty()) return b.IsRectEmpty() ? CRect{} : b;
+  if (b.IsRectEmpty()) return a;
+  return CRect{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+               a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
 
 struct PALETTEENTRY {
   BYTE peRed, peGreen, peBlue, peFlags;
@@ -382,8 +391,15 @@ class CDC {
   bool RestoreDC(int saved);
 
  private:
-  CBitmap* Selected() const;
-  void AddBounds(const CRect& r);
+  // Every transfer asks for these: inline, they cost a compare.
+  CBitmap* Selected() const {
+    if (m_pSelected == &m_default && m_default.IsEmpty()) MakeDefault();
+    return m_pSelected;
+  }
+  void MakeDefault() const;
+  void AddBounds(const CRect& r) { m_bounds = UnionRects(m_bounds, r); }
+  // Whether the block lies inside dst and no clip limits drawing into it.
+  bool Unclipped(int x, int y, int w, int h, const CBitmap& dst) const;
   // Runs draw on each part of r the context may draw to.
   template <class Draw>
   void ForEachClipped(const CRect& r, Draw draw);
