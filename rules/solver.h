@@ -26,9 +26,9 @@ struct SolveResult {
 
 class CSolver {
  public:
-  // The shipped levels' deals clear as often at this bound as at sixteen
-  // times it, in a quarter of the time.
-  static constexpr long kDefaultBound = 5000;
+  // Of 36,000 deals of the shipped levels, every one that ten times this
+  // bound decides is decided here too, but one; most take under a hundred.
+  static constexpr long kDefaultBound = 2000;
 
   // The search plays on a board of its own; building it seeds the C library's
   // generator as every board does, so seed a deal only after this.
