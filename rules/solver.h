@@ -26,8 +26,8 @@ struct SolveResult {
 
 class CSolver {
  public:
-  // Of 36,000 deals of the shipped levels, every one that ten times this
-  // bound decides is decided here too, but one; most take under a hundred.
+  // Of 54,000 deals of the shipped levels, ten times this bound decides two
+  // more than this one; most take under a hundred positions.
   static constexpr long kDefaultBound = 2000;
 
   // The search plays on a board of its own; building it seeds the C library's
