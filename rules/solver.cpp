@@ -10,7 +10,7 @@
 #include "rules/seams.h"
 
 // Taking a pair only ever frees cells, so a pair that can be joined stays
-// joinable until one of its stones goes. Three things follow that keep the
+// joinable until one of its stones goes. Four things follow that keep the
 // search small, all exact:
 // - Only the choice of partners matters, never the order: a clearing that
 //   pairs two stones joinable now also clears when they are taken first. So
@@ -20,6 +20,9 @@
 //   once: whatever a clearing did with them, it does as well on the freer board.
 // - Two stones that cannot be joined with only the walls left never join,
 //   nor do two stones of one cell.
+// - A position is dead when some stone could not be taken even if a stone
+//   once taken could still serve as a partner again: most stuck deals end in
+//   such a knot, which the plain search only proves by trying every partner.
 
 namespace {
 
@@ -106,7 +109,8 @@ struct CSolver::Search {
   std::vector<unsigned char> forbidden = std::vector<unsigned char>(kStones * kStones);
   std::vector<int> forbiddenStack;
   // Positions searched without a clearing, with the pairs that were forbidden
-  // then: a position comes back hopeless only under at least those.
+  // then: a position comes back hopeless only under at least those. Each
+  // entry is a proof, so the table outlives the tries of one deal.
   std::unordered_map<Key, std::vector<std::vector<int>>, KeyHash> seen;
 
   // Cells occupied on each layer, one bit each, for the join cache.
@@ -157,7 +161,9 @@ struct CSolver::Search {
   bool ClearKind(std::vector<Top>& stones);
   void TakeSafeKinds();
   bool PartnerLess() const;
-  bool SeenHopeless(const Key& key);
+  CBoard freer;  // the board with every stone Deadlocked found could go taken off
+  bool Deadlocked();
+  std::vector<std::vector<int>>* SeenHopeless(const Key& key);
   bool Dfs();
 };
 
@@ -253,20 +259,29 @@ void CSolver::Search::Untake() {
   taken.pop_back();
 }
 
-bool CSolver::Search::Joinable(const Top& a, const Top& b) {
-  // The layer the game's search blocks the line with, and of it only the
-  // cells a line between the two could pass: the columns from one to the
-  // other all the way up and down, and the rows from one to the other all
-  // the way across.
-  const int line = std::max(a.layer, b.layer);
-  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+namespace {
+
+// The join cache's key: the two cells, the layer the line runs on, and of
+// that layer only the cells a line between the two could pass (the columns
+// from one to the other all the way up and down, the rows from one to the
+// other all the way across), the two cells themselves left out.
+JoinKey KeyOf(std::uint64_t occ0, std::uint64_t occ1, int ax, int ay, int bx, int by, int line) {
+  const int x0 = std::min(ax, bx), x1 = std::max(ax, bx);
+  const int y0 = std::min(ay, by), y1 = std::max(ay, by);
   const std::uint64_t span = ((std::uint64_t(1) << (x1 - x0 + 1)) - 1) << x0;
   std::uint64_t low = span | span << 16 | span << 32 | span << 48, high = span | span << 16;
   for (int y = y0; y <= y1; ++y) (y < 4 ? low : high) |= std::uint64_t(0xFFFF) << (16 * (y % 4));
-  const int ia = a.x + geo::kCols * a.y, ib = b.x + geo::kCols * b.y;
-  const JoinKey key{occupied0[line] & low, (occupied1[line] & high) | std::uint64_t(ia) << 32 |
-                                               std::uint64_t(ib) << 40 | std::uint64_t(line) << 48};
+  const int ia = ax + geo::kCols * ay, ib = bx + geo::kCols * by;
+  for (int i : {ia, ib}) (i < 64 ? low : high) &= ~(std::uint64_t(1) << (i % 64));
+  return JoinKey{occ0 & low, (occ1 & high) | std::uint64_t(ia) << 32 | std::uint64_t(ib) << 40 |
+                                 std::uint64_t(line) << 48};
+}
+
+}  // namespace
+
+bool CSolver::Search::Joinable(const Top& a, const Top& b) {
+  const int line = std::max(a.layer, b.layer);
+  const JoinKey key = KeyOf(occupied0[line], occupied1[line], a.x, a.y, b.x, b.y, line);
   if (const int known = joins.Find(key); known >= 0) return known != 0;
   const bool joined = Take(a.x, a.y, b.x, b.y);
   if (joined) Untake();
@@ -373,7 +388,73 @@ bool CSolver::Search::PartnerLess() const {
   return false;
 }
 
-bool CSolver::Search::SeenHopeless(const Key& key) {
+// Grows the set of stones that might ever be taken, from the top of each cell
+// down: a stone joins it when its partner, also free of anything above not in
+// the set, joins it on the board with the whole set taken off. Any clearing
+// takes its pairs in an order where each pair is found so, the board it met
+// being fuller than this one, so a stone never reached means no clearing. A
+// taken stone may partner again here: that keeps it a proof, not a search.
+bool CSolver::Search::Deadlocked() {
+  std::memcpy(freer.m_pLayer, board.m_pLayer, sizeof freer.m_pLayer);
+  std::uint64_t occ0[3], occ1[3];
+  std::memcpy(occ0, occupied0, sizeof occ0);
+  std::memcpy(occ1, occupied1, sizeof occ1);
+  int freed[kCells];   // how many of a cell's stones, from the top, are in the set
+  int depth[kStones];  // a present stone's place in its cell, 0 on top
+  bool in[kStones] = {};
+  for (int i = 0; i < kCells; ++i) {
+    freed[i] = 0;
+    int d = 0;
+    for (int l = geo::kLayers - 1; l >= 0; --l)
+      if (board.m_pLayer[l][i] != 0) depth[i * 3 + l] = d++;
+  }
+  auto add = [&](int id) {
+    const int i = id / 3, l = id % 3;
+    in[id] = true;
+    ++freed[i];
+    freer.m_pLayer[l][i] = 0;
+    (i < 64 ? occ0[l] : occ1[l]) &= ~(std::uint64_t(1) << (i % 64));
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k : kinds) {
+      if (remaining[k] == 0) continue;
+      for (int a : stonesOf[k]) {
+        if (!Present(a) || in[a] || freed[a / 3] != depth[a]) continue;
+        const int ax = a / 3 % geo::kCols, ay = a / 3 / geo::kCols;
+        for (int b : stonesOf[k]) {
+          if (b == a || !Present(b) || freed[b / 3] < depth[b] || forbidden[PairId(a, b)]) continue;
+          const int bx = b / 3 % geo::kCols, by = b / 3 / geo::kCols, line = std::max(a % 3, b % 3);
+          const JoinKey key = KeyOf(occ0[line], occ1[line], ax, ay, bx, by, line);
+          int joined = joins.Find(key);
+          if (joined < 0) {
+            // b may be in the set already: back on top for the game's search.
+            unsigned char& cellA = freer.m_pLayer[a % 3][a / 3];
+            unsigned char& cellB = freer.m_pLayer[b % 3][b / 3];
+            cellB = static_cast<unsigned char>(k);
+            joined = freer.CanConnect(ax, ay, bx, by);
+            cellA = static_cast<unsigned char>(k);
+            cellB = in[b] ? 0 : static_cast<unsigned char>(k);
+            joins.Store(key, joined != 0);
+          }
+          if (!joined) continue;
+          add(a);
+          if (!in[b]) add(b);
+          grew = true;
+          break;
+        }
+      }
+    }
+  }
+  for (int k : kinds)
+    for (int a : stonesOf[k])
+      if (Present(a) && !in[a]) return true;
+  return false;
+}
+
+// Returns the position's entry, now holding the pairs forbidden here, or
+// nullptr when it was searched before under no more than those.
+std::vector<std::vector<int>>* CSolver::Search::SeenHopeless(const Key& key) {
   std::vector<int> live;
   for (int pair : forbiddenStack)
     if (Present(pair / kStones) && Present(pair % kStones)) live.push_back(pair);
@@ -381,9 +462,9 @@ bool CSolver::Search::SeenHopeless(const Key& key) {
   live.erase(std::unique(live.begin(), live.end()), live.end());
   std::vector<std::vector<int>>& before = seen[key];
   for (const std::vector<int>& f : before)
-    if (std::includes(live.begin(), live.end(), f.begin(), f.end())) return true;
+    if (std::includes(live.begin(), live.end(), f.begin(), f.end())) return nullptr;
   before.push_back(std::move(live));
-  return false;
+  return &before;
 }
 
 bool CSolver::Search::Dfs() {
@@ -395,9 +476,14 @@ bool CSolver::Search::Dfs() {
   };
   TakeSafeKinds();
   if (left == 0) return true;
-  if (PartnerLess() || SeenHopeless(Position())) return fail();
+  if (PartnerLess() || Deadlocked()) return fail();
+  // A position left when the bound ran out was not searched to the end: it
+  // leaves the table, which the later tries keep.
+  std::vector<std::vector<int>>* const entry = SeenHopeless(Position());
+  if (!entry) return fail();
   if (++states > bound) {
     aborted = true;
+    entry->pop_back();
     return fail();
   }
 
@@ -439,7 +525,10 @@ bool CSolver::Search::Dfs() {
     if (!Take(m.x1, m.y1, m.x2, m.y2)) continue;  // joinable a moment ago; cannot happen
     if (Dfs()) return true;
     Untake();
-    if (aborted) break;
+    if (aborted) {
+      entry->pop_back();
+      break;
+    }
     // Every clearing from here that pairs these two has been tried.
     Forbid(c.pair);
   }
@@ -459,7 +548,6 @@ SolveOutcome CSolver::Search::Run() {
     bound = cap;
     states = 0;
     aborted = false;
-    seen.clear();
     shuffle = attempt == 0 ? 0 : 0x9E3779B97F4A7C15ull * std::uint64_t(attempt);
     const bool cleared = Dfs();
     used += std::min(states, cap);

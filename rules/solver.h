@@ -26,9 +26,9 @@ struct SolveResult {
 
 class CSolver {
  public:
-  // The shipped levels' deals clear as often at this bound as at sixteen
-  // times it, in a quarter of the time.
-  static constexpr long kDefaultBound = 5000;
+  // Of 54,000 deals of the shipped levels, ten times this bound decides two
+  // more than this one; most take under a hundred positions.
+  static constexpr long kDefaultBound = 2000;
 
   // The search plays on a board of its own; building it seeds the C library's
   // generator as every board does, so seed a deal only after this.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "fakes.h"
 
@@ -46,6 +48,8 @@ struct Solving : ::testing::Test {
     play.m_nToGo = board.m_nToGo;
   }
 
+  int PairAndCompare(std::vector<std::pair<int, int>> slots, std::mt19937& rng, int kinds, std::size_t most);
+
   // Plays the moves as a player would, press by press.
   void Replay(const std::vector<SolverMove>& moves) {
     for (const SolverMove& m : moves) {
@@ -83,6 +87,25 @@ bool ClearsByBruteForce(CBoard& b, std::set<std::vector<unsigned char>>& failed)
 
 }  // namespace
 
+// Pairs the slots, in random order, into stones of kinds 1 to `kinds`, at
+// most `most` of them, and asks the solver and the brute force: 1 cleared,
+// 0 stuck, -1 when they disagree.
+int Solving::PairAndCompare(std::vector<std::pair<int, int>> slots, std::mt19937& rng, int kinds, std::size_t most) {
+  std::shuffle(slots.begin(), slots.end(), rng);
+  if (slots.size() % 2) slots.pop_back();
+  if (slots.size() > most) slots.resize(most);
+  for (std::size_t i = 0; i < slots.size(); i += 2) {
+    const int kind = 1 + int(rng() % unsigned(kinds));
+    for (std::size_t s = i; s < i + 2; ++s) board.SetCell(slots[s].first % 16, slots[s].first / 16, slots[s].second, kind);
+  }
+  std::memcpy(play.m_pLayer, board.m_pLayer, sizeof play.m_pLayer);
+  std::set<std::vector<unsigned char>> failed;
+  const bool clears = ClearsByBruteForce(play, failed);
+  const SolveResult r = solver.Solve(board, 1000000);
+  if (r.outcome == SolveOutcome::kUndecided || (r.outcome == SolveOutcome::kCleared) != clears) return -1;
+  return clears ? 1 : 0;
+}
+
 TEST_F(Solving, AgreesWithBruteForceOnSmallBoards) {
   // Small crowded corners of the board: stacks with gaps, walls, few kinds.
   std::mt19937 rng(12);
@@ -99,25 +122,47 @@ TEST_F(Solving, AgreesWithBruteForceOnSmallBoards) {
           else if (r < 4 - layer)
             slots.push_back({x + 16 * y, layer});
         }
-    std::shuffle(slots.begin(), slots.end(), rng);
-    if (slots.size() % 2) slots.pop_back();
-    if (slots.size() > 16) slots.resize(16);
-    for (std::size_t i = 0; i < slots.size(); i += 2) {
-      const int kind = 1 + int(rng() % 3);
-      for (std::size_t s = i; s < i + 2; ++s) board.SetCell(slots[s].first % 16, slots[s].first / 16, slots[s].second, kind);
-    }
-    std::memcpy(play.m_pLayer, board.m_pLayer, sizeof play.m_pLayer);
-    std::set<std::vector<unsigned char>> failed;
-    const bool clears = ClearsByBruteForce(play, failed);
-    const SolveResult r = solver.Solve(board, 1000000);
-    ASSERT_NE(r.outcome, SolveOutcome::kUndecided) << round;
-    ASSERT_EQ(r.outcome == SolveOutcome::kCleared, clears) << "round " << round;
+    const int clears = PairAndCompare(slots, rng, 3, 16);
+    ASSERT_GE(clears, 0) << "round " << round;
     ++counts[clears];
     ++counts[2];
   }
   // Both answers came up often enough to mean something.
   EXPECT_GE(counts[0], 40);
   EXPECT_GE(counts[1], 40);
+}
+
+TEST_F(Solving, KnotsProvedDeadAreDeadByBruteForce) {
+  // A walled-in corner stacked up to three high, its kinds in pairs: stones block
+  // each other's lines and bury each other's partners, the knots the solver
+  // proves dead without searching them through.
+  std::mt19937 rng(5);
+  int counts[2] = {};
+  for (int round = 0; round < 200; ++round) {
+    std::memset(board.m_pLayer, 0, sizeof board.m_pLayer);
+    for (int layer = 0; layer < 3; ++layer) {
+      for (int y = 0; y <= 3; ++y) board.SetCell(6, y, layer, 255);
+      for (int x = 0; x < 6; ++x) board.SetCell(x, 3, layer, 255);
+    }
+    std::vector<std::pair<int, int>> slots;  // cell, layer
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 6; ++x) {
+        if (rng() % 8 == 0) {
+          board.SetCell(x, y, 0, 255);
+          continue;
+        }
+        slots.push_back({x + 16 * y, 0});
+        if (x < 1 || x > 4 || rng() % 4 == 0) continue;
+        slots.push_back({x + 16 * y, 1});
+        if (y == 1 && x > 1 && x < 4 && rng() % 3 != 0) slots.push_back({x + 16 * y, 2});
+      }
+    const int clears = PairAndCompare(slots, rng, 8, 22);
+    ASSERT_GE(clears, 0) << "round " << round;
+    ++counts[clears];
+  }
+  // Both answers came up often enough to mean something.
+  EXPECT_GE(counts[0], 20);
+  EXPECT_GE(counts[1], 80);
 }
 
 TEST_F(Solving, ClearedDealsReplayThroughClicksToAnEmptyBoard) {
@@ -143,10 +188,10 @@ TEST_F(Solving, StuckBoardsAreSearchedToTheEnd) {
   struct Case {
     const char* what;
     std::vector<std::tuple<int, int, int, int>> stones;  // x, y, layer, code
-    long minStates;
+    long maxStates;  // a knot is proved dead before any position is searched
   } cases[] = {
       // Each kind is under the other: a free pair to take, then nothing.
-      {"crossed stacks", {{0, 0, 0, 2}, {0, 0, 1, 1}, {4, 3, 0, 1}, {4, 3, 1, 2}, {9, 5, 0, 3}, {10, 5, 0, 3}}, 1},
+      {"crossed stacks", {{0, 0, 0, 2}, {0, 0, 1, 1}, {4, 3, 0, 1}, {4, 3, 1, 2}, {9, 5, 0, 3}, {10, 5, 0, 3}}, 0},
       // Taking the corner's top pair uncovers a stone that Mid walls shut in.
       {"walled pocket",
        {{0, 0, 0, 2}, {0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 255}, {2, 0, 1, 255}, {1, 1, 1, 255}, {4, 3, 0, 1},
@@ -161,9 +206,32 @@ TEST_F(Solving, StuckBoardsAreSearchedToTheEnd) {
     for (auto [x, y, layer, code] : c.stones) board.SetCell(x, y, layer, code);
     const SolveResult r = solver.Solve(board);
     EXPECT_EQ(r.outcome, SolveOutcome::kStuck);
-    EXPECT_GE(r.states, c.minStates);
+    EXPECT_LE(r.states, c.maxStates);
     EXPECT_TRUE(r.moves.empty());
   }
+}
+
+TEST_F(Solving, ADealWithManyWrongFirstPairsClearsAtOnce) {
+  // A deal of one crowded layer with pairs and quads. Most first choices of
+  // partner for a quad lead into knots; a search that cannot see a knot
+  // tries every partner inside each before it backs out (some 400 positions
+  // here), while this one leaves them as soon as they are made.
+  const char* const rows[] = {
+      "11 13 15 12 12 11 10 14 14  3  8  9  5 11", "15  9  # 13  4  #  .  .  # 15  1  # 10 13",
+      "14 13  # 10  9  #  .  .  #  2  7  #  5 12", "12  4  6  7  2  8  6 15 11  1 14  3 10  9"};
+  std::memset(board.m_pLayer, 0, sizeof board.m_pLayer);
+  for (int y = 0; y < 4; ++y) {
+    std::istringstream cells(rows[y]);
+    std::string cell;
+    for (int x = 0; cells >> cell; ++x)
+      if (cell != ".") board.SetCell(x + 1, y + 1, 0, cell == "#" ? 255 : std::stoi(cell));
+  }
+  std::memcpy(play.m_pLayer, board.m_pLayer, sizeof play.m_pLayer);
+  const SolveResult r = solver.Solve(board);
+  ASSERT_EQ(r.outcome, SolveOutcome::kCleared);
+  EXPECT_LE(r.states, 40);
+  Replay(r.moves);
+  EXPECT_EQ(Stones(play), 0);
 }
 
 TEST_F(Solving, ABoundTooSmallLeavesTheDealUndecided) {
