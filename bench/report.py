@@ -25,6 +25,14 @@ def watched(file, key):
     return statistics.median(values)
 
 
+def idle_ratio(file):
+    bare = watched("idle_bare.txt", "cpu_share")
+    # The watch counts nanoseconds: a bare share of 0 means it saw nothing run.
+    if bare <= 0:
+        sys.exit("no processor time measured for the bare program")
+    return watched(file, "cpu_share") / bare
+
+
 def levelcheck_ratio():
     times = {1: [], 4: []}
     differ = False
@@ -60,9 +68,9 @@ rows = [
     ("resident memory 2 s after start / that bare Qt program",
      watched("game_start.txt", "rss_kb") / watched("bare_start.txt", "rss_kb"), 1.15),
     ("idle processor time, start screen / bare Qt program repainting 16 x 16 once a second",
-     watched("idle_start.txt", "cpu_share") / max(watched("idle_bare.txt", "cpu_share"), 1e-9), 2.0),
+     idle_ratio("idle_start.txt"), 2.0),
     ("idle processor time, running game / that bare program",
-     watched("idle_game.txt", "cpu_share") / max(watched("idle_bare.txt", "cpu_share"), 1e-9), 2.0),
+     idle_ratio("idle_game.txt"), 2.0),
     ("tessik_levelcheck Default --deals 200, --jobs 4 / --jobs 1 (same printout)",
      levelcheck_ratio(), 0.3),
 ]
