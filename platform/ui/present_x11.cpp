@@ -309,7 +309,8 @@ xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
 // SharedPut: Put, where the server maps the surface's memory too (a local
 // server whose shared memory takes a descriptor): the request names a
 // rectangle and no pixel crosses the socket. The surface is made there when
-// its window paints on screen (SurfaceStore).
+// its window paints on screen (SurfaceStore). A present of a few pixels still
+// sends them (SmallPresent).
 PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
   if (g_mostWay == PresentWay::Qt || !w || !w->isWindow() || w->devicePixelRatioF() != 1.0)
     return PresentWay::Qt;
