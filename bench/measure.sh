@@ -26,10 +26,11 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
 done
 
 # Processor time at the start screen, then in a running game (a click on the
-# start corner of the window the game places at 100, 100).
+# start corner of the window the game places at 100, 100). The game's start
+# and its first ticks are not idle: the span begins 3 s after the click.
 "$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_start.txt"
 STARTWATCH_CLICK="xdotool mousemove 105 104 click 1" \
-  "$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_game.txt"
+  "$watch" --click-after 2000 --cpu-after 5000 --cpu-for "$idle_ms" -- ./tessik >"$out/idle_game.txt"
 # The floor for both: a bare program repainting 16 x 16 pixels once a second.
 "$watch" --cpu-after 2000 --cpu-for "$idle_ms" -- "$bare" --tick >"$out/idle_bare.txt"
 

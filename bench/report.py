@@ -25,6 +25,22 @@ def watched(file, key):
     return statistics.median(values)
 
 
+def tick_with_waits():
+    # The tick's processor time, and what the reader thread spent taking in the
+    # server's answer while the benchmark waited for the next tick.
+    return statistics.median(b["cpu_time"] + b["reader_ns"] for b in runs
+                             if b.get("run_name") == "BM_ClockTickWithWaits/process_time"
+                             and b.get("run_type") == "iteration")
+
+
+def idle_ratio(file):
+    bare = watched("idle_bare.txt", "cpu_share")
+    # The watch counts nanoseconds: a bare share of 0 means it saw nothing run.
+    if bare <= 0:
+        sys.exit("no processor time measured for the bare program")
+    return watched(file, "cpu_share") / bare
+
+
 def levelcheck_ratio():
     times = {1: [], 4: []}
     differ = False
@@ -50,7 +66,7 @@ rows = [
     ("matched pair with its repaints / memcpy (wall, X server synced)",
      median("BM_MatchedPair") / copy, 4.0),
     ("one-second clock tick with its waits for the server / memcpy (processor time)",
-     median("BM_ClockTickWithWaits", "cpu_time") / copy_cpu, 0.35),
+     tick_with_waits() / copy_cpu, 0.35),
     ("dead-board check after a match, worst board (96 stones, 528 searches, none joins) / memcpy",
      median("BM_DeadBoardCheckFullBoard") / copy, 5.0),
     ("worst CanConnect of the shipped levels, hidden trace window / no trace",
@@ -60,9 +76,9 @@ rows = [
     ("resident memory 2 s after start / that bare Qt program",
      watched("game_start.txt", "rss_kb") / watched("bare_start.txt", "rss_kb"), 1.15),
     ("idle processor time, start screen / bare Qt program repainting 16 x 16 once a second",
-     watched("idle_start.txt", "cpu_share") / max(watched("idle_bare.txt", "cpu_share"), 1e-9), 2.0),
+     idle_ratio("idle_start.txt"), 2.0),
     ("idle processor time, running game / that bare program",
-     watched("idle_game.txt", "cpu_share") / max(watched("idle_bare.txt", "cpu_share"), 1e-9), 2.0),
+     idle_ratio("idle_game.txt"), 2.0),
     ("tessik_levelcheck Default --deals 200, --jobs 4 / --jobs 1 (same printout)",
      levelcheck_ratio(), 0.3),
 ]
@@ -72,7 +88,7 @@ print(f"baseline memcpy 640x480x4: {copy / 1000:.1f} us; "
       f"bare start: {watched('bare_start.txt', 'map_ms'):.1f} ms, "
       f"{watched('bare_start.txt', 'rss_kb') / 1024:.1f} MiB")
 print(f"one-pixel X request with its flush / memcpy (the floor under the clock tick): "
-      f"{median('BM_OnePixelRequest', 'cpu_time') / median('BM_Memcpy640x480', 'cpu_time'):.2f}x")
+      f"{median('BM_OnePixelRequest/process_time', 'cpu_time') / copy_cpu:.2f}x")
 width = max(len(r[0]) for r in rows)
 met = 0
 for label, ratio, goal in rows:

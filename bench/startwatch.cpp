@@ -2,20 +2,25 @@
 // window is viewable on the X server, its resident memory some time after the
 // start, and the processor time it takes over a span of wall time.
 //
-//   tessik_startwatch [--rss-after MS] [--cpu-after MS --cpu-for MS] -- program args...
+//   tessik_startwatch [--rss-after MS] [--cpu-after MS --cpu-for MS [--click-after MS]] -- program args...
+//
+// With STARTWATCH_CLICK set, that shell command runs at --click-after (else as
+// the span starts).
 //
 // Prints "map_ms=... rss_kb=... cpu_share=..." (the last two when asked for).
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
+#include <map>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -35,21 +40,27 @@ long RssKb(pid_t pid) {
   return -1;
 }
 
-// User plus system time of the process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const std::size_t close = all.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(all.substr(close + 2));
-  std::string field;
-  unsigned long utime = 0, stime = 0;
-  // Fields after the name start at 3 (state); utime is 14, stime 15.
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stoul(field);
-    if (i == 15) stime = std::stoul(field);
+// Nanoseconds every thread of the process has been on a processor, by thread.
+// The scheduler's own count: the clock ticks of /proc/PID/stat are too coarse
+// for a program that takes microseconds a second.
+void ReadThreadTimes(pid_t pid, std::map<long, unsigned long long>& times) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+    unsigned long long ns = 0;
+    // A thread that is gone keeps the last figure read for it.
+    if (f >> ns) times[std::atol(e->d_name)] = ns;
   }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  closedir(d);
+}
+
+unsigned long long Sum(const std::map<long, unsigned long long>& times) {
+  unsigned long long all = 0;
+  for (const auto& [tid, ns] : times) all += ns;
+  return all;
 }
 
 void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
@@ -57,7 +68,7 @@ void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  long rssAfter = -1, cpuAfter = -1, cpuFor = -1;
+  long rssAfter = -1, cpuAfter = -1, cpuFor = -1, clickAfter = -1;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
@@ -69,10 +80,11 @@ int main(int argc, char** argv) {
     if (a == "--rss-after") rssAfter = std::atol(argv[++i]);
     else if (a == "--cpu-after") cpuAfter = std::atol(argv[++i]);
     else if (a == "--cpu-for") cpuFor = std::atol(argv[++i]);
+    else if (a == "--click-after") clickAfter = std::atol(argv[++i]);
     else return 2;
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: %s [--rss-after MS] [--cpu-after MS --cpu-for MS] -- program args...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--rss-after MS] [--cpu-after MS --cpu-for MS [--click-after MS]] -- program args...\n", argv[0]);
     return 2;
   }
 
@@ -115,15 +127,24 @@ int main(int argc, char** argv) {
   }
   double share = -1;
   if (cpuAfter >= 0 && cpuFor > 0) {
-    SleepUntil(t0 + std::chrono::milliseconds(cpuAfter));
-    const double c0 = CpuSeconds(pid);
-    const Clock::time_point w0 = Clock::now();
     if (const char* click = std::getenv("STARTWATCH_CLICK")) {
-      // A shell command that puts the program in the state to watch (a click).
+      // A shell command that puts the program in the state to watch (a click),
+      // given time to settle before the span starts.
+      SleepUntil(t0 + std::chrono::milliseconds(clickAfter >= 0 ? clickAfter : cpuAfter));
       if (std::system(click) != 0) std::fprintf(stderr, "click command failed\n");
     }
-    SleepUntil(w0 + std::chrono::milliseconds(cpuFor));
-    share = (CpuSeconds(pid) - c0) / (Ms(Clock::now() - w0) / 1000.0);
+    SleepUntil(t0 + std::chrono::milliseconds(cpuAfter));
+    std::map<long, unsigned long long> before, after;
+    ReadThreadTimes(pid, before);
+    after = before;
+    const Clock::time_point w0 = Clock::now(), end = w0 + std::chrono::milliseconds(cpuFor);
+    // Read often enough that a thread that ends within the span is not lost.
+    for (Clock::time_point t = w0; t < end;) {
+      t = std::min(end, t + std::chrono::milliseconds(100));
+      SleepUntil(t);
+      ReadThreadTimes(pid, after);
+    }
+    share = double(Sum(after) - Sum(before)) / 1e9 / (Ms(Clock::now() - w0) / 1000.0);
   }
 
   kill(pid, SIGTERM);
@@ -142,7 +163,7 @@ int main(int argc, char** argv) {
   }
   std::printf("map_ms=%.2f", mapMs);
   if (rss >= 0) std::printf(" rss_kb=%ld", rss);
-  if (share >= 0) std::printf(" cpu_share=%.6f", share);
+  if (share >= 0) std::printf(" cpu_share=%.9f", share);
   std::printf("\n");
   return 0;
 }

@@ -98,21 +98,39 @@ class CShmStore : public CPixelStore {
   // After a put the server may still read the surface; whoever draws into it
   // next waits until it has, so no half-drawn picture shows.
   void MarkRead(xcb_void_cookie_t put) {
+    DropAsk();  // asked before this put: it shows nothing about it
     m_lastPut = put.sequence;
     m_pending = true;
   }
-  void WaitForReads() {
-    if (!m_pending || m_app != QCoreApplication::instance()) return;
-    m_pending = false;
-    // Mostly an answer to a later request has come in since: the put is done.
+  // After the last put of a present, before its flush: a request whose answer
+  // shows the server is past the puts. Qt's reader thread takes the answer in,
+  // and a drawing a moment later finds the puts done without a round trip. A
+  // completion event would tell the same but wake the GUI thread for it.
+  void AskPastPuts() {
+    if (!m_pending || m_asked || m_app != QCoreApplication::instance()) return;
+    m_ask = xcb_get_input_focus(m_conn);
+    m_asked = true;
+  }
+  // Whether a drawing now would wait for the server.
+  bool ReadsPending() {
+    if (!m_pending || m_app != QCoreApplication::instance()) return false;
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(m_conn, m_lastPut, &reply, &error)) {
+    // Without an answer asked for, any answer to a later request tells it.
+    if (m_asked ? xcb_poll_for_reply(m_conn, m_ask.sequence, &reply, &error) != 0
+                : xcb_poll_for_reply(m_conn, m_lastPut, &reply, &error) != 0) {
       std::free(reply);
       std::free(error);
-      return;
+      m_pending = m_asked = false;
     }
-    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    return m_pending;
+  }
+  void WaitForReads() {
+    if (!ReadsPending()) return;
+    // The answer asked for, else one asked for now.
+    const xcb_get_input_focus_cookie_t ask = m_asked ? m_ask : xcb_get_input_focus(m_conn);
+    m_pending = m_asked = false;
+    std::free(xcb_get_input_focus_reply(m_conn, ask, nullptr));
   }
 
  private:
@@ -121,8 +139,15 @@ class CShmStore : public CPixelStore {
   const QCoreApplication* m_app;
   bool m_refused = false;
   std::map<const void*, xcb_shm_seg_t> m_segments;
+  void DropAsk() {
+    if (m_asked && m_app == QCoreApplication::instance()) xcb_discard_reply(m_conn, m_ask.sequence);
+    m_asked = false;
+  }
+
   bool m_pending = false;
   unsigned m_lastPut = 0;
+  bool m_asked = false;  // m_ask, sent after the last put, is not answered yet
+  xcb_get_input_focus_cookie_t m_ask{};
 };
 #endif
 
@@ -246,6 +271,19 @@ CDirectPresenter* PresenterOf(QWidget* w) {
 PresentWay g_mostWay = PresentWay::SharedPut;
 
 #ifdef TESSIK_HAVE_XCB_SHM
+// A put from shared memory leaves the server an answer to give before the
+// surface may be drawn into again; a few pixels (the clock's digits) cost less
+// in the request itself, which needs no answer.
+constexpr long kSmallPresentPixels = 4096;
+bool SmallPresent(const CRect* rects, int n, const CRect& all) {
+  long pixels = 0;
+  for (int i = 0; i < n; ++i) {
+    const CRect part = IntersectRects(rects[i], all);
+    if (!part.IsRectEmpty()) pixels += long(part.Width()) * part.Height();
+  }
+  return pixels <= kSmallPresentPixels;
+}
+
 // The server's shared segment of surface, 0 where it has none.
 xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
   CShmStore* store = CShmStore::Get();
@@ -271,7 +309,8 @@ xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
 // SharedPut: Put, where the server maps the surface's memory too (a local
 // server whose shared memory takes a descriptor): the request names a
 // rectangle and no pixel crosses the socket. The surface is made there when
-// its window paints on screen (SurfaceStore).
+// its window paints on screen (SurfaceStore). A present of a few pixels still
+// sends them (SmallPresent).
 PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
   if (g_mostWay == PresentWay::Qt || !w || !w->isWindow() || w->devicePixelRatioF() != 1.0)
     return PresentWay::Qt;
@@ -309,11 +348,21 @@ void WaitForSurfaceReads() {
 #endif
 }
 
+bool SurfaceReadsPending() {
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (CShmStore* store = CShmStore::Get()) return store->ReadsPending();
+#endif
+  return false;
+}
+
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
-  const PresentWay way = PresentWayOf(w, &surface);
+  PresentWay way = PresentWayOf(w, &surface);
   if (way == PresentWay::Qt) return false;
   CDirectPresenter* p = PresenterOf(w);
   const CRect all{0, 0, surface.Width(), surface.Height()};
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (way == PresentWay::SharedPut && SmallPresent(rects, n, all)) way = PresentWay::Put;
+#endif
   for (int i = 0; i < n; ++i) {
     const CRect part = IntersectRects(rects[i], all);
     if (part.IsRectEmpty()) continue;
@@ -325,6 +374,9 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n
 #endif
     p->Put(surface, part);
   }
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (way == PresentWay::SharedPut) CShmStore::Get()->AskPastPuts();
+#endif
   p->Flush();
   return true;
 }
@@ -343,6 +395,7 @@ PresentWay PresentWayOf(QWidget*, const CBitmap*) { return PresentWay::Qt; }
 void LimitPresentWay(PresentWay) {}
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
+bool SurfaceReadsPending() { return false; }
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
 bool PresentDirect(QWidget*, const CBitmap&, const CRect*, int) { return false; }
 

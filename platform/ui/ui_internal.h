@@ -163,6 +163,9 @@ void LimitPresentWay(PresentWay most);
 CPixelStore* SurfaceStore(QWidget* w);
 // Returns once the server has read what was put from a surface in its memory.
 void WaitForSurfaceReads();
+// Whether a drawing now would wait for the server: it has not yet been seen to
+// be past the last put from shared memory.
+bool SurfaceReadsPending();
 // Shows region of surface in w at once, past Qt's repaint, where its way is
 // not Qt's; false otherwise (Qt repaints the region then).
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region);
