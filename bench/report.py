@@ -64,7 +64,7 @@ rows = [
     ("matched pair with its repaints / memcpy (game thread's processor time)",
      median("BM_MatchedPair", "cpu_time") / copy_cpu, 2.5),
     ("matched pair with its repaints / memcpy (wall, X server synced)",
-     median("BM_MatchedPair") / copy, 4.0),
+     median("BM_MatchedPairSynced") / copy, 4.0),
     ("one-second clock tick with its waits for the server / memcpy (processor time)",
      tick_with_waits() / copy_cpu, 0.35),
     ("dead-board check after a match, worst board (96 stones, 528 searches, none joins) / memcpy",

@@ -151,7 +151,13 @@ void SetUpPair(CBoard& b) {
   b.SetCell(kB.x, kB.y, 0, 7);
 }
 
-void BM_MatchedPair(benchmark::State& state) {
+// One pair as the game plays it: a press on one stone, a press on its partner
+// (the search, the line shown), the path tick (the stones and the line go).
+// Between the events a player's pause: the server has drawn what came before.
+// paced: each event runs from an idle server and the waits for it are the
+// benchmark's, not timed; else the three run back to back and the pair ends
+// when the server has drawn the last, which is timed.
+void PlayPairs(benchmark::State& state, bool paced) {
   Game& g = TheGame();
   if (!g.Ready()) return state.SkipWithError("run in the game directory");
   g.Play();
@@ -160,15 +166,23 @@ void BM_MatchedPair(benchmark::State& state) {
   g.dlg.InvalidateRect(nullptr, TRUE);
   g.dlg.m_bRebuild = 1;
   FlushRepaints();
+  auto between = [&] {
+    RunRepaints();
+    if (!paced) return;
+    state.PauseTiming();
+    WaitForServer();
+    state.ResumeTiming();
+  };
   int segments = 0;
   for (auto _ : state) {
     g.dlg.OnLButtonDown(MK_LBUTTON, CellPoint(kA.x, kA.y));
-    FlushRepaints();
+    between();
     g.dlg.OnLButtonDown(MK_LBUTTON, CellPoint(kB.x, kB.y));
-    FlushRepaints();
+    between();
     segments = b.m_nPathLen;
     g.dlg.OnTimer(kPathTimer);
-    FlushRepaints();
+    between();
+    if (!paced) WaitForServer();
 
     state.PauseTiming();
     if (b.GetCell(kA.x, kA.y, 0) != 0) state.SkipWithError("the pair did not match");
@@ -182,7 +196,14 @@ void BM_MatchedPair(benchmark::State& state) {
   }
   state.counters["path_cells"] = segments;
 }
+
+// The game thread's processor time of a pair.
+void BM_MatchedPair(benchmark::State& state) { PlayPairs(state, true); }
 BENCHMARK(BM_MatchedPair);
+
+// The wall time of a pair until the server has drawn all of it.
+void BM_MatchedPairSynced(benchmark::State& state) { PlayPairs(state, false); }
+BENCHMARK(BM_MatchedPairSynced);
 
 void BM_ClockTick(benchmark::State& state) {
   Game& g = TheGame();
