@@ -134,23 +134,33 @@ class CScriptApp : public QApplication {
   std::set<QObject*> scriptTimers;
   std::function<std::string(QTimer*)> timerLabel;
 
+  // Checked after each event while set, at no event's cost: the script waits
+  // for a window this way, with no timer waking the loop to look.
+  std::function<void()> watch, waitWatch;
+
   bool notify(QObject* o, QEvent* e) override {
     auto* timer = qobject_cast<QTimer*>(o);
-    const bool gameTimer = timer && !timer->parent() && !scriptTimers.count(o);
-    if (e->type() == QEvent::Timer) {
-      if (scriptTimers.count(o)) {
-        const int begun = clock.Begun();
-        const double t0 = ThreadCpuNs();
-        const bool r = QApplication::notify(o, e);
-        if (clock.Begun() == begun) clock.Exclude(ThreadCpuNs() - t0);
-        return r;
-      }
-      if (!gameTimer) clock.Begin("toolkit timer of " + std::string(o->metaObject()->className()));
+    const bool script = scriptTimers.count(o) > 0;
+    const bool gameTimer = timer && !timer->parent() && !script;
+    if (e->type() == QEvent::Timer && !script && !gameTimer) {
+      clock.Begin("toolkit timer of " + std::string(o->metaObject()->className()));
     } else if (e->type() == QEvent::MetaCall) {
       if (gameTimer && timerLabel) clock.Begin(timerLabel(timer));
       if (o == this) clock.Begin(kIdleWork);
     }
-    return QApplication::notify(o, e);
+    const bool mine = script && e->type() == QEvent::Timer;
+    const int begun = clock.Begun();
+    const double t0 = mine ? ThreadCpuNs() : 0;
+    const bool r = QApplication::notify(o, e);
+    if (mine && clock.Begun() == begun) clock.Exclude(ThreadCpuNs() - t0);
+    if (watch || waitWatch) {
+      const int before = clock.Begun();
+      const double t1 = ThreadCpuNs();
+      if (waitWatch) waitWatch();
+      if (auto w = watch) w();
+      if (clock.Begun() == before) clock.Exclude(ThreadCpuNs() - t1);
+    }
+    return r;
   }
 };
 
@@ -168,52 +178,52 @@ void BeginInput(const std::string& label) {
 class CPlayer {
  public:
   explicit CPlayer(CMainDlg& dlg) : m_dlg(dlg), m_w(dlg.GetSafeWidget()) {
-    for (QTimer* t : {&m_wait, &m_poll}) App()->scriptTimers.insert(t);
-    m_wait.setSingleShot(true);
-    m_poll.setInterval(10);
-    QObject::connect(&m_poll, &QTimer::timeout, [this] {
-      if (m_when && m_when()) {
-        m_poll.stop();
-        m_when = nullptr;
-        auto then = std::move(m_then);
-        then();
-      }
+    App()->scriptTimers.insert(&m_step);
+    m_step.setSingleShot(true);
+    QObject::connect(&m_step, &QTimer::timeout, [this] {
+      auto then = std::move(m_after);
+      if (then) then();
     });
   }
 
+  // Each wait wakes the loop once, at its end; waits may nest (a key typed
+  // into a dialog that a tick showed while the script waited).
   void Pause(int ms) {
-    QEventLoop loop;
-    auto c = QObject::connect(&m_wait, &QTimer::timeout, &loop, &QEventLoop::quit);
-    m_wait.start(ms);
-    loop.exec();
-    QObject::disconnect(c);
+    PauseUntil([] { return false; }, ms);
   }
-  // Waits while cond is false, at most ms; true when it came. One loop, its
-  // checks on a timer of the script's: the wait itself costs no event anything.
+  // Waits while cond is false, at most ms; true when it came.
   bool PauseUntil(const std::function<bool()>& cond, int ms) {
     if (cond()) return true;
     QEventLoop loop;
-    QTimer check;
-    App()->scriptTimers.insert(&check);
-    const QDeadlineTimer deadline(ms);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-      if (cond() || deadline.hasExpired()) loop.quit();
-    });
-    check.start(20);
+    QTimer end;
+    end.setSingleShot(true);
+    App()->scriptTimers.insert(&end);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto outer = std::move(App()->waitWatch);
+    App()->waitWatch = [&] {
+      if (outer) outer();
+      if (cond()) loop.quit();
+    };
+    end.start(ms);
     loop.exec();
-    App()->scriptTimers.erase(&check);
+    App()->waitWatch = std::move(outer);
+    App()->scriptTimers.erase(&end);
     return cond();
   }
 
-  // Runs then once cond holds (checked from a timer: menus and dialogs run loops of their own).
+  // Runs then once cond holds after some event (menus and dialogs run loops of their own).
   void When(std::function<bool()> cond, std::function<void()> then) {
-    m_when = std::move(cond);
-    m_then = std::move(then);
-    m_poll.start();
+    App()->watch = [cond = std::move(cond), then = std::move(then)] {
+      if (!cond()) return;
+      auto keep = std::move(App()->watch);  // this lambda lives on until it returns
+      App()->watch = nullptr;
+      then();
+    };
   }
   // then, ms after now, from inside whatever loop runs.
   void After(int ms, std::function<void()> then) {
-    When([t = QDeadlineTimer(ms)] { return t.hasExpired(); }, std::move(then));
+    m_after = std::move(then);
+    m_step.start(ms);
   }
 
   void Press(CPoint at, const std::string& label) {
@@ -263,9 +273,8 @@ class CPlayer {
   QWidget* m_w;
 
  private:
-  QTimer m_wait, m_poll;
-  std::function<bool()> m_when;
-  std::function<void()> m_then;
+  QTimer m_step;
+  std::function<void()> m_after;
 };
 
 void ChooseItem(QMenu* menu, const QString& text) {
