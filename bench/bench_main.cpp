@@ -7,7 +7,11 @@
 
 #include "platform/ui/ui.h"
 
+// The scripted game of the costliest-event case, run in a program of its own.
+int RunEventScript(int argc, char** argv, const char* out);
+
 int main(int argc, char** argv) {
+  if (const char* out = std::getenv("TESSIK_EVENT_SCRIPT")) return RunEventScript(argc, argv, out);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   qputenv("QT_QPA_PLATFORM", "xcb");

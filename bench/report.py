@@ -54,6 +54,22 @@ def levelcheck_ratio():
     return float("inf") if differ else statistics.median(times[4]) / statistics.median(times[1])
 
 
+def costliest_event():
+    """The event of the scripted game whose median over the rounds is the largest.
+
+    Each round plays the script once in a fresh program and names each event by
+    its kind and place ("clock tick #7"), so an event's median over the rounds is
+    what that event costs each time; one round's largest would be whichever of
+    its hundred events a busy machine happened to slow. Returns (ns, name)."""
+    rounds = [b for b in runs if b.get("run_name", "").startswith("BM_CostliestEvent") and b.get("run_type") == "iteration"]
+    if not rounds or any(b.get("error_occurred") for b in rounds):
+        sys.exit("no figures for BM_CostliestEvent: " + next((b.get("error_message", "") for b in rounds), ""))
+    names = {k for b in rounds for k in b if k.startswith("event ")}
+    medians = {k: statistics.median(b[k] for b in rounds if k in b) for k in names}
+    worst = max(medians, key=medians.get)
+    return medians[worst], worst[len("event "):]
+
+
 copy = median("BM_Memcpy640x480")
 copy_cpu = median("BM_Memcpy640x480", "cpu_time")
 rows = [
@@ -67,6 +83,8 @@ rows = [
      median("BM_MatchedPairSynced") / copy, 4.0),
     ("one-second clock tick with its waits for the server / memcpy (processor time)",
      tick_with_waits() / copy_cpu, 0.35),
+    ("costliest single event of a scripted game (%s), game thread / memcpy" % costliest_event()[1],
+     costliest_event()[0] / copy_cpu, 40.0),
     ("dead-board check after a match, worst board (96 stones, 528 searches, none joins) / memcpy",
      median("BM_DeadBoardCheckFullBoard") / copy, 5.0),
     ("worst CanConnect of the shipped levels, hidden trace window / no trace",
@@ -89,6 +107,10 @@ print(f"baseline memcpy 640x480x4: {copy / 1000:.1f} us; "
       f"{watched('bare_start.txt', 'rss_kb') / 1024:.1f} MiB")
 print(f"one-pixel X request with its flush / memcpy (the floor under the clock tick): "
       f"{median('BM_OnePixelRequest/process_time', 'cpu_time') / copy_cpu:.2f}x")
+idle = [b[k] for b in runs if b.get("run_name", "").startswith("BM_CostliestEvent") for k in b if k.startswith("idle ")]
+if idle:
+    print(f"largest work the game queued for idle time in the scripted game / memcpy (not an event): "
+          f"{statistics.median(idle) / copy_cpu:.1f}x")
 width = max(len(r[0]) for r in rows)
 met = 0
 for label, ratio, goal in rows:

@@ -13,6 +13,7 @@
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/GameOverDlg.h"
+#include "shell/first_shows.h"
 #include "shell/SaveNotices.h"
 #include "shell/dock.h"
 #include "shell/mapcfg.h"
@@ -313,6 +314,7 @@ void CMainDlg::OnStartNewGame() {
   // A tick of this game may show the high scores: they are readied in the idle
   // time now, not on that tick, and not at start, where they would only take memory.
   m_pHighScoreDlg->PrepareAfterFirstPaint();
+  ReadyFirstShows();
 }
 
 void CMainDlg::GameOver() {

@@ -1,5 +1,6 @@
 // Menus from the resource templates; popups shown through the modal hook.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include "platform/ui/ui_internal.h"
@@ -50,6 +51,13 @@ void Build(QMenu& q, const CMenu& m) {
   }
 }
 }  // namespace
+
+void CMenu::DrawOffScreen(CWnd* pWnd) const {
+  if (!qApp) return;
+  QMenu q(pWnd ? pWnd->GetSafeWidget() : nullptr);
+  Build(q, *this);
+  DrawWidgetOffScreen(&q);
+}
 
 CMenu::CMenu() = default;
 CMenu::~CMenu() = default;

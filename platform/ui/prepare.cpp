@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/ui_internal.h"
@@ -15,6 +16,10 @@ namespace {
 std::vector<CWnd*>& Waiting() {
   static std::vector<CWnd*> waiting;
   return waiting;
+}
+std::vector<std::function<void()>>& WaitingWork() {
+  static std::vector<std::function<void()>> work;
+  return work;
 }
 bool g_bPainted = false;
 
@@ -56,6 +61,12 @@ void CWnd::PrepareAfterFirstPaint() {
   if (g_bPainted) Queue(this);
 }
 
+void AfterFirstPaint(std::function<void()> work) {
+  if (!qApp || !work) return;
+  if (!g_bPainted) return WaitingWork().push_back(std::move(work));
+  QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
 void ForgetPrepare(CWnd* wnd) {
   auto& waiting = Waiting();
   waiting.erase(std::remove(waiting.begin(), waiting.end(), wnd), waiting.end());
@@ -65,4 +76,6 @@ void RunPreparesAfterFirstPaint() {
   if (g_bPainted) return;
   g_bPainted = true;
   for (CWnd* wnd : Waiting()) Queue(wnd);
+  for (auto& work : WaitingWork()) QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+  WaitingWork().clear();
 }

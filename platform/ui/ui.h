@@ -483,6 +483,9 @@ class CDialog : public CWnd {
   // Dialog units to pixels with the fixed base units 6 x 13.
   static void MapDialogRect(CRect* pRect);
   UINT GetTemplateId() const { return m_nIDTemplate; }
+  // Builds the dialog as DoModal does, draws it once off screen and destroys
+  // it, never shown: a first real run then loads no style image, font or glyph.
+  void DrawOffScreen();
 
  private:
   friend struct CWnd::Impl;
@@ -526,6 +529,9 @@ class CMenu {
   std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
   // Shows the menu at the screen point; the chosen command goes to pWnd->OnCommand.
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd);
+  // Builds the popup TrackPopupMenu would show for pWnd and draws it once off
+  // screen, never shown: the first real one then shapes no text or glyph first.
+  void DrawOffScreen(CWnd* pWnd) const;
 
   struct Item;
 
@@ -533,6 +539,11 @@ class CMenu {
   Item* Find(UINT nID, UINT nFlags) const;
   std::vector<std::unique_ptr<Item>> m_items;
 };
+
+// ---------------------------------------------------------------------------
+// Work for the idle time after the program's first paint (the next idle time,
+// once that has passed), each piece a queued call of its own.
+void AfterFirstPaint(std::function<void()> work);
 
 // ---------------------------------------------------------------------------
 // Modal runs. Every modal run passes through one hook; tests install a script

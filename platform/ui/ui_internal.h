@@ -181,3 +181,5 @@ QWidget* MainWindowWidget(const CWnd* except);
 // The windows waiting for the idle time after the first paint (prepare.cpp).
 void RunPreparesAfterFirstPaint();
 void ForgetPrepare(CWnd* wnd);
+// Draws w as it would show, into an image that is thrown away (offscreen.cpp).
+void DrawWidgetOffScreen(QWidget* w);

@@ -1,0 +1,6 @@
+// What a game may show for the first time while it is played, readied in the
+// idle time after it starts: the context menu and the game-over window.
+#pragma once
+
+// Once per program.
+void ReadyFirstShows();
