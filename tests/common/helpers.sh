@@ -68,3 +68,13 @@ window_named() {
   done
   return 1
 }
+
+# start_player NAME GAME_DIR: a work folder and a private sound server for the
+# real player, whose module lives in the game directory, with no display.
+start_player() {
+  need_tools pulseaudio pactl parec
+  make_work "$1"
+  start_sound_server || { echo "FAIL: the sound server did not start"; exit 1; }
+  export QT_QPA_PLATFORM=offscreen
+  export LD_LIBRARY_PATH=$2${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+}

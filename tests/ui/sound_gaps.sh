@@ -9,12 +9,7 @@ probe=$1
 game=$2
 
 . "$(dirname "$0")/../common/helpers.sh"
-need_tools pulseaudio pactl parec
-make_work gaps
-start_sound_server || { echo "FAIL: the sound server did not start"; exit 1; }
-export QT_QPA_PLATFORM=offscreen
-# The player's module lives in the game directory.
-export LD_LIBRARY_PATH=$game${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+start_player gaps "$game"
 
 failed=0
 printf '%-8s %-6s %-8s %-8s %-8s %-8s %s\n' first gap second expect answer "heard" "(ms of first/second)"
