@@ -314,7 +314,7 @@ void CMainDlg::OnStartNewGame() {
   // A tick of this game may show the high scores: they are readied in the idle
   // time now, not on that tick, and not at start, where they would only take memory.
   m_pHighScoreDlg->PrepareAfterFirstPaint();
-  ReadyFirstShows();
+  ReadyFirstShows(this);
 }
 
 void CMainDlg::GameOver() {

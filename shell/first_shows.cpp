@@ -4,19 +4,15 @@
 #include "res/resource.h"
 #include "shell/GameOverDlg.h"
 
-void ReadyFirstShows() {
+void ReadyFirstShows(CWnd* pMain) {
   static bool readied = false;
   if (readied) return;
   readied = true;
   // Their first show would load the menu's font, the dialog style's images and
   // a plugin to read them, and shape and render their texts: 2 to 5 ms each.
-  // No owner: a popup takes no font or colours from the window it opens over,
-  // and a window gone by then is not touched.
-  AfterFirstPaint([] {
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_MENU)) return;
-    if (CMenu* popup = menu.GetSubMenu(0)) popup->DrawOffScreen(nullptr);
-  });
+  // The menu is built over the main window, where the right press opens it, so
+  // that press finds it built; a window gone by then is not touched.
+  CMenu::DrawOffScreenAfterFirstPaint(IDR_MENU, 0, pMain);
   AfterFirstPaint([] {
     CGameOverDlg dlg;
     dlg.DrawOffScreen();

@@ -2,5 +2,7 @@
 // idle time after it starts: the context menu and the game-over window.
 #pragma once
 
-// Once per program.
-void ReadyFirstShows();
+class CWnd;
+
+// Once per program; the menu is readied over pMain, the window it opens over.
+void ReadyFirstShows(CWnd* pMain);

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 
 #include "platform/ui/ui_internal.h"
 
@@ -50,13 +51,102 @@ void Build(QMenu& q, const CMenu& m) {
     }
   }
 }
+// What Build makes of a menu apart from its items' states: texts, ids,
+// separators and popups, in order.
+void AppendShape(std::string& shape, const CMenu& m) {
+  for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+    const UINT state = m.GetMenuState(UINT(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      shape += "-\n";
+      continue;
+    }
+    shape += std::to_string(m.GetMenuItemID(i)) + ' ' + m.GetMenuString(UINT(i), MF_BYPOSITION) + '\n';
+    if (CMenu* sub = m.GetSubMenu(i)) {
+      shape += "{\n";
+      AppendShape(shape, *sub);
+      shape += "}\n";
+    }
+  }
+}
+
+// A menu Build made from the same shape, given m's states as Build gives them.
+void ApplyStates(QMenu& q, const CMenu& m) {
+  const QList<QAction*> actions = q.actions();
+  for (int i = 0; i < m.GetMenuItemCount() && i < int(actions.size()); ++i) {
+    const UINT state = m.GetMenuState(UINT(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    const bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
+    QAction* a = actions[i];
+    if (CMenu* sub = m.GetSubMenu(i)) {
+      if (QMenu* qs = a->menu<QMenu*>()) {
+        qs->setEnabled(enabled);
+        ApplyStates(*qs, *sub);
+      }
+      continue;
+    }
+    a->setEnabled(enabled);
+    // Unchecked items are not checkable at all: the style leaves them no check box room.
+    const bool checked = state & MF_CHECKED;
+    if (checked) a->setCheckable(true);
+    a->setChecked(checked);
+    if (!checked) a->setCheckable(false);
+  }
+}
+
+// The popup of a window is kept hidden between its shows, child of that
+// window: a show then builds no actions and creates no native window.
+struct KeptMenu {
+  QPointer<QMenu> menu;
+  std::string shape;
+};
+
+KeptMenu& Kept() {
+  static KeptMenu kept;
+  return kept;
+}
+
+// The kept popup for m over parent, with m's states; a new one kept in its
+// place when m has another shape or another parent. Null without a parent or
+// while the kept one is showing: the caller then builds one of its own.
+QMenu* KeptMenuFor(const CMenu& m, QWidget* parent) {
+  if (!parent) return nullptr;
+  KeptMenu& kept = Kept();
+  if (kept.menu && kept.menu->isVisible()) return nullptr;
+  std::string shape;
+  AppendShape(shape, m);
+  if (kept.menu && kept.menu->parentWidget() == parent && kept.shape == shape) {
+    ApplyStates(*kept.menu, m);
+    return kept.menu;
+  }
+  delete kept.menu.data();
+  kept.menu = new QMenu(parent);
+  kept.shape = std::move(shape);
+  Build(*kept.menu, m);
+  return kept.menu;
+}
 }  // namespace
 
 void CMenu::DrawOffScreen(CWnd* pWnd) const {
   if (!qApp) return;
-  QMenu q(pWnd ? pWnd->GetSafeWidget() : nullptr);
+  QWidget* parent = pWnd ? pWnd->GetSafeWidget() : nullptr;
+  if (QMenu* kept = KeptMenuFor(*this, parent)) {
+    DrawWidgetOffScreen(kept);
+    return;
+  }
+  QMenu q(parent);
   Build(q, *this);
   DrawWidgetOffScreen(&q);
+}
+
+void CMenu::DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd) {
+  // The window owns its widget: while the widget lives, so does pWnd.
+  QPointer<QWidget> alive(pWnd ? pWnd->GetSafeWidget() : nullptr);
+  AfterFirstPaint([nIDResource, nPos, pWnd, alive, owned = pWnd != nullptr] {
+    if (owned && !alive) return;
+    CMenu menu;
+    if (!menu.LoadMenu(nIDResource)) return;
+    if (CMenu* popup = menu.GetSubMenu(nPos)) popup->DrawOffScreen(pWnd);
+  });
 }
 
 CMenu::CMenu() = default;
@@ -155,9 +245,15 @@ BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* pWnd) {
   run.pMenu = this;
   int chosen = 0;
   if (!CallModalHook(run, &chosen)) {
-    QMenu q(pWnd ? pWnd->GetSafeWidget() : nullptr);
-    Build(q, *this);
-    QAction* a = q.exec(QPoint(x, y));
+    QWidget* parent = pWnd ? pWnd->GetSafeWidget() : nullptr;
+    QPointer<QMenu> q = KeptMenuFor(*this, parent);
+    std::unique_ptr<QMenu> own;
+    if (!q) {
+      own = std::make_unique<QMenu>(parent);
+      Build(*own, *this);
+      q = own.get();
+    }
+    QAction* a = q->exec(QPoint(x, y));
     chosen = a ? a->data().toInt() : 0;
   }
   if (chosen <= 0) return TRUE;

@@ -531,7 +531,12 @@ class CMenu {
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd);
   // Builds the popup TrackPopupMenu would show for pWnd and draws it once off
   // screen, never shown: the first real one then shapes no text or glyph first.
+  // Over a window the popup is kept, hidden, and each show of a menu with the
+  // same items takes it with that menu's states instead of building another.
   void DrawOffScreen(CWnd* pWnd) const;
+  // Popup nPos of menu resource nIDResource, drawn so over pWnd in the idle time
+  // after the first paint, unless pWnd's window is gone by then.
+  static void DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd);
 
   struct Item;
 

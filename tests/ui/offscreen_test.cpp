@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -80,6 +82,98 @@ TEST(OffScreen, MenuIsDrawnWithoutPoppingUpAndLeavesNoMenuBehind) {
   EXPECT_TRUE(shows.shown.empty());
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(MenusAround(), menusBefore);
+}
+
+class COwnerDlg : public CDialog {
+ public:
+  COwnerDlg() : CDialog(IDD_GAMEOVER) {}
+  std::vector<UINT> commands;
+  void OnCommand(UINT id) override { commands.push_back(id); }
+};
+
+// What the real popup showed, each item's text with whether it was enabled
+// and checked; then the item of that text picked as a player picks it, or
+// Escape when there is none.
+struct CShownMenu {
+  QMenu* menu = nullptr;
+  std::map<QString, std::pair<bool, bool>> items;
+};
+
+CShownMenu ShowAndPick(CMenu& popup, CWnd& owner, const std::string& pick) {
+  CShownMenu seen;
+  QTimer::singleShot(0, [&] {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!m) return;
+    seen.menu = m;
+    QAction* chosen = nullptr;
+    for (QAction* a : m->actions()) {
+      seen.items[a->text()] = {a->isEnabled(), a->isChecked()};
+      if (!pick.empty() && a->text() == QString::fromStdString(pick)) chosen = a;
+    }
+    if (chosen) m->setActiveAction(chosen);
+    QKeyEvent key(QEvent::KeyPress, chosen ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m, &key);
+  });
+  popup.TrackPopupMenu(TPM_RIGHTBUTTON, 10, 20, &owner);
+  return seen;
+}
+
+QList<QMenu*> MenusOver(CWnd& owner) {
+  return owner.GetSafeWidget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+}
+
+TEST(OffScreen, MenuReadiedOverItsWindowIsTheOneShownWithEachShowsStates) {
+  COwnerDlg owner;
+  ASSERT_TRUE(owner.Create(IDD_GAMEOVER));
+  CShowRecorder shows;
+  {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MENU));
+    menu.GetSubMenu(0)->DrawOffScreen(&owner);
+  }
+  EXPECT_TRUE(shows.shown.empty());
+  const QList<QMenu*> readied = MenusOver(owner);
+  ASSERT_EQ(readied.size(), 1) << "kept, hidden, for the first show";
+  EXPECT_FALSE(readied[0]->isVisible());
+
+  // Each show loads the menu anew and sets its states, as the main window does.
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_MENU));
+  CMenu* popup = menu.GetSubMenu(0);
+  const QString pause = QString::fromStdString(popup->GetMenuString(ID_PAUSE, MF_BYCOMMAND));
+  const QString hint = QString::fromStdString(popup->GetMenuString(ID_HINT, MF_BYCOMMAND));
+  const std::string start = popup->GetMenuString(ID_START_NEW_GAME, MF_BYCOMMAND);
+  popup->CheckMenuItem(ID_PAUSE, MF_BYCOMMAND | MF_CHECKED);
+  popup->EnableMenuItem(ID_HINT, MF_BYCOMMAND | MF_GRAYED);
+  CShownMenu first = ShowAndPick(*popup, owner, start);
+  EXPECT_EQ(first.menu, readied[0]);
+  EXPECT_EQ(first.items[pause], std::make_pair(true, true));
+  EXPECT_EQ(first.items[hint], std::make_pair(false, false));
+  EXPECT_EQ(owner.commands, std::vector<UINT>{ID_START_NEW_GAME});
+
+  // The next show takes the same menu with its own states, none left over.
+  CMenu again;
+  ASSERT_TRUE(again.LoadMenu(IDR_MENU));
+  CShownMenu second = ShowAndPick(*again.GetSubMenu(0), owner, "");
+  EXPECT_EQ(second.menu, readied[0]);
+  EXPECT_EQ(second.items[pause], std::make_pair(true, false));
+  EXPECT_EQ(second.items[hint], std::make_pair(true, false));
+  const QList<QAction*> actions = second.menu->actions();
+  for (QAction* a : actions) {
+    if (a->text() == pause) {
+      EXPECT_FALSE(a->isCheckable()) << "an unchecked item has no check box room";
+    }
+  }
+  EXPECT_EQ(owner.commands.size(), 1u) << "Escape picks nothing";
+
+  // A menu of other items over the same window is built for itself, in the kept one's place.
+  CMenu other;
+  other.AppendMenu(MF_STRING, ID_START_NEW_GAME, "&New");
+  CShownMenu third = ShowAndPick(other, owner, "&New");
+  ASSERT_NE(third.menu, nullptr);
+  EXPECT_EQ(third.items.size(), 1u);
+  EXPECT_EQ(MenusOver(owner).size(), 1) << "one menu kept per window";
+  EXPECT_EQ(owner.commands.size(), 2u);
 }
 
 TEST(OffScreen, WorkAfterTheFirstPaintRunsInIdleTimeEachPieceOnce) {
