@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "rules/board.h"
 #include "rules/seams.h"
 #include "rules/sound.h"
@@ -62,11 +60,7 @@ int CBoard::ClickCell(int px, int py) {
     return 1;
   }
 
-  char line[48];
-  for (int i = 0; i < m_nPathLen; ++i) {
-    std::snprintf(line, sizeof line, "(%d/%d) ", m_path[i].x, m_path[i].y);
-    TraceLine(line);
-  }
+  for (int i = 0; i < m_nPathLen; ++i) TraceFormattedLine(FormatPathLine, m_path[i].x, m_path[i].y);
   m_nIdle = 0;
 
   const std::time_t now = g_pfnTime(nullptr);
@@ -81,8 +75,7 @@ int CBoard::ClickCell(int px, int py) {
 
   m_nToGo -= 2;
   m_nPairs += 1;
-  std::snprintf(line, sizeof line, "ToGo: %d ", m_nToGo);
-  TraceLine(line);
+  TraceFormattedLine(FormatToGoLine, m_nToGo, 0);
 
   if (m_nToGo == 0)
     PlayClearSound();

@@ -43,20 +43,28 @@ struct TopStone {
 }  // namespace
 
 bool FindJoinablePair(CBoard& board, CJoinablePair* out) {
-  std::vector<TopStone> tops;
-  tops.reserve(kCells);
+  // The top stones in reading order, then kind by kind in that order (a
+  // counting sort: this runs after every match).
+  TopStone found[kCells];
+  int count[256] = {};
+  int n = 0;
   for (int y = 0; y < geo::kRows; ++y)
     for (int x = 0; x < geo::kCols; ++x) {
-      const int t = board.TopLayer(x, y);
+      const int i = x + geo::kCols * y;
+      const int t = board.m_pLayer[2][i] ? 2 : board.m_pLayer[1][i] ? 1 : board.m_pLayer[0][i] ? 0 : -1;
       if (t < 0) continue;
-      const unsigned k = board.GetCell(x, y, t);
-      if (IsStone(k)) tops.push_back({x, y, t, k});
+      const unsigned k = board.m_pLayer[t][i];
+      if (!IsStone(k)) continue;
+      found[n++] = {x, y, t, k};
+      ++count[k];
     }
-  // Same kinds side by side, so that only pairs of one kind are tried.
-  std::stable_sort(tops.begin(), tops.end(), [](const TopStone& a, const TopStone& b) { return a.kind < b.kind; });
+  int start[256];
+  for (int k = 0, at = 0; k < 256; at += count[k++]) start[k] = at;
+  TopStone tops[kCells];
+  for (int i = 0; i < n; ++i) tops[start[found[i].kind]++] = found[i];
   CQuietSearch quiet(board);
-  for (std::size_t i = 0; i < tops.size(); ++i)
-    for (std::size_t j = i + 1; j < tops.size() && tops[j].kind == tops[i].kind; ++j) {
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n && tops[j].kind == tops[i].kind; ++j) {
       const TopStone& a = tops[i];
       const TopStone& b = tops[j];
       if (!board.CanConnect(a.x, a.y, b.x, b.y)) continue;

@@ -43,6 +43,27 @@ int FormatCellLine(char* line, int x, int y) {
   return int(p - line);
 }
 
+int FormatPathLine(char* line, int x, int y) {
+  char* p = line;
+  *p++ = '(';
+  p = PutInt(p, x);
+  *p++ = '/';
+  p = PutInt(p, y);
+  *p++ = ')';
+  *p++ = ' ';
+  *p = '\0';
+  return int(p - line);
+}
+
+int FormatToGoLine(char* line, int toGo, int) {
+  char* p = line;
+  for (char c : {'T', 'o', 'G', 'o', ':', ' '}) *p++ = c;
+  p = PutInt(p, toGo);
+  *p++ = ' ';
+  *p = '\0';
+  return int(p - line);
+}
+
 void CTraceList::AddCellLine(int x, int y) {
   char line[kCellLineCap];
   FormatCellLine(line, x, y);

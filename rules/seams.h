@@ -23,6 +23,9 @@ class CTraceList {
 // returns the length without the NUL.
 constexpr int kCellLineCap = 32;
 int FormatCellLine(char* line, int x, int y);
+// "(%d/%d) ", a cell of the path found, and "ToGo: %d " (b unused), the same way.
+int FormatPathLine(char* line, int x, int y);
+int FormatToGoLine(char* line, int toGo, int);
 
 // Set once at start-up; null means the trace is dropped.
 extern CTraceList* g_pDebugDlg;
@@ -68,6 +71,19 @@ inline void TraceFixedLine(const char* text) {
     r->AddLiteral(text);
   else
     t->AddLine(text);
+}
+
+// A line of format's, made into text only when a hidden list shows it.
+inline void TraceFormattedLine(CLineRecords::LineFormat format, int a, int b) {
+  CTraceList* const t = g_pDebugDlg;
+  if (!t) return;
+  if (CLineRecords* r = t->m_pRecords; r && r->Keeping()) {
+    r->AddFormatted(format, a, b);
+  } else {
+    char line[kCellLineCap];
+    format(line, a, b);
+    t->AddLine(line);
+  }
 }
 
 inline void TraceCell(int x, int y) {

@@ -205,9 +205,10 @@ void CMainDlg::DrawComforts(CDC* pDC) {
 }
 
 void CMainDlg::CheckDeadBoard() {
+  // Two stones are all that matter here.
   int stones = 0;
-  for (int y = 0; y < geo::kRows; ++y)
-    for (int x = 0; x < geo::kCols; ++x) {
+  for (int y = 0; y < geo::kRows && stones < 2; ++y)
+    for (int x = 0; x < geo::kCols && stones < 2; ++x) {
       const int t = m_board.TopLayer(x, y);
       const unsigned k = t < 0 ? 0 : m_board.GetCell(x, y, t);
       if (k != 0 && k != unsigned(geo::kWallCode)) ++stones;

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +50,9 @@ class CDeferredSoundBackend : public CSoundBackend {
   void Stop() override {
     m_pending.clear();
     if (m_player) m_player->Stop();
+  }
+  void Forget(const char* file) override {
+    if (m_player) m_player->Forget(file);
   }
 
   void Load() {
@@ -119,7 +125,7 @@ enum class SoundFile { Missing, NotWave, Wave };
 
 // What the file is, from one open: not there or unreadable (named on the
 // console, once per file), or whether it is a RIFF/WAVE file the player takes.
-SoundFile CheckSoundFile(const char* file) {
+SoundFile ReadSoundFileKind(const char* file) {
   char head[12] = {};
   const long got = ReadFileHead(file, head, sizeof head);
   if (got < 0) {
@@ -133,6 +139,36 @@ SoundFile CheckSoundFile(const char* file) {
   const bool wave = got == long(sizeof head) && std::memcmp(head, "RIFF", 4) == 0 &&
                     std::memcmp(head + 8, "WAVE", 4) == 0;
   return wave ? SoundFile::Wave : SoundFile::NotWave;
+}
+
+// What a file was when last read, and which file that was: a cue whose file
+// is still that one reads nothing, and one stat(2) tells. A file removed,
+// rewritten or another under the name (the working folder changed) is read
+// again, by the player too.
+struct CKnownFile {
+  struct stat st;
+  SoundFile kind;
+};
+std::map<std::string, CKnownFile, std::less<>> g_known;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+SoundFile CheckSoundFile(CSoundBackend* b, const char* file) {
+  struct stat st;
+  const bool there = stat(file, &st) == 0 && S_ISREG(st.st_mode);
+  const auto it = g_known.find(std::string_view(file));
+  if (it != g_known.end()) {
+    if (there && SameFile(st, it->second.st)) return it->second.kind;
+    g_known.erase(it);
+    b->Forget(file);
+  }
+  const SoundFile kind = ReadSoundFileKind(file);
+  if (there) g_known.emplace(file, CKnownFile{st, kind});
+  return kind;
 }
 
 }  // namespace
@@ -164,6 +200,8 @@ CSoundBackend* SetSoundBackend(CSoundBackend* backend) {
   CSoundBackend* before = g_pBackend;
   g_pBackend = backend;
   g_bRefused = false;
+  g_known.clear();
+  RealBackend().Forget(nullptr);
   return before;
 }
 
@@ -178,7 +216,7 @@ int PlatformPlaySound(const char* file, unsigned flags) {
   // A cue yields to any sound still playing; it is dropped, not queued.
   if ((flags & SND_NOSTOP) && b->IsPlaying()) return 0;
   const bool silentIfMissing = flags & SND_NODEFAULT;
-  const SoundFile kind = CheckSoundFile(file);
+  const SoundFile kind = CheckSoundFile(b, file);
   if (kind == SoundFile::Missing) {
     if (silentIfMissing) return 0;
     b->Stop();

@@ -15,6 +15,9 @@ class CSoundBackend {
   virtual void PlayDefault() = 0;
   // Cuts off whatever plays.
   virtual void Stop() = 0;
+  // The file may have changed on disk (null: any file): its next Play reads it
+  // again.
+  virtual void Forget(const char* /*file*/) {}
 };
 
 // How a player module tells the game what the sound server said: a refusal,
@@ -49,4 +52,5 @@ bool SoundMessage(const char* text);
 // another plays; a missing or unplayable file is silent with SND_NODEFAULT and
 // plays the default sound otherwise; without SND_NOSTOP a playing sound is cut
 // off. A null file stops playing. Returns 1 when something was started.
+// A file is read again only when it has changed on disk since it was read.
 int PlatformPlaySound(const char* file, unsigned flags);

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/play_sound.h"
@@ -92,8 +95,8 @@ class CPulseSoundBackend : public CSoundBackend {
 
   // The caller has checked that file is a wave file.
   bool Play(const char* file) override {
-    CWave wave;
-    if (!ReadWave(file, &wave)) return false;
+    std::shared_ptr<const CWave> wave = WaveOf(file);
+    if (!wave) return false;
     if (!m_loop && !StartLoop()) return true;  // no sound thread: silent
     Lock lock(m_loop);
     EndStream();
@@ -114,6 +117,13 @@ class CPulseSoundBackend : public CSoundBackend {
     EndStream();
   }
 
+  void Forget(const char* file) override {
+    if (!file)
+      m_waves.clear();
+    else if (const auto it = m_waves.find(std::string_view(file)); it != m_waves.end())
+      m_waves.erase(it);
+  }
+
  private:
   struct Lock {
     explicit Lock(pa_threaded_mainloop* loop) : loop(loop) { pa_threaded_mainloop_lock(loop); }
@@ -127,6 +137,15 @@ class CPulseSoundBackend : public CSoundBackend {
     if (m_loop) pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
     return false;
+  }
+
+  // Each file is read once, on its first sound, until the caller forgets it.
+  std::shared_ptr<const CWave> WaveOf(const char* file) {
+    const auto it = m_waves.find(std::string_view(file));
+    if (it != m_waves.end()) return it->second;
+    auto wave = std::make_shared<CWave>();
+    if (!ReadWave(file, wave.get())) wave.reset();
+    return m_waves.emplace(file, std::move(wave)).first->second;
   }
 
   // A context that is, or may soon be, ready; false when the server is not
@@ -181,15 +200,15 @@ class CPulseSoundBackend : public CSoundBackend {
   }
 
   void StartStream() {
-    if (m_wave.pcm.empty()) return EndStream();  // nothing to hear
-    m_stream = pa_stream_new(m_context, "cue", &m_wave.spec, nullptr);
+    if (!m_wave || m_wave->pcm.empty()) return EndStream();  // nothing to hear
+    m_stream = pa_stream_new(m_context, "cue", &m_wave->spec, nullptr);
     if (!m_stream) return EndStream();
     m_sent = 0;
     pa_stream_set_state_callback(m_stream, &CPulseSoundBackend::OnStreamState, this);
     pa_stream_set_write_callback(m_stream, &CPulseSoundBackend::OnWrite, this);
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferUs, &m_wave.spec));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferUs, &m_wave->spec));
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
@@ -212,7 +231,7 @@ class CPulseSoundBackend : public CSoundBackend {
       pa_stream_unref(m_stream);
       m_stream = nullptr;
     }
-    m_wave.pcm = {};
+    m_wave.reset();
   }
 
   // The server has taken the stream: the sound is heard from now on, for as
@@ -222,7 +241,7 @@ class CPulseSoundBackend : public CSoundBackend {
     const pa_stream_state_t state = pa_stream_get_state(s);
     if (state == PA_STREAM_READY && me->m_waiting) {
       me->m_waiting = false;
-      me->m_span.Start(SoundClockMs(), me->m_wave.lengthMs);
+      me->m_span.Start(SoundClockMs(), me->m_wave->lengthMs);
     } else if (state == PA_STREAM_FAILED) {
       me->EndStream();
     }
@@ -230,13 +249,14 @@ class CPulseSoundBackend : public CSoundBackend {
 
   static void OnWrite(pa_stream* s, std::size_t nbytes, void* self) {
     auto* me = static_cast<CPulseSoundBackend*>(self);
-    const std::size_t left = me->m_wave.pcm.size() - me->m_sent;
+    const std::vector<unsigned char>& pcm = me->m_wave->pcm;
+    const std::size_t left = pcm.size() - me->m_sent;
     const std::size_t n = nbytes < left ? nbytes : left;
-    if (n > 0 && pa_stream_write(s, me->m_wave.pcm.data() + me->m_sent, n, nullptr, 0, PA_SEEK_RELATIVE) == 0)
+    if (n > 0 && pa_stream_write(s, pcm.data() + me->m_sent, n, nullptr, 0, PA_SEEK_RELATIVE) == 0)
       me->m_sent += n;
     // All of it sent: the server plays what it holds, even a sound shorter
     // than it waits for before it starts, and says when it is through.
-    if (me->m_sent == me->m_wave.pcm.size() && !me->m_drain) {
+    if (me->m_sent == pcm.size() && !me->m_drain) {
       pa_stream_set_write_callback(s, nullptr, nullptr);
       if (pa_operation* o = pa_stream_trigger(s, nullptr, nullptr)) pa_operation_unref(o);
       me->m_drain = pa_stream_drain(s, &CPulseSoundBackend::OnDrained, me);
@@ -260,12 +280,14 @@ class CPulseSoundBackend : public CSoundBackend {
   pa_stream* m_stream = nullptr;
   pa_operation* m_drain = nullptr;
   // Under the loop's lock from here on: its thread reads and writes them too.
-  CWave m_wave;
+  std::shared_ptr<const CWave> m_wave;
   std::size_t m_sent = 0;
   bool m_waiting = false;  // asked for, not yet begun
   long long m_askedMs = 0;
   long long m_failedMs = 0;
   CAudibleSpan m_span;
+  // Only the game's thread, outside the lock. Null: not playable.
+  std::map<std::string, std::shared_ptr<const CWave>, std::less<>> m_waves;
 };
 
 }  // namespace

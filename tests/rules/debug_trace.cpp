@@ -50,6 +50,29 @@ TEST_F(DebugWindowTest, CreatedHiddenWithItsList) {
   EXPECT_EQ(dbg.m_lbTrace.GetCount(), 0);
 }
 
+// The lines a match adds, kept as records while hidden, for the ring's cells
+// and any count as well.
+TEST_F(DebugWindowTest, MatchLinesOfAnyNumber) {
+  const struct {
+    CLineRecords::LineFormat format;
+    int a, b;
+    const char* want;
+  } cases[] = {
+      {FormatPathLine, 3, 2, "(3/2) "},
+      {FormatPathLine, -1, 16, "(-1/16) "},
+      {FormatPathLine, -2147483647 - 1, 2147483647, "(-2147483648/2147483647) "},
+      {FormatToGoLine, 0, 9, "ToGo: 0 "},
+      {FormatToGoLine, 148, 0, "ToGo: 148 "},
+      {FormatToGoLine, -2, 0, "ToGo: -2 "},
+  };
+  std::vector<std::string> want;
+  for (const auto& c : cases) {
+    TraceFormattedLine(c.format, c.a, c.b);
+    want.push_back(c.want);
+  }
+  EXPECT_EQ(Lines(), want);
+}
+
 TEST_F(DebugWindowTest, NeighbourMatchLeavesOnlyTheMatchLines) {
   board.SetCell(3, 2, 0, 5);
   board.SetCell(4, 2, 1, 5);  // a layer up: neighbours touch on any layers

@@ -108,6 +108,19 @@ TEST_F(Moves, ReshuffleKeepsCellsLayersAndKindsAndLeavesAPair) {
   EXPECT_EQ(board.GetCell(1, 1, 0), 1u);
 }
 
+// The hint shows the first pair found: kinds in their order, each kind's
+// stones in reading order, top stones on any layer.
+TEST_F(Moves, TheFirstPairIsOfTheLowestKindInReadingOrder) {
+  Fill(board, 0, {"cc...", "a.a.a", ".....", "....b"});
+  Fill(board, 1, {".....", ".....", ".....", "...b."});
+  CJoinablePair pair;
+  ASSERT_TRUE(FindJoinablePair(board, &pair));
+  EXPECT_EQ((std::vector<int>{pair.x1, pair.y1, pair.x2, pair.y2}), (std::vector<int>{0, 1, 2, 1}));
+  Fill(board, 0, {"cc...", ".....", ".....", "....b"});
+  ASSERT_TRUE(FindJoinablePair(board, &pair));
+  EXPECT_EQ((std::vector<int>{pair.x1, pair.y1, pair.x2, pair.y2}), (std::vector<int>{3, 3, 4, 3})) << "b on Mid";
+}
+
 TEST_F(Moves, UndoBringsBackTheStonesTheScoreAndTheCount) {
   Fill(board, 0, {"a..a", "bb.."});
   board.m_nToGo = 4;

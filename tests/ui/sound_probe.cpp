@@ -3,6 +3,7 @@
 // sink received. Driven by sound_gaps.sh and sound_forms.sh.
 //   sound_probe play DIR FIRST_MS GAP_MS SECOND_MS
 //   sound_probe form DIR FORM MS   (u8 s16 s32 f32 ext-s16 ext-f32)
+//   sound_probe rewrite DIR
 //   sound_probe heard RECORDING    (raw s16le, mono, 22050 Hz)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -143,6 +144,28 @@ int PlayForm(char** argv) {
   return 0;
 }
 
+// One cue played twice, then its file rewritten in place with the other pitch
+// and played again: the player keeps what it read only while the file stays.
+int PlayRewritten(char** argv) {
+  const std::string file = std::string(argv[2]) + "/cue.wav";
+  constexpr int kMs = 300;
+  WriteTone(file, kMs, kFirstHz);
+  int qargc = 1;
+  QApplication app(qargc, argv);
+  LoadAndConnect(argv[2]);
+  int took = 0;
+  for (double hz : {kFirstHz, kFirstHz, kSecondHz}) {
+    if (hz == kSecondHz) WriteTone(file, kMs, hz);  // the same size
+    took += PlatformPlaySound(file.c_str(), kCue);
+    Wait(kMs + 500);
+  }
+  std::printf("%d played\n", took);
+  std::fflush(stdout);
+  Wait(500);
+  ReleaseSound();
+  return 0;
+}
+
 // Milliseconds of each tone in the recording, by 10 ms windows: loud enough,
 // and the rate of zero crossings near the tone's pitch.
 int Heard(char** argv) {
@@ -175,6 +198,8 @@ int main(int argc, char** argv) {
   if (mode == "play" && argc == 6) return Play(argv);
   if (mode == "heard" && argc == 3) return Heard(argv);
   if (mode == "form" && argc == 5) return PlayForm(argv);
-  std::fprintf(stderr, "usage: sound_probe play DIR FIRST_MS GAP_MS SECOND_MS | form DIR FORM MS | heard RECORDING\n");
+  if (mode == "rewrite" && argc == 3) return PlayRewritten(argv);
+  std::fprintf(stderr,
+               "usage: sound_probe play DIR FIRST_MS GAP_MS SECOND_MS | form DIR FORM MS | rewrite DIR | heard RECORDING\n");
   return 2;
 }

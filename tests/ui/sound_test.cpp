@@ -1,5 +1,6 @@
 // The two play policies, on a recording back end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/ui/play_sound.h"
 #include "platform/ui/sound_span.h"
 #include "rules/sound.h"
@@ -38,6 +40,8 @@ class CRecorder : public CSoundBackend {
     log.push_back("stop");
     playing = false;
   }
+  std::vector<std::string> forgotten;
+  void Forget(const char* file) override { forgotten.push_back(file ? file : "every file"); }
 };
 
 class SoundTest : public ::testing::Test {
@@ -152,6 +156,36 @@ TEST_F(SoundTest, WhatThePlayersThreadSaysIsThePlayers) {
                       {refused, true}, {denied, true}, {denied, true}, {"a message of the game's own", false}}));
   EXPECT_EQ(PlatformPlaySound(m_wave.c_str(), kCueFlags), 0) << "silent from then on";
   EXPECT_TRUE(rec.log.empty());
+}
+
+// A cue reads its file only when it has changed on disk since the last one.
+TEST_F(SoundTest, AFileIsReadAgainOnlyWhenItChanged) {
+  static int opens;
+  opens = 0;
+  FileOpenCall& open = FileOpenSystemCall();
+  const FileOpenCall before = open;
+  open = [](const char* path, int flags) {
+    ++opens;
+    return ::open(path, flags);
+  };
+  auto cue = [&] {
+    rec.playing = false;  // each after the one before has ended
+    return PlatformPlaySound(m_wave.c_str(), kCueFlags);
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cue(), 1);
+  EXPECT_EQ(opens, 1);
+  EXPECT_TRUE(rec.forgotten.empty());
+  // Rewritten in place to the same size, then removed, then there again.
+  std::ofstream(m_wave, std::ios::binary | std::ios::trunc).write("RIFF\0\0\0\0AVI ", 12);
+  EXPECT_EQ(cue(), 0) << "no wave now";
+  std::filesystem::remove(m_wave);
+  EXPECT_EQ(cue(), 0) << "gone";
+  std::ofstream(m_wave, std::ios::binary).write("RIFF\0\0\0\0WAVE", 12);
+  EXPECT_EQ(cue(), 1) << "back";
+  EXPECT_EQ(opens, 4);
+  EXPECT_EQ(rec.forgotten, (std::vector<std::string>{m_wave, m_wave})) << "the player reads it again too";
+  EXPECT_EQ(rec.log.back(), "play " + m_wave);
+  open = before;
 }
 
 TEST_F(SoundTest, NullFileStops) {
