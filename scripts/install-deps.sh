@@ -25,8 +25,9 @@ for flag in "$@"; do
              weston qt6-wayland faketime imagemagick python3 openbox) ;;
     --desktop-tests)  # trying the game as a player: screenshots, and a window manager for the drag
       want+=(xvfb xauth xdotool imagemagick openbox) ;;
-    --bench)  # the start-up measure: a private X server, a click, the report
-      want+=(xvfb xauth xdotool python3) ;;
+    --bench)  # the start-up measure: a private X server, a click, the report; the game's
+              # sound player on a private sound server
+      want+=(xvfb xauth xdotool python3 pulseaudio pulseaudio-utils) ;;
     *) echo "install-deps.sh: unknown option $flag" >&2; exit 2 ;;
   esac
 done
