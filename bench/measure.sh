@@ -8,14 +8,14 @@ idle_ms=60000
 [ "${3:-}" = "--quick" ] && idle_ms=10000
 cd "$build/game"
 # The game's sound player, found by the benchmark program as by the game, on a
-# sound server of its own with a null sink, as a desktop has one.
+# sound server of its own with a null sink that sleeps when idle, as a desktop has one.
 export LD_LIBRARY_PATH=$build/game${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   mkdir -p "$out/run"
   chmod 700 "$out/run"
   export XDG_RUNTIME_DIR=$out/run PULSE_SERVER=unix:$out/pulse.sock
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    -L "module-null-sink sink_name=bench_null" \
+    -L "module-null-sink sink_name=bench_null" -L module-suspend-on-idle \
     -L "module-native-protocol-unix socket=$out/pulse.sock auth-anonymous=1" \
     </dev/null >"$out/pulse.log" 2>&1 &
   pulse=$!
