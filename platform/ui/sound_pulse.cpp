@@ -41,9 +41,12 @@ pa_sample_format_t SampleFormatOf(const CWaveInfo& w) {
   return PA_SAMPLE_INVALID;
 }
 
+// A wave's sample format, rate and channels, in the server's own record.
+using CSampleForm = pa_sample_spec;
+
 // The samples of a wave file the server can take, read whole.
 struct CWave {
-  pa_sample_spec spec{};
+  CSampleForm form{};
   std::vector<unsigned char> pcm;
   long lengthMs = 0;
 };
@@ -52,11 +55,11 @@ bool ReadWave(const char* file, CWave* wave) {
   CWaveInfo info;
   std::FILE* f = OpenWave(file, &info);
   if (!f) return false;
-  wave->spec.format = SampleFormatOf(info);
-  wave->spec.rate = info.rate;
-  wave->spec.channels = std::uint8_t(info.channels <= PA_CHANNELS_MAX ? info.channels : 0);
-  bool ok = wave->spec.format != PA_SAMPLE_INVALID && pa_sample_spec_valid(&wave->spec) &&
-            info.dataSize <= kMaxWaveBytes && info.blockAlign == pa_frame_size(&wave->spec);
+  wave->form.format = SampleFormatOf(info);
+  wave->form.rate = info.rate;
+  wave->form.channels = std::uint8_t(info.channels <= PA_CHANNELS_MAX ? info.channels : 0);
+  bool ok = wave->form.format != PA_SAMPLE_INVALID && pa_sample_spec_valid(&wave->form) &&
+            info.dataSize <= kMaxWaveBytes && info.blockAlign == pa_frame_size(&wave->form);
   if (ok) {
     wave->pcm.resize(std::size_t(info.dataSize));
     const std::size_t got = std::fseek(f, long(info.dataOffset), SEEK_SET) == 0
@@ -201,14 +204,14 @@ class CPulseSoundBackend : public CSoundBackend {
 
   void StartStream() {
     if (!m_wave || m_wave->pcm.empty()) return EndStream();  // nothing to hear
-    m_stream = pa_stream_new(m_context, "cue", &m_wave->spec, nullptr);
+    m_stream = pa_stream_new(m_context, "cue", &m_wave->form, nullptr);
     if (!m_stream) return EndStream();
     m_sent = 0;
     pa_stream_set_state_callback(m_stream, &CPulseSoundBackend::OnStreamState, this);
     pa_stream_set_write_callback(m_stream, &CPulseSoundBackend::OnWrite, this);
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferUs, &m_wave->spec));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferUs, &m_wave->form));
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
