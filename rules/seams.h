@@ -53,24 +53,25 @@ inline void TraceReset() {
     t->ResetLines();
 }
 
-inline void TraceLine(const char* text) {
+// A hidden list that keeps records takes the line by keep, a shown one as text.
+template <class Keep>
+inline void TraceKept(const char* text, Keep keep) {
   CTraceList* const t = g_pDebugDlg;
   if (!t) return;
   if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
-    r->AddText(text);
+    keep(*r);
   else
     t->AddLine(text);
+}
+
+inline void TraceLine(const char* text) {
+  TraceKept(text, [text](CLineRecords& r) { r.AddText(text); });
 }
 
 // The same for a text that lasts as long as the program (a literal), which
 // a hidden list keeps by its address.
 inline void TraceFixedLine(const char* text) {
-  CTraceList* const t = g_pDebugDlg;
-  if (!t) return;
-  if (CLineRecords* r = t->m_pRecords; r && r->Keeping())
-    r->AddLiteral(text);
-  else
-    t->AddLine(text);
+  TraceKept(text, [text](CLineRecords& r) { r.AddLiteral(text); });
 }
 
 // A line of format's, made into text only when a hidden list shows it.
