@@ -12,6 +12,8 @@ constexpr int kLines = 28;  // line 29, the closing empty line, is never read
 constexpr int kLineBuf = 254;  // the pieces the reader takes a line in
 
 bool IsGridLine(int n) { return (n >= 9 && n <= 14) || (n >= 16 && n <= 21) || (n >= 23 && n <= 28); }
+// The empty lines that end the Lo and Mid grids.
+bool IsGridEnd(int n) { return n == 15 || n == 22; }
 
 int Fail(CLevelVerdict& v, int line, const char* fmt, int a = 0, int b = 0) {
   v.line = line;
@@ -29,7 +31,15 @@ int CheckGrid(CLevelVerdict& v, int n, const char* line) {
         return Fail(v, n, x == 0 ? "line %d holds no grid row" : "line %d ends after field %d of 16", n, x);
       return Fail(v, n, "line %d: field %d is no number", n, x + 1);
     }
-    if (x == 15) break;
+    if (x == 15) {
+      // The reader takes 16 fields and drops the rest: the next save would
+      // lose what lies beyond them. A comma that ends the row is no field.
+      const char* rest = std::strchr(p, ',');
+      int more = 0;
+      if (rest && ParseInt(rest + 1, more))
+        return Fail(v, n, "line %d holds more than 16 fields: a board wider than 16 cells", n);
+      break;
+    }
     p = std::strchr(p, ',');
     if (!p) return Fail(v, n, "line %d ends after field %d of 16", n, x + 1);
     ++p;
@@ -69,6 +79,9 @@ int CheckLevelFile(const char* path, CLevelVerdict& v) {
       ok = Fail(v, n, n == 2 ? "line %d, the time, is no number" : "line %d, a difficulty, is no number", n);
     else if (IsGridLine(n))
       ok = CheckGrid(v, n, line);
+    else if (IsGridEnd(n) && ParseInt(line, value))
+      // A seventh row: the rows after it would be read into the wrong layers.
+      ok = Fail(v, n, "line %d holds a grid row where an empty line belongs: a board of more than 6 rows", n);
   }
   std::fclose(f);
   return ok;

@@ -524,6 +524,11 @@ TEST_F(EditorTest, LoadingWhatIsNoLevelSaysWhyAndKeepsTheLayout) {
       {"letter.lvl", letter, "line 14: field 3 is no number"},
       {"fields.lvl", lines(9) + "1, 1, 1\n" + good.substr(lines(10).size()), "line 10 ends after field 3 of 16"},
       {"time.lvl", noTime, "line 2, the time, is no number"},
+      // A board of another size would lose its cells beyond 16 x 6 at the next save.
+      {"wide.lvl", lines(8) + "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1\n" + good.substr(lines(9).size()),
+       "line 9 holds more than 16 fields: a board wider than 16 cells"},
+      {"tall.lvl", lines(14) + "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1\n" + good.substr(lines(14).size()),
+       "line 15 holds a grid row where an empty line belongs: a board of more than 6 rows"},
       {"folder.lvl", {}, "Is a directory"},
   };
   CProbeMainDlg& dlg = StartEditing();
@@ -547,8 +552,12 @@ TEST_F(EditorTest, LoadingWhatIsNoLevelSaysWhyAndKeepsTheLayout) {
     EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << c.name;
     EXPECT_EQ(b.GetCell(0, 0, 0), 255u) << c.name;
   }
-  // The full file of 29 lines loads; so does one without its closing empty line.
-  for (const std::string& text : {good, lines(28)}) {
+  // The full file of 29 lines loads; so does one without its closing empty line,
+  // and one whose rows end with a comma.
+  std::string trailing = good;
+  for (std::string::size_type at = 0; (at = trailing.find(", 0\n", at)) != std::string::npos; at += 4)
+    trailing.replace(at, 4, ", 0,\n");
+  for (const std::string& text : {good, lines(28), trailing}) {
     WriteFile("elsewhere/12.lvl", text);
     m_chosen = (m_here / "elsewhere" / "12.lvl").string();
     m_messages.clear();

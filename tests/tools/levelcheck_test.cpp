@@ -272,6 +272,8 @@ TEST(LevelCheck, UnplayableFilesStopTheSetWithOneWarningEach) {
       {"empty", "", "not a level file: the file is empty"},
       {"cut short", good.substr(0, good.find("\n0, 0") + 1), "not a level file: it ends after line 9 of 28"},
       {"text", "Dear diary,\ntoday I made a level.\n", "not a level file: line 2, the time, is no number"},
+      {"wide", std::string(good).insert(good.find("\n0, 0") + 1, "1, "),
+       "not a level file: line 10 holds more than 16 fields: a board wider than 16 cells"},
   };
   for (const Case& c : cases) {
     ScratchDir dir("levelcheck");
