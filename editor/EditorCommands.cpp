@@ -7,6 +7,7 @@
 #include "editor/LevelEditor.h"
 #include "editor/LevelPropertyDlg.h"
 #include "platform/base/files.h"
+#include "platform/base/safe_file.h"
 #include "rules/board.h"
 #include "rules/level_verdict.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr const char* kLevelFilter = "Level Files (*.lvl)|*.lvl|All Files (*.*)|*.*||";
 constexpr const char* kLevelExt = "lvl";
 constexpr const char* kLevelPathTooLong = "Level Path Too Long!";
-constexpr const char* kLevelNotSaved = "Level Not Saved!\n%s";
+constexpr const char* kLevelNotSaved = "Level Not Saved!\n%s\n%s";
 constexpr const char* kLevelNotLoaded = "Level Not Loaded!\n%s\n%s";
 }  // namespace
 
@@ -128,9 +129,11 @@ int CLevelEditor::SaveLevelTo(const char* path) {
     MarkLayoutKept(false);
     return 1;
   }
-  // The old file and the board stay as they were; the designer must know.
+  // The old file and the board stay as they were; the designer must know,
+  // and why: a full disk and a folder of another user call for other steps.
+  const int err = errno;
   char text[1100];
-  std::snprintf(text, sizeof text, kLevelNotSaved, path);
+  std::snprintf(text, sizeof text, kLevelNotSaved, path, SafeFileErrorText(err));
   AfxMessageBox(text);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "rules/level.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,19 +108,26 @@ void CLevel::WriteGrid(std::FILE* f, const unsigned char* map) {
 
 int CLevel::Write(const char* path, const unsigned char* lo, const unsigned char* mid,
                   const unsigned char* hi) {
-  // The old file is replaced only once the new one is complete.
-  CSafeFile file(path);
-  std::FILE* f = file.Get();
-  if (!f) return -1;
-  std::fputs("Test\n", f);
-  std::fprintf(f, "%d\n", m_nTime);
-  for (int d : m_nDifficulty) std::fprintf(f, "%d\n", d);
-  std::fputs("0\n0\n0\n", f);
-  WriteGrid(f, lo);
-  std::fputs("\n", f);
-  WriteGrid(f, mid);
-  std::fputs("\n", f);
-  WriteGrid(f, hi);
-  std::fputs("\n", f);
-  return file.Commit() ? 0 : -1;
+  int err = 0;
+  {
+    // The old file is replaced only once the new one is complete.
+    CSafeFile file(path);
+    if (std::FILE* f = file.Get()) {
+      std::fputs("Test\n", f);
+      std::fprintf(f, "%d\n", m_nTime);
+      for (int d : m_nDifficulty) std::fprintf(f, "%d\n", d);
+      std::fputs("0\n0\n0\n", f);
+      WriteGrid(f, lo);
+      std::fputs("\n", f);
+      WriteGrid(f, mid);
+      std::fputs("\n", f);
+      WriteGrid(f, hi);
+      std::fputs("\n", f);
+      if (file.Commit()) return 0;
+    }
+    err = file.Error();
+  }
+  // Set once the writer has let go of the folder, so that nothing resets it.
+  errno = err;
+  return -1;
 }

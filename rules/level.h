@@ -25,6 +25,7 @@ class CLevel {
   static constexpr int kNameCap = 255 + 32;
   int Load(const char* path);
   int Read(std::FILE* f);
+  // 0 when written; -1 with errno (a CSafeFile error) when the old file stays.
   int Write(const char* path, const unsigned char* lo, const unsigned char* mid,
             const unsigned char* hi);
   void WriteGrid(std::FILE* f, const unsigned char* map);

@@ -73,6 +73,7 @@ int CBoard::LoadLevelFile(const char* path) {
 
 int CBoard::SaveLevelFile(const char* path) {
   StoreLevelProps();
-  // -1 when the file could not be written; the old one is then untouched.
+  // -1, with errno saying why, when the file could not be written; the old one
+  // is then untouched.
   return m_level.Write(path, m_pLayer[0], m_pLayer[1], m_pLayer[2]);
 }

@@ -6,6 +6,7 @@
 
 #include "editor/LevelPropertyDlg.h"
 #include "gui_fixture.h"
+#include "tests/common/file_faults.h"
 #include "scores/ui/HighScoreDlg.h"
 
 namespace gui {
@@ -355,7 +356,8 @@ TEST_F(EditorTest, FailedSaveShowsItsMessageAndKeepsTheOldFile) {
     fs::path target;
     std::string message;
   } cases[] = {
-      {m_here / "no such folder" / "1.lvl", "Level Not Saved!\n" + (m_here / "no such folder" / "1.lvl").string()},
+      {m_here / "no such folder" / "1.lvl",
+       "Level Not Saved!\n" + (m_here / "no such folder" / "1.lvl").string() + "\nNo such file or directory"},
       {m_here / "elsewhere" / longName, "Level Path Too Long!"},
       {folder / "12.lvl", "Level Path Too Long!"},  // 256 characters: one too many
   };
@@ -372,6 +374,17 @@ TEST_F(EditorTest, FailedSaveShowsItsMessageAndKeepsTheOldFile) {
   EXPECT_EQ(b.GetCell(4, 4, 0), 1u);
   EXPECT_TRUE(dlg.IsLayoutChanged());
   EXPECT_FALSE(fs::exists("no such folder"));
+
+  // A full disk: the designer is told why, and the old file stays whole.
+  WriteFile("elsewhere/3.lvl", "old level\n");
+  m_chosen = (m_here / "elsewhere" / "3.lvl").string();
+  SafeFileSystemCalls() = testcommon::WithWrite(100);
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  SafeFileSystemCalls() = RealSafeFileCalls();
+  EXPECT_EQ(m_messages.back(), "Level Not Saved!\n" + m_chosen + "\nNo space left on device");
+  EXPECT_EQ(ReadFile("elsewhere/3.lvl"), "old level\n");
+  EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+  m_messages.pop_back();
 
   // One character less fits, and Load Level... takes it back.
   m_chosen = (folder / "1.lvl").string();
