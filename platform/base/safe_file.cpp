@@ -198,7 +198,12 @@ bool CSafeFile::Commit() {
 
 bool CSafeFile::CommitByRename(const char* data, std::size_t size) {
   const SafeFileCalls& sys = SafeFileSystemCalls();
-  std::string tmp = m_dir + "/." + m_base + kTempTag + std::string(kTempRandom, 'X');
+  // A name near the folder's longest leaves no room for the tag: the
+  // temporary file takes as much of it as fits.
+  long nameMax = fpathconf(m_dirFd, _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  const std::size_t room = std::size_t(nameMax) - 1 - std::strlen(kTempTag) - kTempRandom;
+  std::string tmp = m_dir + "/." + m_base.substr(0, room) + kTempTag + std::string(kTempRandom, 'X');
   const int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const std::string tmpName = tmp.substr(tmp.rfind('/') + 1);

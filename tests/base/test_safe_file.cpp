@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,34 @@ TEST_F(SafeFileTest, ANewFileAndAReplacedOneHoldTheWholeText) {
   ASSERT_TRUE(Save(File(), kNew));
   EXPECT_EQ(dir.Read("score.dat"), kNew);
   EXPECT_EQ(Names(dir.path), std::vector<std::string>{"score.dat"});
+}
+
+// Any name the folder takes can be saved, up to the longest: the temporary
+// file beside it must not need a longer one. A killed save's leftover is
+// still cleared.
+TEST_F(SafeFileTest, TheLongestNameAFolderTakesIsSaved) {
+  for (const std::size_t len : {std::size_t(200), std::size_t(241), std::size_t(NAME_MAX)}) {
+    const std::string name = std::string(len - 4, 'n') + ".lvl";
+    const std::string path = dir.File(name);
+    ASSERT_TRUE(Save(path, kOld)) << len;
+    ASSERT_TRUE(Save(path, kNew)) << len;
+    EXPECT_EQ(dir.Read(name), kNew) << len;
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{name}) << len;
+    fs::remove(path);
+  }
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SafeFileSystemCalls().fsync = KilledFsync;
+    Save(dir.File(std::string(NAME_MAX, 'k')), kNew);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(Names(dir.path).size(), 1u) << "the killed save left its temporary file";
+  RemoveStaleTempFiles(dir.path.c_str());
+  EXPECT_TRUE(Names(dir.path).empty());
 }
 
 // Whatever step fails, the old file is as it was and nothing else is left.
