@@ -1,6 +1,7 @@
 // What edit mode shows beside the board: the strip with the file, the
 // changed-mark and each layer's figures, and on the cell under the pointer
 // the layer a click would paint or take off.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +64,7 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
   dc->SetBkMode(TRANSPARENT);
 
   char file[300];
+  char tail[64] = "";  // the level and the changed-mark, drawn whole after the name
   if (m_szLevelPath[0]) {
     // A file of the level set by its name; one elsewhere with its folder.
     const std::size_t dir = std::strlen(m_rBoard.m_szLevelDir);
@@ -82,14 +84,21 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
       while (before > m_szLevelPath && before[-1] != '/') --before;
       name = before;
     }
-    std::snprintf(file, sizeof file, "EDITING  %s  (level %d)%s", name, m_rBoard.m_nLevel,
-                  IsLayoutChanged() ? "  * changed" : "");
+    std::snprintf(file, sizeof file, "EDITING  %s", name);
+    std::snprintf(tail, sizeof tail, "  (level %d)%s", m_rBoard.m_nLevel, IsLayoutChanged() ? "  * changed" : "");
   } else {
-    std::snprintf(file, sizeof file, "EDITING  new layout, no file yet%s", IsLayoutChanged() ? "  * changed" : "");
+    std::snprintf(file, sizeof file, "EDITING  new layout, no file yet");
+    std::snprintf(tail, sizeof tail, "%s", IsLayoutChanged() ? "  * changed" : "");
   }
-  CRect left{strip.left + 6, strip.top, strip.left + 330, strip.bottom};
+  // A long name is cut short, never the mark that says the layout is unsaved.
+  const int leftEdge = strip.left + 6, rightEdge = strip.left + 330;
+  const int tailW = tail[0] ? GetTextExtent(dc, tail, -1).cx : 0;
+  const int nameW = std::min(GetTextExtent(dc, file, -1).cx, rightEdge - leftEdge - tailW);
+  CRect left{leftEdge, strip.top, leftEdge + nameW, strip.bottom};
   dc->SetTextColor(kStripText);
   DrawText(dc, file, -1, &left, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  CRect after{left.right, strip.top, left.right + tailW, strip.bottom};
+  if (tail[0]) DrawText(dc, tail, -1, &after, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
 
   // Per layer, right-aligned from Hi leftwards: slots, walls, and "!" where
   // the layer would draw a warning (an odd count; a wall over a stone).

@@ -860,6 +860,15 @@ TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
   EXPECT_STREQ(dlg.m_szLevelPath, m_chosen.c_str());
   Pump();
   EXPECT_EQ(strip(), kept);
+  // A name too long for the strip is cut, never the mark after it.
+  AnswerProperties("80", 3, 3, 3);
+  m_chosen = (m_here / "elsewhere" / (std::string(120, 'n') + ".lvl")).string();
+  dlg.OnCommand(ID_SAVE_LEVEL_AS);
+  ASSERT_STREQ(dlg.m_szLevelPath, m_chosen.c_str());
+  Pump();
+  const std::string longKept = strip();
+  PressCell(9, 5);
+  EXPECT_NE(strip(), longKept) << "the changed-mark after a long name";
 }
 
 // Another set switched to in edit mode is edited from its level 1, which is
