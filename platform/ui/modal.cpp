@@ -162,7 +162,12 @@ INT_PTR CFileDialog::DoModal() {
     if (dlg.parentWidget()) dlg.setWindowModality(Qt::WindowModal);
     // Wide enough that the columns of the file list are not cut; the date takes the rest.
     dlg.resize(WithinScreen(QSize(std::max(dlg.sizeHint().width(), 760), std::max(dlg.sizeHint().height(), 440))));
-    for (QTreeView* list : dlg.findChildren<QTreeView*>()) list->header()->setStretchLastSection(true);
+    for (QTreeView* list : dlg.findChildren<QTreeView*>()) {
+      list->header()->setStretchLastSection(true);
+      // A file's size and kind are short: shown whole, the name takes what is left.
+      for (int c : {1, 2})
+        if (c < list->header()->count()) list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     chosen = FromQ(dlg.selectedFiles().first());
   }

@@ -2,6 +2,7 @@
 // boxes, choosers; the working directory.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,6 +274,50 @@ TEST_F(CwdTest, FileChooserGivesFullPathWithDefaultExtension) {
     EXPECT_EQ(dlg.DoModal(), c.result) << c.answer;
     EXPECT_EQ(dlg.GetPathName(), c.path) << c.answer;
   }
+}
+
+// The real chooser's list shows a file's size and kind whole, not cut to
+// "870...tes" and "pla...ent".
+TEST_F(CwdTest, RealFileChooserShowsSizeAndKindWhole) {
+  std::FILE* f = std::fopen((m_dir / "levels" / "1.lvl").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(std::string(870, 'x').c_str(), f);
+  std::fclose(f);
+  std::vector<int> cut;  // per column: how much narrower than its text
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dlg = qobject_cast<QFileDialog*>(w);
+      if (!dlg || !dlg->isVisible()) continue;
+      for (QTreeView* list : dlg->findChildren<QTreeView*>()) {
+        const QModelIndex root = list->rootIndex();
+        if (!list->isVisible() || list->model()->rowCount(root) == 0) continue;
+        if (list->model()->index(0, 2, root).data().toString().isEmpty()) continue;  // still loading
+        QCoreApplication::processEvents();
+        for (int c = 1; c <= 2; ++c) {
+          const QString text = list->model()->index(0, c, root).data().toString();
+          cut.push_back(list->fontMetrics().horizontalAdvance(text) - list->columnWidth(c));
+        }
+        seen = true;
+        dlg->reject();
+        return;
+      }
+    }
+  });
+  poll.start();
+  QTimer::singleShot(5000, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dlg = qobject_cast<QFileDialog*>(w)) dlg->reject();
+  });
+  CFileDialog dlg(TRUE, "lvl", nullptr, OFN_HIDEREADONLY, "Level Files (*.lvl)|*.lvl|All Files (*.*)|*.*||");
+  dlg.SetInitialDir((m_dir / "levels").c_str());
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ASSERT_TRUE(seen) << "the list never showed the file";
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_LT(cut[0], 0) << "size column";
+  EXPECT_LT(cut[1], 0) << "kind column";
 }
 
 // What the chooser told its callback, and what the callback asked of it.
