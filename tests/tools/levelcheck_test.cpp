@@ -253,6 +253,11 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
   r = RunChecker(bad, bad.File("missing"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("warning: cannot read the folder"), std::string::npos) << r.out;
+  // A level file that is not there is named as the file it is, not as a folder.
+  r = RunChecker(bad, bad.File("3.lvl"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("level 3\n  warning: cannot be read: No such file or directory\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("folder"), std::string::npos) << r.out;
 
   for (const char* args : {"", "--deals", "--deals x DIR", "DIR --bound -1", "DIR DIR", "--what DIR"})
     EXPECT_EQ(RunChecker(good, args).status, 2) << args;

@@ -74,9 +74,13 @@ int main(int argc, char** argv) {
   }
   if (!folder) return Usage("no folder or file to check");
 
+  // A level file is checked alone; one that is missing is named as that file.
+  namespace fs = std::filesystem;
   std::error_code ec;
-  levelcheck::SetReport set = std::filesystem::is_regular_file(folder, ec) ? levelcheck::ReadLevelFile(folder)
-                                                                           : levelcheck::ReadLevelSet(folder);
+  const fs::file_status st = fs::status(folder, ec);
+  const bool file = fs::is_regular_file(st) ||
+                    (!fs::exists(st) && fs::path(folder).extension() == ".lvl");
+  levelcheck::SetReport set = file ? levelcheck::ReadLevelFile(folder) : levelcheck::ReadLevelSet(folder);
   if (deals > 0) {
     levelcheck::CDealer dealer(int(std::min(jobs, 64L)));
     const bool tty = isatty(2);
