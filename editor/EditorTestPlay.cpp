@@ -1,5 +1,6 @@
 // Test-play: the layout on the board dealt and played with the clock running,
 // and the editor back as it was when the play ends.
+#include <algorithm>
 #include <cstdio>
 
 #include "editor/LevelEditor.h"
@@ -15,6 +16,12 @@ std::array<int*, 16> CLevelEditor::GameFields() {
 
 void CLevelEditor::OnTestPlay() {
   if (!m_rBoard.m_bEditMode || m_pTestPlay) return;
+  // Nothing to match would count as cleared at the first press.
+  const CLayout layout = CurrentLayout();
+  if (std::count(layout.cells.begin(), layout.cells.end(), 1) == 0) {
+    AfxMessageBox("Test Play: the layout has no stones to play.");
+    return;
+  }
   CBoard& b = m_rBoard;
   auto keep = std::make_unique<CTestPlay>();
   keep->cells = CurrentCells();
@@ -25,7 +32,6 @@ void CLevelEditor::OnTestPlay() {
   m_pTestPlay = std::move(keep);
 
   // The layout as a level file would keep it, dealt as the game deals a level.
-  const CLayout layout = CurrentLayout();
   for (int layer = 0; layer < 3; ++layer)
     for (int i = 0; i < 96; ++i) b.m_level.m_cells[layer][i] = layout.cells[layer * 96 + i];
   b.StoreLevelProps();

@@ -783,6 +783,29 @@ TEST_F(EditorTest, TestPlayComesBackToTheEditorAsItWas) {
   EXPECT_FALSE(fs::exists("Default/score.dat"));
 }
 
+// A layout with no stone (an empty board, walls only) has nothing to play:
+// a test-play of it would be "cleared" by the first press anywhere.
+TEST_F(EditorTest, ALayoutWithoutStonesIsNotTestPlayed) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  for (bool walls : {false, true}) {
+    if (walls) {
+      dlg.OnKeyDown(83, 1, 0);
+      PressCell(4, 4);
+      dlg.OnKeyUp(83, 1, 0);
+    }
+    m_messages.clear();
+    dlg.OnKeyDown(116, 1, 0);  // F5
+    EXPECT_FALSE(dlg.IsTestPlaying()) << walls;
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Test Play: the layout has no stones to play."}) << walls;
+    EXPECT_EQ(b.m_bEditMode, 1);
+    EXPECT_EQ(dlg.m_bPlaying, 0);
+    PressCell(7, 2);  // still painting
+    EXPECT_EQ(b.GetCell(7, 2, 0), 1u);
+    dlg.OnCommand(ID_UNDO_PAINT);
+  }
+}
+
 // A pause, a dead board or an undo of a test-play belongs to it: the next
 // test-play and the next game start with none of them.
 TEST_F(EditorTest, ATestPlayLeavesNoPauseBehind) {
