@@ -17,6 +17,11 @@ constexpr const char* kLevelExt = "lvl";
 constexpr const char* kLevelPathTooLong = "Level Path Too Long!";
 constexpr const char* kLevelNotSaved = "Level Not Saved!\n%s\n%s";
 constexpr const char* kLevelNotLoaded = "Level Not Loaded!\n%s\n%s";
+void TellNotLoaded(const char* path, const CLevelVerdict& verdict) {
+  char text[1200];
+  std::snprintf(text, sizeof text, kLevelNotLoaded, path, verdict.what);
+  AfxMessageBox(text);
+}
 }  // namespace
 
 CLevelEditor::CLevelEditor(CBoard& board, CWnd& wnd, int& bRebuild, int& bAttract, int& bPlaying)
@@ -68,10 +73,21 @@ void CLevelEditor::OnClearLevel() { OnEditMode(); }
 
 void CLevelEditor::StepLevel(bool next) {
   // Only a step that would replace the layout asks first.
+  const int number = m_rBoard.m_nLevel + (next ? 1 : -1);
   char target[CLevel::kNameCap];
-  m_rBoard.m_level.NumberedName(m_rBoard.m_nLevel + (next ? 1 : -1), target, sizeof target);
+  m_rBoard.m_level.NumberedName(number, target, sizeof target);
   if (std::FILE* f = OpenRegularFile(target, "r")) {
     std::fclose(f);
+    // As Load Level...: a file that is no level never becomes the layout, nor
+    // Save Level's target.
+    CLevelVerdict verdict;
+    if (!CheckLevelFile(target, verdict)) {
+      // Named as the current file would be.
+      char shown[sizeof m_rBoard.m_szLevelDir + 16];
+      std::snprintf(shown, sizeof shown, "%s%d.lvl", m_rBoard.m_szLevelDir, number);
+      TellNotLoaded(shown, verdict);
+      return;
+    }
     if (!MayLeaveLayout()) return;
   }
   const int before = m_rBoard.m_nLevel;
@@ -183,9 +199,7 @@ void CLevelEditor::OnLoadLevel() {
   // become the layout, nor Save Level's target.
   CLevelVerdict verdict;
   if (!CheckLevelFile(path.c_str(), verdict)) {
-    char text[1200];
-    std::snprintf(text, sizeof text, kLevelNotLoaded, path.c_str(), verdict.what);
-    AfxMessageBox(text);
+    TellNotLoaded(path.c_str(), verdict);
     return;
   }
   SetLevelPath(path.c_str());

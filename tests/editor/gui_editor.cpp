@@ -202,6 +202,30 @@ TEST_F(EditorTest, KeypadStepsTheLevelsAndNamesTheCurrentFile) {
   EXPECT_EQ(b.m_nLevel, 2);
 }
 
+// A step onto a numbered file that is no level (here a board wider than 16
+// cells) is refused as Load Level... refuses it: the board would show it cut,
+// and Save Level would write it back cut.
+TEST_F(EditorTest, AStepOntoWhatIsNoLevelSaysWhyAndStays) {
+  std::string wide = LevelText(70, kTwoStones);
+  wide.insert(wide.find("\n0, 0") + 1, "1, ");
+  WriteFile("Default/3.lvl", wide);
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  PressCell(9, 4);
+  m_messages.clear();
+  m_questions.clear();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"Level Not Loaded!\n./Default/3.lvl\n"
+                                                 "line 9 holds more than 16 fields: a board wider than 16 cells"});
+  EXPECT_TRUE(m_questions.empty()) << "nothing to leave for";
+  EXPECT_EQ(b.m_nLevel, 2);
+  EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+  EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << "the painting stays";
+  EXPECT_TRUE(dlg.IsLayoutChanged());
+  EXPECT_EQ(ReadFile("Default/3.lvl"), wide);
+}
+
 TEST_F(EditorTest, SaveLevelWithoutACurrentLevelSaysSo) {
   CProbeMainDlg& dlg = StartEditing();
   m_onMenu = [](CMenu&) { return int(ID_SAVE_LEVEL); };
