@@ -7,6 +7,7 @@
 #include "platform/base/files.h"
 #include "platform/base/safe_file.h"
 #include "platform/ui/ui.h"
+#include "rules/level_verdict.h"
 #include "scores/HighScoreTable.h"
 #include "shell/mapcfg.h"
 
@@ -24,14 +25,16 @@ void TellFailedMapCfg(int err) {
 
 int CheckLevelOne(const char* dir) {
   const std::string level = std::string(dir) + "1.lvl";
-  char head[1];
-  if (ReadFileHead(level.c_str(), head, sizeof head) >= 0) return 0;
-  const int err = errno ? errno : EIO;
+  CLevelVerdict verdict;
+  if (CheckLevelFile(level.c_str(), verdict)) return 0;
+  const int err = verdict.err ? verdict.err : EINVAL;
   std::string folder = PlayerPath(level.c_str());
   folder.erase(folder.size() - std::strlen("1.lvl"));
   const std::string text =
       err == ENOENT ? "There is no level 1 (\"1.lvl\") in \"" + folder + "\", so it is no level set. The level set stays as it was."
-                    : "Level 1 (\"1.lvl\") in \"" + folder + "\" cannot be read: " + std::strerror(err) +
+      : verdict.err ? "Level 1 (\"1.lvl\") in \"" + folder + "\" cannot be read: " + std::strerror(err) +
+                          ". The level set stays as it was."
+                    : "Level 1 (\"1.lvl\") in \"" + folder + "\" is no level file: " + verdict.what +
                           ". The level set stays as it was.";
   AfxMessageBox(text.c_str());
   return err;

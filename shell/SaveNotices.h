@@ -9,5 +9,6 @@ void TellFailedScoreSave(CHighScoreTable& table);
 // Shows why "map.cfg" could not take the choice of level set (err: an errno).
 void TellFailedMapCfg(int err);
 // 0 when the folder (with its trailing separator) holds a level 1 the game
-// can read; else an errno, and the player has been told.
+// can read and that is a level file; else an errno (EINVAL: no level file),
+// and the player has been told.
 int CheckLevelOne(const char* dir);

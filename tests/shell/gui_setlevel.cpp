@@ -187,6 +187,18 @@ TEST_F(SetLevelTest, AFolderWithoutLevelOneIsRefused) {
   EXPECT_EQ(dlg.m_pHighScoreDlg->m_bCurrentListed, 1);
   EXPECT_EQ(ReadFile("Default/score.dat"), "Old One\n50\n");
   EXPECT_EQ(ReadFile("empty/score.dat"), "Empty One\n90\n");
+
+  // A "1.lvl" that is no level file is no level 1 either: it would be dealt
+  // as a board of junk, and in the editor become Save Level's target.
+  WriteFile("empty/1.lvl", "Dear diary,\ntoday I made a level.\n");
+  m_messages.clear();
+  dlg.OnCommand(ID_SET_LEVEL);
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_NE(m_messages[0].find("is no level file: line 2, the time, is no number"), std::string::npos) << m_messages[0];
+  EXPECT_STREQ(b.m_szLevelDir, "./Default/");
+  EXPECT_FALSE(fs::exists("map.cfg"));
+  EXPECT_EQ(dlg.m_bPlaying, 1) << "the game goes on";
+  EXPECT_EQ(ReadFile("empty/1.lvl"), "Dear diary,\ntoday I made a level.\n");
 }
 
 // "map.cfg" that cannot be written: the choice holds for the run, and the
