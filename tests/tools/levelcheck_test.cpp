@@ -253,6 +253,16 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
   r = RunChecker(bad, bad.File("missing"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("warning: cannot read the folder"), std::string::npos) << r.out;
+  // A level no deal clears warns, though nothing in its layout does: its two
+  // stones are walled in apart.
+  ScratchDir stuck("levelcheck");
+  stuck.Write("1.lvl", LevelText(60, {"o#o#", "###"}));
+  r = RunChecker(stuck, stuck.Dir() + " --deals 5");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("  warning: no deal of 5 was cleared: the level cannot be completed\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("1 levels, 1 warning(s)"), std::string::npos) << r.out;
+
   // A level file that is not there is named as the file it is, not as a folder.
   r = RunChecker(bad, bad.File("3.lvl"));
   EXPECT_EQ(r.status, 1);

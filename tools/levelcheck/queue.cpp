@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <thread>
 
 namespace levelcheck {
@@ -161,7 +162,17 @@ void CDealer::MeasureAll(SetReport& set, int deals, unsigned seed, long bound,
     for (; first < levels.size() && finished[first] == deals; ++first) progress(*levels[first], deals);
     if (first < levels.size() && finished[first] > 0) progress(*levels[first], finished[first]);
   }, produce);
-  for (std::size_t i = 0; i < levels.size(); ++i) levels[i]->deals = Tally(batches[i]);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    LevelReport& r = *levels[i];
+    r.deals = Tally(batches[i]);
+    // Nothing in the layout said so, but no deal can be played to the end.
+    if (r.warnings.empty() && r.deals.deals > 0 && r.deals.cleared == 0) {
+      const DealFigures& d = r.deals;
+      const std::string none = "no deal of " + std::to_string(d.deals) + " was cleared";
+      r.warnings.push_back(d.undecided == 0 ? none + ": the level cannot be completed"
+                                            : none + " (" + std::to_string(d.undecided) + " undecided)");
+    }
+  }
 }
 
 }  // namespace levelcheck
