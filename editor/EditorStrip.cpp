@@ -3,8 +3,10 @@
 // the layer a click would paint or take off.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "editor/LevelEditor.h"
 #include "rules/board.h"
@@ -57,6 +59,22 @@ CLevelEditor::CLayerFigures CLevelEditor::LayerFigures(int layer) const {
   return f;
 }
 
+int CLevelEditor::MissingLevelBefore() const {
+  const char* slash = std::strrchr(m_szLevelPath, '/');
+  const char* name = slash ? slash + 1 : m_szLevelPath;
+  // Only N.lvl is a level of its folder, as the game names them.
+  const char* end = name;
+  while (*end >= '0' && *end <= '9') ++end;
+  if (end == name || *name == '0' || end - name > 9 || std::strcmp(end, ".lvl") != 0) return 0;
+  const int number = std::atoi(name);
+  const std::string dir(m_szLevelPath, std::size_t(name - m_szLevelPath));
+  for (int n = 1; n < number; ++n) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dir + std::to_string(n) + ".lvl", ec)) return n;
+  }
+  return 0;
+}
+
 void CLevelEditor::DrawEditorStrip(CDC* dc) const {
   const CRect strip{0, geo::kStripY, geo::kWindowW, geo::kWindowH};
   dc->FillSolidRect(strip.left, strip.top, strip.Width(), strip.Height(), kStripBack);
@@ -64,7 +82,8 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
   dc->SetBkMode(TRANSPARENT);
 
   char file[300];
-  char tail[64] = "";  // the level and the changed-mark, drawn whole after the name
+  char tail[96] = "";  // the level and the changed-mark, drawn whole after the name
+  int missing = 0;
   if (m_szLevelPath[0]) {
     // A file of the level set by its name; one elsewhere with its folder.
     const std::size_t dir = std::strlen(m_rBoard.m_szLevelDir);
@@ -85,21 +104,15 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
       name = before;
     }
     std::snprintf(file, sizeof file, "EDITING  %s", name);
-    std::snprintf(tail, sizeof tail, "  (level %d)%s", m_rBoard.m_nLevel, IsLayoutChanged() ? "  * changed" : "");
+    missing = MissingLevelBefore();
+    char never[32] = "";
+    if (missing) std::snprintf(never, sizeof never, ", never reached: no %d.lvl", missing);
+    std::snprintf(tail, sizeof tail, "  (level %d%s)%s", m_rBoard.m_nLevel, never,
+                  IsLayoutChanged() ? "  * changed" : "");
   } else {
     std::snprintf(file, sizeof file, "EDITING  new layout, no file yet");
     std::snprintf(tail, sizeof tail, "%s", IsLayoutChanged() ? "  * changed" : "");
   }
-  // A long name is cut short, never the mark that says the layout is unsaved.
-  const int leftEdge = strip.left + 6, rightEdge = strip.left + 330;
-  const int tailW = tail[0] ? GetTextExtent(dc, tail, -1).cx : 0;
-  const int nameW = std::min(GetTextExtent(dc, file, -1).cx, rightEdge - leftEdge - tailW);
-  CRect left{leftEdge, strip.top, leftEdge + nameW, strip.bottom};
-  dc->SetTextColor(kStripText);
-  DrawText(dc, file, -1, &left, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-  CRect after{left.right, strip.top, left.right + tailW, strip.bottom};
-  if (tail[0]) DrawText(dc, tail, -1, &after, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-
   // Per layer, right-aligned from Hi leftwards: slots, walls, and "!" where
   // the layer would draw a warning (an odd count; a wall over a stone).
   int right = strip.right - 6;
@@ -116,6 +129,18 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
     DrawText(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     right -= w + 14;
   }
+
+  // A long name is cut short, never the mark that says the layout is unsaved.
+  // The figures take the right end; the file has the rest.
+  const int leftEdge = strip.left + 6, rightEdge = right;
+  const int tailW = tail[0] ? GetTextExtent(dc, tail, -1).cx : 0;
+  const int nameW = std::max(0, std::min(GetTextExtent(dc, file, -1).cx, rightEdge - leftEdge - tailW));
+  CRect left{leftEdge, strip.top, leftEdge + nameW, strip.bottom};
+  dc->SetTextColor(kStripText);
+  DrawText(dc, file, -1, &left, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  CRect after{left.right, strip.top, left.right + tailW, strip.bottom};
+  if (missing) dc->SetTextColor(kStripWarn);
+  if (tail[0]) DrawText(dc, tail, -1, &after, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
   dc->SelectObject(old);
 }
 

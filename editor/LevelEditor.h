@@ -57,6 +57,10 @@ class CLevelEditor {
     bool wallOverSlot = false;  // a wall on this layer over a stone of a lower one
   };
   CLayerFigures LayerFigures(int layer) const;
+  // The first numbered level that the current file's folder lacks before the
+  // current file's number: the game never gets past it. 0: none, or the file
+  // is not named by a number.
+  int MissingLevelBefore() const;
   // The cell whose hint shows; x < 0: none.
   CPoint m_ptHover{-1, -1};
 

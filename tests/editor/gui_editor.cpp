@@ -913,9 +913,43 @@ TEST_F(EditorTest, TheStripShowsASaveAtOnce) {
   dlg.OnCommand(ID_SAVE_LEVEL_AS);
   ASSERT_STREQ(dlg.m_szLevelPath, m_chosen.c_str());
   Pump();
-  const std::string longKept = strip();
-  PressCell(9, 5);
-  EXPECT_NE(strip(), longKept) << "the changed-mark after a long name";
+  // Changed by a property, so that no layer's figures change with it.
+  auto wholeStrip = [&] {
+    std::string pixels;
+    for (int x = 0; x < geo::kWindowW; ++x)
+      for (int y = geo::kStripY; y < geo::kWindowH; ++y) pixels += std::to_string(Shown(x, y)) + ",";
+    return pixels;
+  };
+  const std::string longKept = wholeStrip();
+  dlg.m_board.m_nLevelTime = 81;
+  dlg.ShowEditorOverlay();
+  Pump();
+  EXPECT_NE(wholeStrip(), longKept) << "the changed-mark after a long name";
+}
+
+// A level saved after a gap in its folder's numbers is one the game never
+// reaches: the editor names the first number missing before it.
+TEST_F(EditorTest, TheLevelAfterAGapIsNamed) {
+  CProbeMainDlg& dlg = StartEditing();
+  PressCell(3, 3);
+  PressCell(4, 3);
+  struct Step {
+    const char* save;     // saved as, in "elsewhere"
+    const char* remove;   // then taken away there; none: nothing
+    int missing;
+  } steps[] = {
+      {"4.lvl", nullptr, 1}, {"1.lvl", nullptr, 0}, {"3.lvl", nullptr, 2}, {"2.lvl", nullptr, 0},
+      {"4.lvl", nullptr, 0}, {"4.lvl", "2.lvl", 2}, {"notes.lvl", nullptr, 0}, {"07.lvl", nullptr, 0},
+  };
+  for (const Step& s : steps) {
+    AnswerProperties("80", 3, 3, 3);
+    m_chosen = (m_here / "elsewhere" / s.save).string();
+    dlg.OnCommand(ID_SAVE_LEVEL_AS);
+    ASSERT_EQ(std::string(dlg.m_szLevelPath), m_chosen);
+    if (s.remove) fs::remove(m_here / "elsewhere" / s.remove);
+    EXPECT_EQ(dlg.MissingLevelBefore(), s.missing) << s.save;
+  }
+  EXPECT_TRUE(m_messages.empty());
 }
 
 // Another set switched to in edit mode is edited from its level 1, which is
