@@ -128,6 +128,6 @@ int CLevel::Write(const char* path, const unsigned char* lo, const unsigned char
     err = file.Error();
   }
   // Set once the writer has let go of the folder, so that nothing resets it.
-  errno = err;
+  errno = err ? err : EIO;
   return -1;
 }
