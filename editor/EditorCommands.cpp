@@ -99,7 +99,6 @@ void CLevelEditor::StepLevel(bool next) {
   // the set's file of that number need not hold the layout on the board (a
   // file loaded from elsewhere, a new layout), and Save Level would write it.
   if (m_rBoard.m_nLevel != before) {
-    ShowEveryKindAsAStone();
     char path[sizeof m_rBoard.m_szLevelDir + 16];
     std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
     if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
@@ -111,7 +110,6 @@ void CLevelEditor::StepLevel(bool next) {
 void CLevelEditor::OnLevelSetChanged() {
   if (!m_rBoard.m_bEditMode) return;
   // As a step to it: the file shown is the current one, and unchanged.
-  ShowEveryKindAsAStone();
   char path[sizeof m_rBoard.m_szLevelDir + 16];
   std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
   if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
@@ -207,7 +205,6 @@ void CLevelEditor::OnLoadLevel() {
   SetLevelPath(path.c_str());
   m_rBoard.LoadLevelFile(m_szLevelPath);
   m_rBoard.DealCurrentLevel();
-  ShowEveryKindAsAStone();
   MarkLayoutKept(true);
   RepaintWholeBoard();
 }

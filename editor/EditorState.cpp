@@ -29,16 +29,6 @@ void CLevelEditor::RestoreCells(const Cells& cells) {
   RepaintWholeBoard();
 }
 
-void CLevelEditor::ShowEveryKindAsAStone() {
-  // Kind 28 and up draw from the wall picture and beyond the stone faces:
-  // in the editor a slot would look like a wall or nothing. Only where a
-  // stone is counts here, so the high kinds take faces of the low ones.
-  constexpr int kFaces = geo::kWallSlotKind - 1;
-  for (auto& layer : m_rBoard.m_pLayer)
-    for (unsigned char& c : layer)
-      if (c != geo::kNoStone && c != geo::kWallCode && c > kFaces) c = static_cast<unsigned char>((c - 1) % kFaces + 1);
-}
-
 CLevelEditor::CLayout CLevelEditor::CurrentLayout() const {
   // As a level file keeps it: a dealt stone is a slot like a painted one.
   CLayout l;

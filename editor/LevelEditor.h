@@ -112,8 +112,6 @@ class CLevelEditor {
   CLayout CurrentLayout() const;
   Cells CurrentCells() const;
   void RestoreCells(const Cells& cells);
-  // A layout dealt more kinds than the stone faces shows every stone with one.
-  void ShowEveryKindAsAStone();
   // Undo or redo: the board goes back to from's last step, and now is to's.
   void StepHistory(std::vector<Cells>& from, std::vector<Cells>& to);
   // What the board now shows is the layout a save would keep; undo starts

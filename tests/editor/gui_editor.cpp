@@ -308,39 +308,6 @@ TEST_F(EditorTest, SaveLevelAfterSaveAsWritesTheNewFile) {
   EXPECT_TRUE(m_questions.empty());
 }
 
-// A layer dealt more kinds than the stone faces (a full Tough layer: 48)
-// would show slots as walls and blanks in the editor, where only the layout
-// counts: every stone shows a stone's face, loaded or stepped to.
-TEST_F(EditorTest, ADenseLayoutShowsEveryStoneAsAStone) {
-  const Grid full(6, std::string(16, 'o'));
-  WriteFile("elsewhere/9.lvl", LevelText(300, full, {"#"}));
-  WriteFile("Default/3.lvl", LevelText(300, full));
-  CProbeMainDlg& dlg = StartEditing();
-  CBoard& b = dlg.m_board;
-  auto faces = [&] {
-    int stones = 0, walls = 0;
-    for (int i = 0; i < 96; ++i) {
-      const unsigned c = b.m_pLayer[0][i];
-      if (c == 255) ++walls;
-      else if (c >= 1 && c < unsigned(geo::kWallSlotKind)) ++stones;
-    }
-    return std::make_pair(stones, walls);
-  };
-  m_chosen = (m_here / "elsewhere" / "9.lvl").string();
-  dlg.OnCommand(ID_LOAD_LEVEL);
-  EXPECT_EQ(faces(), std::make_pair(96, 0));
-  EXPECT_EQ(b.GetCell(0, 0, 1), 255u) << "the wall above stays a wall";
-  EXPECT_FALSE(dlg.IsLayoutChanged());
-  dlg.OnCommand(ID_EDIT_MODE);
-  dlg.OnCommand(ID_EDIT_MODE);
-  dlg.OnCommand(ID_NEXT_LEVEL);
-  dlg.OnCommand(ID_NEXT_LEVEL);
-  dlg.OnCommand(ID_NEXT_LEVEL);
-  ASSERT_EQ(b.m_nLevel, 3);
-  EXPECT_EQ(faces(), std::make_pair(96, 0));
-  EXPECT_FALSE(dlg.IsLayoutChanged());
-}
-
 TEST_F(EditorTest, LoadLevelReadsAndDealsTheChosenFile) {
   WriteFile("elsewhere/12.lvl", LevelText(55, kWalls, kTwoStones));
   WriteFile("Default/13.lvl", LevelText(65, kTwoStones));
