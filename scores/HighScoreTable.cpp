@@ -115,6 +115,10 @@ void CHighScoreTable::CopyName(HighScoreEntry* entry, const char* name) {
   }
   std::memcpy(entry->szName, name, len);
   entry->szName[len] = '\0';
+  // A name is one line of the file: a line end in it (pasted into the Game
+  // Over field) would pair every later line with the wrong one.
+  for (char* c = entry->szName; *c; ++c)
+    if (*c == '\n' || *c == '\r') *c = ' ';
 }
 
 int CHighScoreTable::Qualifies(int score) {
