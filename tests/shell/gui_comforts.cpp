@@ -269,6 +269,8 @@ TEST_F(ComfortsTest, AnUndoneScoreKeepsNoRowInTheTable) {
     return n;
   };
   EXPECT_EQ(runningRows(), 0) << "a score of 0 is below the bar";
+  ASSERT_NE(table.m_pEntry[CHighScoreTable::kSlots], nullptr);
+  EXPECT_STREQ(table.m_pEntry[CHighScoreTable::kSlots]->szName, "A15") << "the row the points pushed out";
 
   b.m_nTime = 0;
   Tick();
