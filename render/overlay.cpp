@@ -60,7 +60,7 @@ void DrawClearedBanner(CDC* dc, int secondsAdded) {
   const int cx = (kCover.left + kCover.right) / 2, cy = (kCover.top + kCover.bottom) / 2;
   DrawCentred(dc, cx, cy - 34, "LEVEL CLEARED", 4, kTextColour);
   char line[48];
-  std::snprintf(line, sizeof line, "+%d SECONDS TO THE SCORE", secondsAdded);
+  std::snprintf(line, sizeof line, "+%d %s TO THE SCORE", secondsAdded, secondsAdded == 1 ? "SECOND" : "SECONDS");
   DrawCentred(dc, cx, cy + 16, line, 2, kTextColour);
 }
 

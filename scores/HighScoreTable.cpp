@@ -115,6 +115,10 @@ void CHighScoreTable::CopyName(HighScoreEntry* entry, const char* name) {
   }
   std::memcpy(entry->szName, name, len);
   entry->szName[len] = '\0';
+  // A name is one line of the file: a line end in it (pasted into the Game
+  // Over field) would pair every later line with the wrong one.
+  for (char* c = entry->szName; *c; ++c)
+    if (*c == '\n' || *c == '\r') *c = ' ';
 }
 
 int CHighScoreTable::Qualifies(int score) {
@@ -318,13 +322,26 @@ void CHighScoreTable::WithdrawCurrentEntry() {
 }
 
 void CHighScoreTable::UnlistCurrent() {
-  if (const int slot = SlotOf(m_pCurrent)) {
+  const int slot = SlotOf(m_pCurrent);
+  if (slot) {
     for (int i = slot; i < kSlots; ++i) m_pEntry[i] = m_pEntry[i + 1];
     m_pEntry[kSlots] = nullptr;
   }
   m_bCurrentListed = 0;
   m_pCurrent->szName[0] = '\0';
   m_pCurrent->nScore = 0;
+  // The row the running game pushed out of a full table is the file's still:
+  // the best of the file's rows the table lacks takes the freed slot.
+  if (slot) {
+    std::vector<bool> used(m_loaded.size(), false);
+    for (const HighScoreEntry& row : Rows()) TakeRow(m_loaded, used, row);
+    const HighScoreEntry* back = nullptr;
+    for (std::size_t i = 0; i < m_loaded.size(); ++i)
+      if (!used[i] && (!back || m_loaded[i].nScore > back->nScore)) back = &m_loaded[i];
+    int free = 1;
+    while (free <= kSlots && m_pEntry[free]) ++free;
+    if (back && free <= kSlots) m_pEntry[free] = NewEntry(*back);
+  }
   SortTable();
 }
 

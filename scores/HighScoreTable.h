@@ -68,7 +68,8 @@ class CHighScoreTable {
   // Rebuilds the visible rows; the window overrides it.
   virtual void RefillList() {}
 
-  // Copies a name into an entry, cut to 19 bytes at a UTF-8 character boundary.
+  // Copies a name into an entry, cut to 19 bytes at a UTF-8 character boundary,
+  // each line end in it made a space.
   static void CopyName(HighScoreEntry* entry, const char* name);
 
   // The slots and the current entry point into m_store, which owns every

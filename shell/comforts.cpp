@@ -310,6 +310,13 @@ void CMainDlg::UndoMatch() {
   if (!InGame() || m_comforts.paused || m_comforts.clearing) return;
   if (!m_comforts.undo.Undo(m_board)) return;
   KillTimer(kPathTimer);
+  // The running row must not keep the points taken back, which a full table's
+  // bar may no longer let in: it is entered afresh, where the score still reaches.
+  if (CHighScoreDlg* table = m_pHighScoreDlg.get(); table && table->m_bCurrentListed && !IsTestPlaying()) {
+    table->WithdrawCurrentEntry();
+    table->m_nLastEntered = -1;
+    table->EnterScore(m_board.m_nScore, kCurrentGame);
+  }
   CheckDeadBoard();
   RefreshBoard(Band::Counters);
 }

@@ -59,6 +59,9 @@ struct CWnd::Impl {
   // the button is still held; a release first cancels it.
   bool moveArmed = false;
   int movesStarted = 0;
+  // From the start of such a move until the pointer or the keyboard comes back
+  // to the program: the window manager holds both meanwhile.
+  bool moving = false;
   // Outer geometry asked for before the frame was known (window never shown).
   bool placeOnShow = false;
   bool placeOnFrame = false;

@@ -237,8 +237,15 @@ CWindowWidget::CWindowWidget(QWidget* owner, CWnd* wnd) : QDialog(owner), m_pWnd
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   // The program has the keyboard while any window of it is active: a menu or a
   // dialog of our own keeps it, another program's window takes it.
+  // While the window manager moves a window of ours it holds the keyboard, and
+  // the program seems to lose it: that is no switch to another program.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (m_pWnd && isWindow()) m_pWnd->OnActivateApp(state == Qt::ApplicationActive ? TRUE : FALSE);
+    if (!m_pWnd || !isWindow()) return;
+    const bool active = state == Qt::ApplicationActive;
+    bool& moving = m_pWnd->GetImpl()->moving;
+    if (!active && moving) return;
+    if (active) moving = false;
+    m_pWnd->OnActivateApp(active ? TRUE : FALSE);
   });
   setMouseTracking(true);  // moves without a button too
 }
@@ -313,9 +320,11 @@ void CWindowWidget::mousePressEvent(QMouseEvent* e) {
 
 void CWindowWidget::mouseMoveEvent(QMouseEvent* e) {
   CWnd::Impl* impl = m_pWnd ? m_pWnd->GetImpl() : nullptr;
+  if (impl) impl->moving = false;  // the pointer is ours again
   if (impl && impl->moveArmed && (e->buttons() & Qt::LeftButton)) {
     impl->moveArmed = false;
     ++impl->movesStarted;
+    impl->moving = true;
     if (QWindow* win = window()->windowHandle()) win->startSystemMove();
     return;
   }

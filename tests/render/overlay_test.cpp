@@ -77,6 +77,25 @@ TEST(Overlay, TheBannerShowsTheSecondsAdded) {
   EXPECT_GT(differ, 0) << "42 and 47 look alike";
 }
 
+// "+1 SECONDS" reads wrong: one second is a second.
+TEST(Overlay, OneSecondAddedIsASecond) {
+  const int cy = (overlay::kCover.top + overlay::kCover.bottom) / 2;
+  auto lineLeft = [&](int seconds) {
+    Window w;
+    overlay::DrawClearedBanner(&w.dc, seconds);
+    // Inside the box's frame, which has the text's colour.
+    for (int x = overlay::kCover.left + 4; x < overlay::kCover.right - 4; ++x)
+      for (int y = cy + 16; y < cy + 40; ++y)
+        if (w.bm.RawPixel(x, y) == Raw(overlay::kTextColour)) return x;
+    return -1;
+  };
+  const int one = overlay::TextWidth("+1 SECOND TO THE SCORE", 2);
+  const int two = overlay::TextWidth("+2 SECONDS TO THE SCORE", 2);
+  ASSERT_GT(two, one);
+  EXPECT_EQ(lineLeft(1) - lineLeft(2), two / 2 - one / 2);
+  EXPECT_EQ(lineLeft(0), lineLeft(2)) << "no seconds, and many, are seconds";
+}
+
 TEST(Overlay, BlockTextDrawsItsGlyphsAtTheScale) {
   Window w;
   // "I" at scale 2: its stem is the middle column, two pixels wide.

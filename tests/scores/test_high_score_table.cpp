@@ -369,6 +369,20 @@ TEST_F(ScoreFileTest, MissingFileOrOverlongPathChangesNothing) {
   EXPECT_FALSE(fs::exists(dir + "nowhere"));
 }
 
+// A name pasted into the Game Over field may hold line ends: the file keeps a
+// name on one line, or every row after it would lose its pairing.
+TEST_F(ScoreFileTest, ANameWithLineEndsStaysOneLineOfTheFile) {
+  std::string dir = Dir();
+  Write(dir, Sorted(2, 500));
+  Table t;
+  t.LoadScores(dir.c_str());
+  t.m_nLastEntered = -1;
+  ASSERT_EQ(t.EnterScore(600, "Bob\nEvil\r\n42"), 1);
+  t.SwitchScoreDirectory(dir.c_str(), dir.c_str());
+  EXPECT_EQ(Read(dir), "Bob Evil  42\n600\nn1\n500\nn2\n400\n");
+  EXPECT_EQ(Names(t), (std::vector<std::string>{"Bob Evil  42", "n1", "n2"}));
+}
+
 TEST_F(ScoreFileTest, GameOverSavesTheNamedEntryAndStartsABlankOne) {
   std::string dir = Dir();
   Write(dir, Sorted(2, 500));

@@ -304,6 +304,32 @@ TEST_F(ScoreSaveTest, AWithdrawnGameLeavesTheFileAsItWas) {
   EXPECT_EQ(testcommon::ReadFile(dir + "score.dat"), full);
 }
 
+// The row a withdrawn game pushed out of a full table is still the file's,
+// and the window shows it again at once.
+TEST_F(ScoreSaveTest, AWithdrawnGameGivesBackTheRowItPushedOut) {
+  const std::string dir = Dir();
+  std::string full;
+  for (int i = 1; i <= 15; ++i) full += "n" + std::to_string(i) + "\n" + std::to_string(160 - 10 * i) + "\n";
+  testcommon::WriteFile(dir + "score.dat", full);
+  Table t;
+  t.LoadScores(dir.c_str());
+  ASSERT_EQ(t.EnterScore(500, "Current Game"), 1);
+  ASSERT_FALSE(Lists(t, "n15", 10));
+  t.WithdrawCurrentEntry();
+  EXPECT_TRUE(Lists(t, "n15", 10));
+  EXPECT_NE(t.m_pEntry[CHighScoreTable::kSlots], nullptr);
+  EXPECT_EQ(t.m_nCount, 14);
+  EXPECT_EQ(t.m_bCurrentListed, 0);
+  // Withdrawn where it pushed nothing out, nothing comes back.
+  Table small;
+  testcommon::WriteFile(dir + "score.dat", "a\n9\n");
+  small.LoadScores(dir.c_str());
+  ASSERT_EQ(small.EnterScore(3, "Current Game"), 1);
+  small.WithdrawCurrentEntry();
+  EXPECT_EQ(small.m_pEntry[2], nullptr);
+  EXPECT_EQ(std::string(small.m_pEntry[1]->szName), "a");
+}
+
 // A direct write (here: a folder that will not let the file be replaced)
 // that is stopped after the new, shorter text went in and before the file
 // was cut leaves no row of the old text's tail behind it.

@@ -236,6 +236,51 @@ TEST_F(ComfortsTest, UndoTakesBackTheLastMatch) {
   EXPECT_EQ(b.m_nToGo, 2);
 }
 
+// Points taken back can fall below a full table's bar: the running row must
+// not keep them, in the window, at the game over or in a later save.
+TEST_F(ComfortsTest, AnUndoneScoreKeepsNoRowInTheTable) {
+  std::string full;
+  for (int i = 1; i <= 15; ++i) full += "A" + std::to_string(i) + "\n1\n";
+  WriteFile("Default/score.dat", full);
+  CProbeMainDlg& dlg = Play(LevelText(90, {"oo..oo....oo"}));
+  CBoard& b = dlg.m_board;
+  CHighScoreDlg& table = *dlg.m_pHighScoreDlg;
+  for (int x : {0, 1}) b.SetCell(x, 0, 0, 1);
+  for (int x : {4, 5}) b.SetCell(x, 0, 0, 2);
+  for (int x : {10, 11}) b.SetCell(x, 0, 0, 3);
+  g_now = 1001;
+  PressCell(0, 0);
+  PressCell(1, 0);
+  g_now = 1002;
+  PressCell(4, 0);
+  PressCell(5, 0);
+  ASSERT_EQ(b.m_nScore, 2);
+  Tick();
+  ASSERT_EQ(table.m_bCurrentListed, 1) << "2 passes the bar of 1";
+  dlg.OnKeyDown(VK_CONTROL, 1, 0);
+  Key(kVkZ);
+  dlg.OnKeyUp(VK_CONTROL, 1, 0);
+  ASSERT_EQ(b.m_nScore, 0);
+  Tick();
+  auto runningRows = [&] {
+    int n = 0;
+    for (int i = 1; i <= CHighScoreTable::kSlots; ++i)
+      if (table.m_pEntry[i] && std::string(table.m_pEntry[i]->szName) == kCurrentGame) ++n;
+    return n;
+  };
+  EXPECT_EQ(runningRows(), 0) << "a score of 0 is below the bar";
+  ASSERT_NE(table.m_pEntry[CHighScoreTable::kSlots], nullptr);
+  EXPECT_STREQ(table.m_pEntry[CHighScoreTable::kSlots]->szName, "A15") << "the row the points pushed out";
+
+  b.m_nTime = 0;
+  Tick();
+  ASSERT_EQ(m_gameOvers.size(), 1u);
+  EXPECT_FALSE(m_gameOvers[0].nameEnabled);
+  EXPECT_EQ(runningRows(), 0);
+  table.SwitchScoreDirectory(b.m_szLevelDir, b.m_szLevelDir);
+  EXPECT_EQ(ReadFile("Default/score.dat"), full);
+}
+
 TEST_F(ComfortsTest, LevelClearedMomentThenTheMessageBeforeGameOver) {
   WriteFile("Default/2.lvl", LevelText(40, {"oo"}));
   CProbeMainDlg& dlg = Play(LevelText(50, {"oo"}));

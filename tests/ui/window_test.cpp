@@ -45,6 +45,8 @@ class CProbeWnd : public CDialog {
     StartWindowMove();
   }
   void OnContextMenu(CWnd*, CPoint p) override { menus.push_back(p); }
+  std::vector<BOOL> activations;
+  void OnActivateApp(BOOL active) override { activations.push_back(active); }
   void OnTimer(UINT id) override {
     ++ticks[id];
     if (onTick) onTick(id);
@@ -201,6 +203,39 @@ TEST_F(WindowTest, AMoveBeginsOnlyWhileTheButtonIsHeld) {
   EXPECT_EQ(wnd.GetWindowMovesStarted(), 1) << "a drag, begun once";
   QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(35, 14));
   EXPECT_EQ(wnd.GetWindowMoveRequests(), 2);
+}
+
+// The window manager holds the keyboard while it moves the window: the program
+// seems to lose it, yet the player has not gone to another program.
+TEST_F(WindowTest, AMoveOfOurOwnIsNoSwitchToAnotherProgram) {
+  wnd.ShowWindow(SW_SHOW);
+  QWidget* w = wnd.GetSafeWidget();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  auto leaveAndComeBack = [] {
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  };
+  wnd.activations.clear();
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(21, 8));
+  QTest::mouseMove(w, QPoint(30, 12));
+  ASSERT_EQ(wnd.GetWindowMovesStarted(), 1);
+  leaveAndComeBack();
+  EXPECT_EQ(wnd.activations, std::vector<BOOL>{TRUE}) << "the move's grab told as leaving";
+
+  // Once the move is over, leaving is leaving again: after the focus came back,
+  // and after a move that never took the focus, at the pointer's next motion.
+  wnd.activations.clear();
+  leaveAndComeBack();
+  EXPECT_EQ(wnd.activations, (std::vector<BOOL>{FALSE, TRUE}));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(30, 12));
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(21, 8));
+  QTest::mouseMove(w, QPoint(30, 12));
+  ASSERT_EQ(wnd.GetWindowMovesStarted(), 2);
+  QTest::mouseMove(w, QPoint(31, 12));
+  wnd.activations.clear();
+  leaveAndComeBack();
+  EXPECT_EQ(wnd.activations, (std::vector<BOOL>{FALSE, TRUE}));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(31, 12));
 }
 
 TEST_F(WindowTest, MouseGivesClientAndScreenPoints) {
