@@ -1,6 +1,7 @@
 #include "scores/HighScoreTable.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,13 @@ bool ReadRows(std::FILE* f, std::vector<HighScoreEntry>& rows) {
 
 // The rows of the file at path: 0 when it was read, else an errno (ENOENT:
 // there is no file).
+// A link is saved through only to a file of the same name: a table shared by
+// several sets, not some other file of the player's.
+bool LinksToAScoreFile(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "score.dat") == 0;
+}
+
 int ReadRowsAt(const char* path, std::vector<HighScoreEntry>& rows) {
   rows.clear();
   std::FILE* f = OpenRegularFile(path, "r");
@@ -270,6 +278,12 @@ int CHighScoreTable::SaveScores(const char* dir) {
     if (atStake) SaveFailed(path, file.Error(), false);
     return -1;
   }
+  if (!LinksToAScoreFile(file.Target())) {
+    // A level set comes from anywhere: its "score.dat" may be a link to any
+    // file of the player's, which a save would replace by score rows.
+    if (atStake) SaveFailed(path, 0, false, file.Target().c_str());
+    return -1;
+  }
   if (m_loadedFrom == path) {
     // Never over rows it cannot see: another copy's, or a table that could not be read.
     std::vector<HighScoreEntry> disk;
@@ -298,14 +312,17 @@ int CHighScoreTable::SaveScores(const char* dir) {
   return 0;
 }
 
-void CHighScoreTable::SaveFailed(const char* path, int err, bool unreadable) {
-  const int key = unreadable ? -err : err;
+void CHighScoreTable::SaveFailed(const char* path, int err, bool unreadable, const char* linkedTo) {
+  const int key = linkedTo ? INT_MIN : unreadable ? -err : err;
   if (m_toldPath == path && m_toldError == key) return;
   m_toldPath = path;
   m_toldError = key;
-  const std::string why = unreadable ? std::string("the file is there but cannot be read (") +
-                                           std::strerror(err) + "), and writing over it would lose its scores"
-                                     : SafeFileErrorText(err);
+  const std::string why =
+      linkedTo ? std::string("it is a link to \"") + PlayerPath(linkedTo) +
+                     "\", which is no score file, and saving would replace that file"
+      : unreadable ? std::string("the file is there but cannot be read (") + std::strerror(err) +
+                         "), and writing over it would lose its scores"
+                   : SafeFileErrorText(err);
   m_report = "The high scores could not be saved in \"" + PlayerPath(path) + "\": " + why +
              ". New scores are kept and saved with the next game that can write the file.";
 }

@@ -100,7 +100,8 @@ class CHighScoreTable {
   // Enters an entry of the store as a newcomer if it qualifies.
   void EnterRow(HighScoreEntry* e);
   // A save that did not work: what to tell, unless told already.
-  void SaveFailed(const char* path, int err, bool unreadable);
+  // linkedTo: the file a link named "score.dat" leads to, which is no score file.
+  void SaveFailed(const char* path, int err, bool unreadable, const char* linkedTo = nullptr);
   // The rows of the slots, in slot order.
   std::vector<HighScoreEntry> Rows() const;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -593,6 +594,26 @@ TEST_F(ScoreFileTest, AFifoInPlaceOfTheFileCountsAsMissing) {
   alarm(0);
   EXPECT_TRUE(fs::is_fifo(dir + "score.dat"));
   EXPECT_TRUE(Lists(t, "Al", 50)) << "the failed save keeps the row";
+}
+
+// A level set's "score.dat" that links to a file of another name (say one
+// of the player's own) is never replaced by score rows: the save is refused
+// and told, and the rows stay for a save that can write them.
+TEST_F(ScoreFileTest, ALinkToAnotherKindOfFileIsNotSavedThrough) {
+  std::string dir = Dir(), store = Dir("store");
+  const std::string text = "export PATH=$HOME/bin:$PATH\n";
+  { std::ofstream(store + "notes.txt") << text; }
+  fs::create_symlink("../store/notes.txt", dir + "score.dat");
+  Table t;
+  t.LoadScores(dir.c_str());
+  FinishGame(t, dir, 150, "Lin");
+  std::ifstream in(store + "notes.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  EXPECT_TRUE(fs::is_symlink(dir + "score.dat"));
+  EXPECT_TRUE(Lists(t, "Lin", 150)) << "the refused save keeps the row";
+  const std::string report = t.TakeSaveReport();
+  EXPECT_NE(report.find("notes.txt"), std::string::npos) << report;
+  EXPECT_NE(report.find("no score file"), std::string::npos) << report;
 }
 
 // A score file that is a link is saved through it, and keeps mode and owner.
