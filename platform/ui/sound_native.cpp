@@ -33,16 +33,6 @@ namespace {
 
 namespace w = snd_wire;
 
-// A sound that has not begun after this long never will; it stops holding
-// the cues back.
-constexpr long long kStartTimeoutMs = 2000;
-// A server that was not there is asked again with a later sound, not sooner.
-constexpr long long kRetryMs = 10000;
-// Larger wave files are not read whole.
-constexpr long long kMaxWaveBytes = 64ll << 20;
-// What the server holds of a stream ahead of playing it: short sounds go
-// whole, at once, and start when they are all there.
-constexpr std::uint64_t kBufferUs = 250 * 1000;
 // Samples go in pieces of at most this much, as the server's library sends them.
 constexpr std::uint32_t kMaxPiece = 64 * 1024;
 // A server that says nothing while we wait for its answer is given up.
@@ -74,15 +64,7 @@ bool ReadWave(const char* file, CWave* wave) {
   wave->map = w::DefaultChannelMap(wave->form.channels);
   bool ok = w::SampleSpecValid(wave->form) && !wave->map.empty() && info.dataSize <= kMaxWaveBytes &&
             info.blockAlign == w::FrameSize(wave->form);
-  if (ok) {
-    wave->pcm.resize(std::size_t(info.dataSize));
-    const std::size_t got = std::fseek(f, long(info.dataOffset), SEEK_SET) == 0
-                                ? std::fread(wave->pcm.data(), 1, wave->pcm.size(), f)
-                                : 0;
-    // Whole frames only: the server refuses a write that ends inside one.
-    wave->pcm.resize(got - got % info.blockAlign);
-    wave->lengthMs = long(info.dataSize * 1000 / info.byteRate);
-  }
+  if (ok) ReadWaveData(f, info, &wave->pcm, &wave->lengthMs);
   std::fclose(f);
   return ok;
 }
@@ -124,13 +106,13 @@ class CNativeSoundBackend : public CSoundBackend {
     if (!m_thread.joinable()) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     const long long now = SoundClockMs();
-    if (m_waiting) return now < m_askedMs + kStartTimeoutMs;
+    if (m_waiting) return now < m_askedMs + kSoundStartTimeoutMs;
     return m_span.Audible(now);
   }
 
   // The caller has checked that file is a wave file.
   bool Play(const char* file) override {
-    std::shared_ptr<const CWave> wave = WaveOf(file);
+    std::shared_ptr<const CWave> wave = m_waves.Of(file, ReadWave);
     if (!wave) return false;
     if (!m_thread.joinable() && !StartThread()) return true;  // no sound thread: silent
     {
@@ -158,12 +140,7 @@ class CNativeSoundBackend : public CSoundBackend {
     Wake();
   }
 
-  void Forget(const char* file) override {
-    if (!file)
-      m_waves.clear();
-    else if (const auto it = m_waves.find(std::string_view(file)); it != m_waves.end())
-      m_waves.erase(it);
-  }
+  void Forget(const char* file) override { m_waves.Forget(file); }
 
  private:
   enum class State { Unconnected, Authorizing, Naming, Ready, Failed };
@@ -185,20 +162,11 @@ class CNativeSoundBackend : public CSoundBackend {
     [[maybe_unused]] const ssize_t r = write(m_wake[1], &c, 1);  // full: it is awake anyway
   }
 
-  // Each file is read once, on its first sound, until the caller forgets it.
-  std::shared_ptr<const CWave> WaveOf(const char* file) {
-    const auto it = m_waves.find(std::string_view(file));
-    if (it != m_waves.end()) return it->second;
-    auto wave = std::make_shared<CWave>();
-    if (!ReadWave(file, wave.get())) wave.reset();
-    return m_waves.emplace(file, std::move(wave)).first->second;
-  }
-
   // A connection that is, or may soon be, ready; false when the server is
   // not there (asked again a while later). Under the lock.
   bool Connect() {
     if (m_state != State::Unconnected && m_state != State::Failed) return true;
-    if (m_state == State::Failed && SoundClockMs() < m_failedMs + kRetryMs) return false;
+    if (m_state == State::Failed && SoundClockMs() < m_failedMs + kSoundRetryMs) return false;
     CloseSocket();
     int err = ECONNREFUSED;
     for (const std::string& path : m_sockets) {
@@ -269,7 +237,7 @@ class CNativeSoundBackend : public CSoundBackend {
     w::CTagWriter t(w::kCmdCreatePlayback, m_createTag);
     t.Spec(s).ChannelMap(m_wave->map).U32(w::kInvalidIndex).String(m_sink.empty() ? nullptr : m_sink.c_str());
     t.U32(0xFFFFFFFF).Bool(false);  // the longest queue the server likes; not corked
-    t.U32(w::UsecToBytes(kBufferUs, s)).U32(0xFFFFFFFF).U32(0xFFFFFFFF);  // target, prebuffer, request
+    t.U32(w::UsecToBytes(kSoundBufferUs, s)).U32(0xFFFFFFFF).U32(0xFFFFFFFF);  // target, prebuffer, request
     t.U32(m_syncId++).Volume(s.channels, w::kVolumeNorm);
     // No remapping, remixing, fixed format, rate or channels, move, variable rate.
     for (int i = 0; i < 7; ++i) t.Bool(false);
@@ -516,7 +484,7 @@ class CNativeSoundBackend : public CSoundBackend {
   long long m_failedMs = 0;
   CAudibleSpan m_span;
   // Only the game's thread, outside the lock. Null: not playable.
-  std::map<std::string, std::shared_ptr<const CWave>, std::less<>> m_waves;
+  CWaveCache<CWave> m_waves;
 };
 
 }  // namespace
