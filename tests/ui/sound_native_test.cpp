@@ -238,8 +238,9 @@ TEST(SoundWire, TheCookieIsReadWhereTheServersLibraryLooks) {
 class CFakeServer {
  public:
   using Script = std::function<void(CFakeServer&)>;
-  explicit CFakeServer(Script script) {
-    m_path = (m_dir.path / "native").string();
+  // On a socket at path, else in a scratch folder of its own.
+  explicit CFakeServer(Script script, const std::string& path = "") {
+    m_path = path.empty() ? (m_dir.path / "native").string() : path;
     m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -259,6 +260,7 @@ class CFakeServer {
     shutdown(m_listen, SHUT_RDWR);
     m_thread.join();
     close(m_listen);
+    unlink(m_path.c_str());
   }
   const std::string& Path() const { return m_path; }
 
@@ -580,6 +582,31 @@ TEST_F(SoundNativePlayer, NoServerIsSilentAndAskedAgainOnlyAfterTheRetryTime) {
   EXPECT_FALSE(p->IsPlaying());
   EXPECT_TRUE(p->Play(wave.c_str()));
   EXPECT_EQ(Said(), "sound server: connection failure: Connection refused\n");
+  EndsPromptly(std::move(p));
+}
+
+// A server that comes up after a sound found none is asked again with the
+// first sound 10 s after that, not sooner.
+TEST_F(SoundNativePlayer, AServerThatComesLaterIsFoundWithTheFirstSoundAfterTheRetryTime) {
+  const std::string path = (m_dir.path / "later").string();
+  m_env.Set("PULSE_SERVER", "unix:" + path);
+  m_env.Set("PULSE_COOKIE", std::nullopt);
+  std::unique_ptr<CSoundBackend> p(TessikMakeSoundBackend(&Say));
+  const std::string wave = WriteWave(m_dir.path, 300);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(p->Play(wave.c_str()));  // none there
+  std::atomic<int> greeted{0};
+  CFakeServer server([&](CFakeServer& s) {
+    std::uint32_t cmd, tag;
+    std::vector<unsigned char> body;
+    if (s.Command(&cmd, &tag, &body) && cmd == w::kCmdAuth) ++greeted;
+    s.UntilGone();
+  }, path);
+  EXPECT_TRUE(p->Play(wave.c_str()));
+  EXPECT_FALSE(Within(300, [&] { return greeted > 0; }));
+  std::this_thread::sleep_until(t0 + std::chrono::milliseconds(kSoundRetryMs + 100));
+  EXPECT_TRUE(p->Play(wave.c_str()));
+  EXPECT_TRUE(Within(1000, [&] { return greeted > 0; }));
   EndsPromptly(std::move(p));
 }
 
