@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -237,7 +238,7 @@ class CNativeSoundBackend : public CSoundBackend {
     w::CTagWriter t(w::kCmdCreatePlayback, m_createTag);
     t.Spec(s).ChannelMap(m_wave->map).U32(w::kInvalidIndex).String(m_sink.empty() ? nullptr : m_sink.c_str());
     t.U32(0xFFFFFFFF).Bool(false);  // the longest queue the server likes; not corked
-    t.U32(w::UsecToBytes(kSoundBufferUs, s)).U32(0xFFFFFFFF).U32(0xFFFFFFFF);  // target, prebuffer, request
+    t.U32(w::UsecToBytes(m_bufferUs, s)).U32(0xFFFFFFFF).U32(0xFFFFFFFF);  // target, prebuffer, request
     t.U32(m_syncId++).Volume(s.channels, w::kVolumeNorm);
     // No remapping, remixing, fixed format, rate or channels, move, variable rate.
     for (int i = 0; i < 7; ++i) t.Bool(false);
@@ -459,6 +460,13 @@ class CNativeSoundBackend : public CSoundBackend {
 
   SoundSay m_say;
   const std::vector<std::string> m_sockets;
+  // The latency a user asks of every client of the server, as its library reads it.
+  const std::uint64_t m_bufferUs = [] {
+    const char* e = std::getenv("PULSE_LATENCY_MSEC");
+    char* end = nullptr;
+    const unsigned long ms = e && *e >= '0' && *e <= '9' ? std::strtoul(e, &end, 10) : 0;
+    return ms > 0 && ms < 0xFFFFFFFFul && end && *end == '\0' ? std::uint64_t(ms) * 1000 : kSoundBufferUs;
+  }();
   const std::string m_sink = [] {
     const char* s = std::getenv("PULSE_SINK");
     return std::string(s ? s : "");

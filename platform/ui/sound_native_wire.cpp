@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -70,7 +71,8 @@ std::string ConfigDir() {
   return home.empty() ? "" : home + "/.config/pulse";
 }
 
-// Whether a client.conf line names the server ("default-server = ...").
+// Whether a client.conf names the server, the sink or the cookie
+// ("default-server = ...").
 bool NamesServer(const char* file) {
   std::FILE* f = std::fopen(file, "re");
   if (!f) return false;
@@ -78,8 +80,10 @@ bool NamesServer(const char* file) {
   bool names = false;
   while (!names && std::fgets(line, sizeof line, f)) {
     const char* p = line + std::strspn(line, " \t");
-    if (std::strncmp(p, "default-server", 14) != 0) continue;
-    p += 14;
+    const std::size_t key = std::strcspn(p, " \t=");
+    const std::string_view k(p, key);
+    if (k != "default-server" && k != "default-sink" && k != "cookie-file") continue;
+    p += key;
     p += std::strspn(p, " \t");
     if (*p != '=') continue;
     ++p;

@@ -128,7 +128,8 @@ bool ParseHeader(const unsigned char in[kHeaderLength], CHeader* h);
 // runtime folder (PULSE_RUNTIME_PATH, $XDG_RUNTIME_DIR/pulse, else
 // /run/user/UID/pulse), then the system's socket. ours is false when the
 // server is named in a way only the server's own library reads (a TCP address,
-// a list of servers, client.conf's default-server): that library plays then.
+// a list of servers, client.conf's default-server, default-sink or
+// cookie-file): that library plays then.
 struct CServerChoice {
   bool ours = false;
   std::vector<std::string> sockets;  // to try in this order

@@ -185,6 +185,9 @@ TEST(SoundWire, TheServerIsFoundWhereTheEnvironmentNamesIt) {
       {std::nullopt, d, "; default-server = tcp:x\n", true, sock},  // a comment
       {std::nullopt, d, "  default-server = tcp:x\n", false, ""},
       {std::nullopt, d, "default-server =\n", true, sock},  // empty: no server named
+      {std::nullopt, d, "default-sink=other\n", false, ""},
+      {std::nullopt, d, "cookie-file = /c\nautospawn = no\n", false, ""},
+      {std::nullopt, d, "autospawn = no\n", true, sock},
       {std::nullopt, d + "/none", std::nullopt, false, d + "/none/pulse/native"},
   };
   for (const Case& c : cases) {
@@ -608,6 +611,32 @@ TEST_F(SoundNativePlayer, AServerThatComesLaterIsFoundWithTheFirstSoundAfterTheR
   EXPECT_TRUE(p->Play(wave.c_str()));
   EXPECT_TRUE(Within(1000, [&] { return greeted > 0; }));
   EndsPromptly(std::move(p));
+}
+
+// The latency a user asks of every client of the server sets what the server
+// holds ahead, as with the server's own library; nonsense there is ignored.
+TEST_F(SoundNativePlayer, TheUsersLatencySetsWhatTheServerHoldsAhead) {
+  for (const auto& [latency, want] : {std::pair<const char*, std::uint32_t>{"100", 4410}, {"100x", 11024}, {"0", 11024}}) {
+    m_env.Set("PULSE_LATENCY_MSEC", std::string(latency));
+    std::atomic<std::uint32_t> target{0};
+    CFakeServer server([&](CFakeServer& s) {
+      std::uint32_t cmd, tag, u;
+      std::vector<unsigned char> body;
+      if (!s.Welcome() || !s.Command(&cmd, &tag, &body) || cmd != w::kCmdCreatePlayback) return;
+      w::CTagReader r(body.data(), body.size());
+      w::CSampleSpec spec;
+      std::vector<std::uint8_t> map;
+      std::string sink;
+      bool corked;
+      if (r.U32(&u) && r.U32(&u) && r.Spec(&spec) && r.ChannelMap(&map) && r.U32(&u) && r.String(&sink) &&
+          r.U32(&u) && r.Bool(&corked) && r.U32(&u))
+        target = u;
+    });
+    auto player = Start(server, 300);
+    EXPECT_TRUE(Within(1000, [&] { return target != 0; })) << latency;
+    EXPECT_EQ(target, want) << latency;
+    player.reset();
+  }
 }
 
 }  // namespace
