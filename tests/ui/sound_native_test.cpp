@@ -133,7 +133,7 @@ TEST(SoundWire, MalformedValuesFailWithinTheirBytes) {
     // Copied to a block of exactly its size, so that a read past it shows.
     std::vector<unsigned char> bytes = cases[i];
     auto block = std::make_unique<unsigned char[]>(bytes.size() + 1);
-    std::memcpy(block.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
     w::CTagReader r(block.get(), bytes.size());
     std::uint32_t u;
     std::string s;
