@@ -58,11 +58,18 @@ class CDeferredSoundBackend : public CSoundBackend {
   void Load() {
     if (m_ready) return;
     m_ready = true;
-    for (const std::string& path : ModulePaths()) {
-      if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        m_make = reinterpret_cast<Make>(dlsym(lib, "TessikMakeSoundBackend"));
-        if (m_make) break;
+    // The light player first; the one on the server's own library where the
+    // light one cannot reach the server.
+    for (const char* module : kModules) {
+      for (const std::string& path : ModulePaths(module)) {
+        if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+          const auto takes = reinterpret_cast<bool (*)()>(dlsym(lib, "TessikSoundBackendTakes"));
+          m_make = takes && !takes() ? nullptr : reinterpret_cast<Make>(dlsym(lib, "TessikMakeSoundBackend"));
+          if (m_make) break;
+          dlclose(lib);
+        }
       }
+      if (m_make) break;
     }
     const std::string pending = std::move(m_pending);
     m_pending.clear();
@@ -76,22 +83,22 @@ class CDeferredSoundBackend : public CSoundBackend {
   using Make = CSoundBackend* (*)(SoundSay);
   // Next to the program first (the build's game directory), then where the
   // install puts it relative to the program, then wherever the loader looks.
-  static std::vector<std::string> ModulePaths() {
+  static std::vector<std::string> ModulePaths(const char* module) {
     std::vector<std::string> paths;
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {
       std::string dir(exe, std::size_t(n));
       dir.erase(dir.rfind('/') + 1);
-      paths.push_back(dir + kModule);
+      paths.push_back(dir + module);
 #ifdef TESSIK_MODULEDIR_FROM_BIN
-      paths.push_back(dir + TESSIK_MODULEDIR_FROM_BIN "/" + kModule);
+      paths.push_back(dir + TESSIK_MODULEDIR_FROM_BIN "/" + module);
 #endif
     }
-    paths.push_back(kModule);
+    paths.push_back(module);
     return paths;
   }
-  static constexpr const char* kModule = "libtessik_sound.so";
+  static constexpr const char* kModules[] = {"libtessik_sound_native.so", "libtessik_sound.so"};
 
   Make m_make = nullptr;
   std::unique_ptr<CSoundBackend> m_player;

@@ -22,16 +22,6 @@
 
 namespace {
 
-// A sound that has not begun after this long never will; it stops holding
-// the cues back.
-constexpr long long kStartTimeoutMs = 2000;
-// A server that was not there is asked again with a later sound, not sooner.
-constexpr long long kRetryMs = 10000;
-// Larger wave files are not read whole.
-constexpr long long kMaxWaveBytes = 64ll << 20;
-// What the server holds of a stream ahead of playing it: short sounds go
-// whole, at once, and start when they are all there.
-constexpr pa_usec_t kBufferUs = 250 * 1000;
 
 pa_sample_format_t SampleFormatOf(const CWaveInfo& w) {
   if (w.format == 1 && w.bits == 8) return PA_SAMPLE_U8;
@@ -60,15 +50,7 @@ bool ReadWave(const char* file, CWave* wave) {
   wave->form.channels = std::uint8_t(info.channels <= PA_CHANNELS_MAX ? info.channels : 0);
   bool ok = wave->form.format != PA_SAMPLE_INVALID && pa_sample_spec_valid(&wave->form) &&
             info.dataSize <= kMaxWaveBytes && info.blockAlign == pa_frame_size(&wave->form);
-  if (ok) {
-    wave->pcm.resize(std::size_t(info.dataSize));
-    const std::size_t got = std::fseek(f, long(info.dataOffset), SEEK_SET) == 0
-                                ? std::fread(wave->pcm.data(), 1, wave->pcm.size(), f)
-                                : 0;
-    // Whole frames only: the server refuses a write that ends inside one.
-    wave->pcm.resize(got - got % info.blockAlign);
-    wave->lengthMs = long(info.dataSize * 1000 / info.byteRate);
-  }
+  if (ok) ReadWaveData(f, info, &wave->pcm, &wave->lengthMs);
   std::fclose(f);
   return ok;
 }
@@ -92,13 +74,13 @@ class CPulseSoundBackend : public CSoundBackend {
     if (!m_loop) return false;
     Lock lock(m_loop);
     const long long now = SoundClockMs();
-    if (m_waiting) return now < m_askedMs + kStartTimeoutMs;
+    if (m_waiting) return now < m_askedMs + kSoundStartTimeoutMs;
     return m_span.Audible(now);
   }
 
   // The caller has checked that file is a wave file.
   bool Play(const char* file) override {
-    std::shared_ptr<const CWave> wave = WaveOf(file);
+    std::shared_ptr<const CWave> wave = m_waves.Of(file, ReadWave);
     if (!wave) return false;
     if (!m_loop && !StartLoop()) return true;  // no sound thread: silent
     Lock lock(m_loop);
@@ -120,12 +102,7 @@ class CPulseSoundBackend : public CSoundBackend {
     EndStream();
   }
 
-  void Forget(const char* file) override {
-    if (!file)
-      m_waves.clear();
-    else if (const auto it = m_waves.find(std::string_view(file)); it != m_waves.end())
-      m_waves.erase(it);
-  }
+  void Forget(const char* file) override { m_waves.Forget(file); }
 
  private:
   struct Lock {
@@ -142,22 +119,13 @@ class CPulseSoundBackend : public CSoundBackend {
     return false;
   }
 
-  // Each file is read once, on its first sound, until the caller forgets it.
-  std::shared_ptr<const CWave> WaveOf(const char* file) {
-    const auto it = m_waves.find(std::string_view(file));
-    if (it != m_waves.end()) return it->second;
-    auto wave = std::make_shared<CWave>();
-    if (!ReadWave(file, wave.get())) wave.reset();
-    return m_waves.emplace(file, std::move(wave)).first->second;
-  }
-
   // A context that is, or may soon be, ready; false when the server is not
   // there (asked again a while later).
   bool Connect() {
     if (m_context) {
       const pa_context_state_t state = pa_context_get_state(m_context);
       if (PA_CONTEXT_IS_GOOD(state)) return true;
-      if (SoundClockMs() < m_failedMs + kRetryMs) return false;
+      if (SoundClockMs() < m_failedMs + kSoundRetryMs) return false;
       EndContext();
     }
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), program_invocation_short_name);
@@ -211,7 +179,7 @@ class CPulseSoundBackend : public CSoundBackend {
     pa_stream_set_write_callback(m_stream, &CPulseSoundBackend::OnWrite, this);
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferUs, &m_wave->form));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(kSoundBufferUs, &m_wave->form));
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
@@ -290,7 +258,7 @@ class CPulseSoundBackend : public CSoundBackend {
   long long m_failedMs = 0;
   CAudibleSpan m_span;
   // Only the game's thread, outside the lock. Null: not playable.
-  std::map<std::string, std::shared_ptr<const CWave>, std::less<>> m_waves;
+  CWaveCache<CWave> m_waves;
 };
 
 }  // namespace

@@ -67,6 +67,14 @@ std::FILE* OpenWave(const char* file, CWaveInfo* info) {
   return nullptr;
 }
 
+void ReadWaveData(std::FILE* f, const CWaveInfo& info, std::vector<unsigned char>* pcm, long* lengthMs) {
+  pcm->resize(std::size_t(info.dataSize));
+  const std::size_t got =
+      std::fseek(f, long(info.dataOffset), SEEK_SET) == 0 ? std::fread(pcm->data(), 1, pcm->size(), f) : 0;
+  pcm->resize(got - got % info.blockAlign);
+  *lengthMs = long(info.dataSize * 1000 / info.byteRate);
+}
+
 long WaveLengthMs(const char* file) {
   CWaveInfo info;
   std::FILE* f = OpenWave(file, &info);

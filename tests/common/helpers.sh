@@ -69,12 +69,30 @@ window_named() {
   return 1
 }
 
-# start_player NAME GAME_DIR: a work folder and a private sound server for the
-# real player, whose module lives in the game directory, with no display.
+# start_player NAME GAME_DIR [PLAYER]: a work folder and a private sound server
+# for the real player, whose module lives in the game directory, with no display.
+# PLAYER "pulse" names the server only in client.conf, where the light player
+# does not look: the game then plays through the server's own library.
 start_player() {
   need_tools pulseaudio pactl parec
   make_work "$1"
   start_sound_server || { echo "FAIL: the sound server did not start"; exit 1; }
   export QT_QPA_PLATFORM=offscreen
   export LD_LIBRARY_PATH=$2${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  use_player "${3:-native}"
+}
+
+# use_player native|pulse: which of the game's two players must play (the
+# probe checks that it was the one loaded).
+use_player() {
+  if [ "$1" = pulse ]; then
+    mkdir -p "$HOME/.config/pulse"
+    echo "default-server = $PULSE_SERVER" >"$HOME/.config/pulse/client.conf"
+    export PULSE_CLIENTCONFIG=$HOME/.config/pulse/client.conf
+    unset PULSE_SERVER
+    export TESSIK_PROBE_PLAYER=libtessik_sound.so
+  else
+    export TESSIK_PROBE_PLAYER=libtessik_sound_native.so
+  fi
+  echo "player: $TESSIK_PROBE_PLAYER"
 }

@@ -32,8 +32,9 @@ for f in ./usr/bin/tessik ./usr/share/tessik/Back1.bmp ./usr/share/tessik/Stone2
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 grep -qE '^\./usr/lib/(.+/)?tessik/libtessik_sound\.so$' "$work/files" || fail "the package lacks the sound module"
+grep -qE '^\./usr/lib/(.+/)?tessik/libtessik_sound_native\.so$' "$work/files" || fail "the package lacks the light sound module"
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
-for f in "$work"/root/usr/bin/tessik "$work"/root/usr/lib/*/tessik/libtessik_sound.so "$work"/root/usr/lib/tessik/libtessik_sound.so; do
+for f in "$work"/root/usr/bin/tessik "$work"/root/usr/lib/*/tessik/libtessik_sound*.so "$work"/root/usr/lib/tessik/libtessik_sound*.so; do
   [ -e "$f" ] || continue
   ! readelf -S "$f" | grep -q '\.debug_info' || fail "${f#"$work"/root} keeps its debugging information"
 done

@@ -29,13 +29,13 @@ shipped=$prefix/$gamedir
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
 
 # What the install holds.
-for f in bin/tessik "$moduledir/libtessik_sound.so" "$gamedir/Back1.bmp" "$gamedir/Stone2.bmp" \
+for f in bin/tessik "$moduledir/libtessik_sound.so" "$moduledir/libtessik_sound_native.so" "$gamedir/Back1.bmp" "$gamedir/Stone2.bmp" \
          share/applications/tessik.desktop; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/tessik" ] || fail "the program is not executable"
 # A plain install strips the program and its module.
-for f in bin/tessik "$moduledir/libtessik_sound.so"; do
+for f in bin/tessik "$moduledir/libtessik_sound.so" "$moduledir/libtessik_sound_native.so"; do
   ! readelf -S "$prefix/$f" | grep -q '\.debug_info' || fail "$f keeps its debugging information"
 done
 [ "$(readlink "$shipped/default")" = Default ] || fail "no link default -> Default"
@@ -66,7 +66,7 @@ fi
 start() {
   local name=$1 cwd=$2
   shift 2
-  local out=$work/out.$name module=$prefix/$moduledir/libtessik_sound.so
+  local out=$work/out.$name module=$prefix/$moduledir/libtessik_sound  # either player
   (cd "$cwd" && exec env -u XDG_DATA_HOME -u TESSIK_DEBUG QT_QPA_PLATFORM=offscreen "$@" "$launcher") \
     </dev/null >"$out" 2>&1 &
   game_pid=$!

@@ -3,13 +3,13 @@
 # integer, 32-bit float, the extensible form of integer and float), through the
 # real player on a sound server of our own (a null sink): each must reach the
 # sink as that tone, read from its monitor by its pitch.
-# Usage: sound_forms.sh PROBE GAME_DIR
+# Usage: sound_forms.sh PROBE GAME_DIR [native|pulse]
 set -u
 probe=$1
 game=$2
 
 . "$(dirname "$0")/../common/helpers.sh"
-start_player forms "$game"
+start_player forms "$game" "${3:-native}"
 
 ms=400
 failed=0

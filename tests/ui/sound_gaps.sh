@@ -3,13 +3,13 @@
 # sound server of our own (a null sink): the second is dropped while the first
 # is still heard and plays once it is over. What the sink received is counted
 # from its monitor, by the pitch of each cue.
-# Usage: sound_gaps.sh PROBE GAME_DIR
+# Usage: sound_gaps.sh PROBE GAME_DIR [native|pulse]
 set -u
 probe=$1
 game=$2
 
 . "$(dirname "$0")/../common/helpers.sh"
-start_player gaps "$game"
+start_player gaps "$game" "${3:-native}"
 
 failed=0
 printf '%-8s %-6s %-8s %-8s %-8s %-8s %s\n' first gap second expect answer "heard" "(ms of first/second)"

@@ -99,6 +99,18 @@ void Wait(int ms) {
 // a silent one does that before the clock starts.
 void LoadAndConnect(const std::string& dir) {
   LoadSoundBackend();
+  // Which of the two players the game took, when the script names one.
+  if (const char* want = std::getenv("TESSIK_PROBE_PLAYER")) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    bool found = false;
+    while (!found && std::getline(maps, line)) found = line.size() > std::strlen(want) &&
+        line.compare(line.size() - std::strlen(want) - 1, std::string::npos, std::string("/") + want) == 0;
+    if (!found) {
+      std::fprintf(stderr, "the game did not load %s\n", want);
+      std::exit(3);
+    }
+  }
   const std::string warm = dir + "/warm.wav";
   WriteTone(warm, 20, kFirstHz, 0);
   PlatformPlaySound(warm.c_str(), SND_FILENAME | SND_ASYNC);

@@ -2,7 +2,7 @@
 # A cue played twice and then, its file rewritten in place with another pitch,
 # once more, through the real player on a sound server of our own (a null
 # sink): the sink hears the first tone twice and then the new one.
-# Usage: sound_rewrite.sh PROBE GAME_DIR
+# Usage: sound_rewrite.sh PROBE GAME_DIR [native|pulse]
 set -u
 probe=$1
 game=$2
@@ -14,6 +14,7 @@ start_sound_server || { echo "FAIL: the sound server did not start"; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 # The player's module lives in the game directory.
 export LD_LIBRARY_PATH=$game${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+use_player "${3:-native}"
 
 rec=$work/rec.raw
 parec -d tessik_null.monitor --latency-msec=20 --format=s16le --rate=22050 --channels=1 --raw >"$rec" 2>/dev/null &
