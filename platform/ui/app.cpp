@@ -215,6 +215,7 @@ int AfxWinMain(int argc, char** argv) {
       scale = fit;
     }
   }
+  if (g_pApp) g_pApp->BeforeWindowSystem();
   {
     PrepareWindowScale(scale);
     QApplication app(s_argc, argv);
