@@ -8,7 +8,7 @@ bash scripts/install-deps.sh --bench
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_BUILD_BENCH=ON \
   -DTESSIK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j8 --target tessik tessik_sound tessik_sound_native tessik_bench tessik_bare_window \
+cmake --build "$build" -j6 --target tessik tessik_sound tessik_sound_native tessik_bench tessik_bare_window \
   tessik_startwatch tessik_levelcheck >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -20,17 +20,33 @@ void InstallPlatformSeams() {
   g_pfnPlaySound = SwitchedPlaySound;
 }
 
+CGameApp::CGameApp() = default;
+CGameApp::~CGameApp() = default;
+
+namespace {
+// Only a game that can show its window takes a game folder.
+std::unique_ptr<CMainDlg> MakeMainDlg() {
+  EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
+  InstallPlatformSeams();
+  return std::make_unique<CMainDlg>();
+}
+}  // namespace
+
+void CGameApp::BeforeWindowSystem() {
+  if (m_pMainDlg) return;
+  m_pMainDlg = MakeMainDlg();
+  m_pMainDlg->ReadPicturesEarly();
+}
+
 BOOL CGameApp::InitInstance() {
+  std::unique_ptr<CMainDlg> dlg = std::move(m_pMainDlg);
   if (!AfxOleInit()) {
     AfxMessageBox("OLE Init Fail!");
     return FALSE;
   }
-  // Only a game that can show its window takes a game folder.
-  EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
-  InstallPlatformSeams();
-  CMainDlg dlg;
-  m_pMainWnd = &dlg;
-  dlg.DoModal();
+  if (!dlg) dlg = MakeMainDlg();
+  m_pMainWnd = dlg.get();
+  dlg->DoModal();
   m_pMainWnd = nullptr;
   return FALSE;
 }

@@ -64,7 +64,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_pHighScoreDlg->Create(IDD_HIGHSCORE);
   m_pHighScoreDlg->LoadScores(m_board.m_szLevelDir);
 
-  m_board.LoadBitmaps();
+  if (!m_earlyPictures.Take()) m_board.LoadBitmaps();
   m_board.NextLevel();
 
   // On the screen's usable area wherever it fits there.

@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "rules/board.h"
 #include "shell/comforts.h"
+#include "shell/early_pictures.h"
 
 class CDebugDlg;
 class CHighScoreDlg;
@@ -21,6 +22,10 @@ class CMainDlg : public CDialog, public CLevelEditor {
  public:
   explicit CMainDlg(CWnd* pParent = nullptr);
   ~CMainDlg() override;
+
+  // Starts reading the pictures before the window system is up; the window's
+  // start then takes them (shell/early_pictures.h).
+  void ReadPicturesEarly() { m_earlyPictures.Start(m_board); }
 
   BOOL OnInitDialog() override;
   void OnSysCommand(UINT nID, long lParam) override;
@@ -80,6 +85,7 @@ class CMainDlg : public CDialog, public CLevelEditor {
   HICON m_hIcon;
   std::unique_ptr<CHighScoreDlg> m_pHighScoreDlg;
   CBoard m_board;
+  CEarlyPictures m_earlyPictures;  // goes before the board it reads into
   CBoard* m_pBoard;
   int m_bRebuild;
   int m_bPlaying;

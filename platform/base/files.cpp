@@ -138,7 +138,15 @@ std::string PlayerPath(const char* path) {
   return dir + name;
 }
 
+namespace {
+thread_local int t_nHeldReports = 0;
+}  // namespace
+
+CHeldGameFileReports::CHeldGameFileReports() { ++t_nHeldReports; }
+CHeldGameFileReports::~CHeldGameFileReports() { --t_nHeldReports; }
+
 void ReportGameFile(const char* path, int err, const char* reason) {
+  if (t_nHeldReports > 0) return;
   std::string dir, name;
   SplitForPlayer(path, dir, name);
   std::fprintf(stderr, "tessik: cannot read the game file \"%s\" in %s: %s\n", name.c_str(),

@@ -45,3 +45,12 @@ std::string PlayerPath(const char* path);
 // the folder it was looked for in (as an absolute path) and why (errno, or
 // the given reason when that is not null).
 void ReportGameFile(const char* path, int err, const char* reason = nullptr);
+// While one lives, ReportGameFile says nothing on this thread: a read made
+// ahead of its time leaves what is wrong to be told when it is read again.
+class CHeldGameFileReports {
+ public:
+  CHeldGameFileReports();
+  ~CHeldGameFileReports();
+  CHeldGameFileReports(const CHeldGameFileReports&) = delete;
+  CHeldGameFileReports& operator=(const CHeldGameFileReports&) = delete;
+};

@@ -21,6 +21,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "platform/raster/dib.h"
 #include "platform/ui/display_choice.h"
 #include "platform/ui/play_sound.h"
 #include "platform/ui/test_input.h"
@@ -214,6 +215,7 @@ int AfxWinMain(int argc, char** argv) {
       scale = fit;
     }
   }
+  if (g_pApp) g_pApp->BeforeWindowSystem();
   {
     PrepareWindowScale(scale);
     QApplication app(s_argc, argv);
@@ -264,8 +266,39 @@ void AfxRegisterImage(UINT nID, const void* data, std::size_t size) {
   Images().push_back(CImageResource{nID, data, size});
 }
 
+namespace {
+// A true-colour BMP without bit fields, as the built-in icon is, decoded by the
+// game's own decoder into what Qt's reader makes of it (opaque RGB32): the
+// reader would first look through every image plugin on the disk, a cost
+// paid before the main window shows. Null for any other kind of picture.
+QImage TrueColourImage(const unsigned char* data, std::size_t size) {
+  constexpr std::size_t kFileHeader = 14, kInfoHeader = 40;
+  if (size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M') return QImage();
+  const BYTE* info = data + kFileHeader;
+  const std::size_t len = size - kFileHeader;
+  const DibLayout layout = ReadDibLayout(info);
+  auto le32 = [](const BYTE* b) { return std::uint32_t(b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t(b[3]) << 24); };
+  const std::size_t bits = le32(data + 10);  // where the rows start in the file
+  if (le32(info) != kInfoHeader || layout.compression != 0 || (layout.bitCount != 24 && layout.bitCount != 32) ||
+      bits != kFileHeader + layout.bitsOffset || bits > size)
+    return QImage();
+  CBitmap bm;
+  if (!CreateDIBitmap(bm, info, len, bits - kFileHeader) || bm.IsEmpty())
+    return QImage();
+  QImage img(bm.Width(), bm.Height(), QImage::Format_RGB32);
+  if (img.isNull()) return img;
+  for (int y = 0; y < bm.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < bm.Width(); ++x) row[x] = 0xFF000000u | bm.RawPixel(x, y);
+  }
+  return img;
+}
+}  // namespace
+
 QImage ImageOfResource(const CImageResource* res) {
   if (!res || !res->data) return QImage();
+  if (QImage img = TrueColourImage(static_cast<const unsigned char*>(res->data), res->size); !img.isNull())
+    return img;
   QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(res->data), qsizetype(res->size));
   QBuffer buf(&bytes);
   // The format is known: without guessing, Qt loads none of its image plugins.

@@ -691,6 +691,9 @@ class CWinApp {
   virtual ~CWinApp();
   // Runs the program; the process ends when it returns.
   virtual BOOL InitInstance();
+  // Once a display was found, just before the window system starts: work that
+  // needs no window may begin here and go on while the toolkit comes up.
+  virtual void BeforeWindowSystem() {}
   // Icon resource nID, or null when it is not registered.
   HICON LoadIcon(UINT nID) const;
 
