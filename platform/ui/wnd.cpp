@@ -509,8 +509,13 @@ void CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
 }
 
 void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint) {
+  // As on the desktop, a shown window put where it already stands neither
+  // moves nor repaints: what it shows is still right.
+  CRect before;
+  GetWindowRect(&before);
+  const bool stays = IsWindowVisible() && before == CRect{x, y, x + cx, y + cy};
   SetWindowPos(nullptr, x, y, cx, cy, 0);
-  if (bRepaint) Invalidate(TRUE);
+  if (bRepaint && !stays) Invalidate(TRUE);
 }
 
 void CWnd::GetWindowRect(CRect* pRect) const {
