@@ -131,6 +131,7 @@ void CMenu::DrawOffScreen(CWnd* pWnd) const {
   QWidget* parent = pWnd ? pWnd->GetSafeWidget() : nullptr;
   if (QMenu* kept = KeptMenuFor(*this, parent)) {
     DrawWidgetOffScreen(kept);
+    CreateNativeAhead(kept);
     return;
   }
   QMenu q(parent);

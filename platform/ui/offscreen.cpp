@@ -2,6 +2,7 @@
 // shown finds the style's images, the fonts, the shaped texts and the glyphs
 // it needs already loaded.
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QLayout>
 #include <QWidget>
@@ -21,6 +22,14 @@ void DrawWidgetOffScreen(QWidget* w) {
   if (image.isNull()) return;
   image.setDevicePixelRatio(dpr);
   w->render(&image);
+}
+
+void CreateNativeAhead(QWidget* w) {
+  if (!w || !w->isWindow() || w->isVisible()) return;
+  // The window system's window, unmapped, and the memory its pictures go
+  // through: the first show then only maps it and paints.
+  (void)w->winId();
+  if (QBackingStore* store = w->backingStore(); store && store->size() != w->size()) store->resize(w->size());
 }
 
 void CDialog::DrawOffScreen() {

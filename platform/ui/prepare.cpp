@@ -37,6 +37,7 @@ void Ready(CWnd* wnd) {
   }
   if (QLayout* l = w->layout()) l->activate();
   (void)QFontMetrics(w->font()).height();
+  CreateNativeAhead(w);
 }
 
 // One queued call per window: no single long event.

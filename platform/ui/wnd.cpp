@@ -196,18 +196,24 @@ void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
 void CWnd::Impl::RunPaintHandlers() {
   if (invalid && !inPaint) {
     inPaint = true;
-    if (erase) {
-      if (CBitmap* s = Surface()) {
-        CDC dc;
-        dc.AttachBitmap(s);
-        ClipToInvalid(dc);
-        self->OnEraseBkgnd(&dc);
-      }
-      erase = false;
-    }
+    // The background is erased when the paint handler opens its paint context,
+    // as on the desktop: a window that paints none (a dialog of controls) has
+    // no surface made and filled that it never shows.
     self->OnPaint();
+    erase = false;
     Validate();  // whatever OnPaint did, the window is valid now
     inPaint = false;
+  }
+}
+
+void CWnd::Impl::EraseIfDue() {
+  if (!inPaint || !erase) return;
+  erase = false;
+  if (CBitmap* s = Surface()) {
+    CDC dc;
+    dc.AttachBitmap(s);
+    ClipToInvalid(dc);
+    self->OnEraseBkgnd(&dc);
   }
 }
 
@@ -744,6 +750,7 @@ CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
   if (!pWnd) return;
   CWnd::Impl* d = pWnd->GetImpl();
+  d->EraseIfDue();
   if (CBitmap* s = d->Surface()) {
     AttachBitmap(s);
     // Drawing reaches what was invalid only.
