@@ -62,6 +62,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   bool OnComfortCommand(UINT nID);
   bool OnComfortTimer(UINT nIDEvent);
   void UpdateComfortItems(CMenu& popup) const;
+  // The context menu's checks and grayed items as the game stands.
+  void SetPopupStates(CMenu& popup) const;
   // The pause cover, the cleared banner and the dead-board notice over what dc shows.
   void DrawComforts(CDC* pDC);
   void CheckDeadBoard();

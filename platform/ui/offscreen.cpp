@@ -9,8 +9,8 @@
 
 #include "platform/ui/ui_internal.h"
 
-void DrawWidgetOffScreen(QWidget* w) {
-  if (!w) return;
+QImage DrawWidgetOffScreen(QWidget* w) {
+  if (!w) return {};
   w->ensurePolished();
   for (QWidget* child : w->findChildren<QWidget*>()) child->ensurePolished();
   if (QLayout* l = w->layout()) l->activate();
@@ -19,9 +19,10 @@ void DrawWidgetOffScreen(QWidget* w) {
   // own scale, so that the glyphs go to the cache the real paint reads.
   const qreal dpr = w->devicePixelRatioF();
   QImage image((QSizeF(w->size()) * dpr).toSize(), QImage::Format_RGB32);
-  if (image.isNull()) return;
+  if (image.isNull()) return {};
   image.setDevicePixelRatio(dpr);
   w->render(&image);
+  return image;
 }
 
 void CreateNativeAhead(QWidget* w) {

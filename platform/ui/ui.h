@@ -535,8 +535,10 @@ class CMenu {
   // same items takes it with that menu's states instead of building another.
   void DrawOffScreen(CWnd* pWnd) const;
   // Popup nPos of menu resource nIDResource, drawn so over pWnd in the idle time
-  // after the first paint, unless pWnd's window is gone by then.
-  static void DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd);
+  // after the first paint, unless pWnd's window is gone by then; states, when
+  // given, sets its items' states first, as the show that follows will.
+  static void DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd,
+                                           std::function<void(CMenu&)> states = {});
 
   struct Item;
 

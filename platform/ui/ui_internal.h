@@ -183,8 +183,9 @@ QWidget* MainWindowWidget(const CWnd* except);
 // The windows waiting for the idle time after the first paint (prepare.cpp).
 void RunPreparesAfterFirstPaint();
 void ForgetPrepare(CWnd* wnd);
-// Draws w as it would show, into an image that is thrown away (offscreen.cpp).
-void DrawWidgetOffScreen(QWidget* w);
+// Draws w as it would show, into an image of the window system's back-buffer
+// form, and returns it (offscreen.cpp).
+QImage DrawWidgetOffScreen(QWidget* w);
 // Makes a hidden top-level widget's native window and backing store now, at
 // its present size, so that its first show does not (offscreen.cpp).
 void CreateNativeAhead(QWidget* w);
