@@ -318,7 +318,7 @@ void CMainDlg::OnStartNewGame() {
   // A tick of this game may show the high scores: they are readied in the idle
   // time now, not on that tick, and not at start, where they would only take memory.
   m_pHighScoreDlg->PrepareAfterFirstPaint();
-  ReadyFirstShows(this, [this](CMenu& popup) { SetPopupStates(popup); });
+  ReadyFirstShows(this, [this](CMenu& popup) { SetPopupStates(popup); }, m_pGameOverAhead);
 }
 
 void CMainDlg::GameOver() {
@@ -326,7 +326,8 @@ void CMainDlg::GameOver() {
   m_bPlaying = 0;
   m_bAttract = 1;
   EndComforts();
-  CGameOverDlg dlg;
+  const std::unique_ptr<CGameOverDlg> shown = TakeGameOverDlg(m_pGameOverAhead);
+  CGameOverDlg& dlg = *shown;
   CHighScoreDlg& table = *m_pHighScoreDlg;
   const int q = table.Qualifies(m_board.m_nScore);
   dlg.SetResults(m_board.m_nPairs, m_board.MatchTime(), m_board.m_nScore,

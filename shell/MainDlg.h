@@ -11,6 +11,7 @@
 #include "shell/comforts.h"
 
 class CDebugDlg;
+class CGameOverDlg;
 class CHighScoreDlg;
 
 constexpr UINT kPathTimer = 1234;
@@ -81,6 +82,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
 
   HICON m_hIcon;
   std::unique_ptr<CHighScoreDlg> m_pHighScoreDlg;
+  // This game's "Game Over" window, built ahead in the idle time after it starts.
+  std::unique_ptr<CGameOverDlg> m_pGameOverAhead;
   CBoard m_board;
   CBoard* m_pBoard;
   int m_bRebuild;

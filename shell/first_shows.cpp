@@ -4,7 +4,19 @@
 #include "res/resource.h"
 #include "shell/GameOverDlg.h"
 
-void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates) {
+std::unique_ptr<CGameOverDlg> TakeGameOverDlg(std::unique_ptr<CGameOverDlg>& ahead) {
+  std::unique_ptr<CGameOverDlg> dlg = std::move(ahead);
+  return dlg ? std::move(dlg) : std::make_unique<CGameOverDlg>();
+}
+
+void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates,
+                     std::unique_ptr<CGameOverDlg>& gameOver) {
+  // Building the game-over window and its native window would take the tick
+  // that ends the game 1 to 2 ms; a fresh one each game, as each shows once.
+  if (!gameOver) {
+    gameOver = std::make_unique<CGameOverDlg>();
+    gameOver->BuildAheadAfterFirstPaint();
+  }
   static bool readied = false;
   if (readied) return;
   readied = true;

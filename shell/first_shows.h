@@ -4,9 +4,16 @@
 
 #include <functional>
 
+#include <memory>
+
+class CGameOverDlg;
 class CMenu;
 class CWnd;
 
-// Once per program; the menu is readied over pMain, the window it opens over,
-// with the states menuStates gives it then.
-void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates);
+// At each game start. Once per program the menu is readied over pMain, the
+// window it opens over, with the states menuStates gives it then; each game
+// gets its game-over window built ahead.
+void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates,
+                     std::unique_ptr<CGameOverDlg>& gameOver);
+// The game-over window built ahead for this game (in ahead), or a new one.
+std::unique_ptr<CGameOverDlg> TakeGameOverDlg(std::unique_ptr<CGameOverDlg>& ahead);

@@ -486,6 +486,13 @@ class CDialog : public CWnd {
   // Builds the dialog as DoModal does, draws it once off screen and destroys
   // it, never shown: a first real run then loads no style image, font or glyph.
   void DrawOffScreen();
+  // Builds the dialog's window from its template now, hidden, with its native
+  // window, so that the next DoModal takes it as it would build it; that run
+  // still calls OnInitDialog, and its end destroys the window as always.
+  void BuildAhead();
+  // The same in the idle time after the first paint, unless this is gone by then.
+  void BuildAheadAfterFirstPaint();
+  bool WantsBuildAhead() const { return m_bBuildAhead; }
 
  private:
   friend struct CWnd::Impl;
@@ -496,6 +503,8 @@ class CDialog : public CWnd {
   CWnd* m_pParentWnd;
   int m_nModalResult = -1;
   bool m_bEnded = false;
+  bool m_bBuiltAhead = false;
+  bool m_bBuildAhead = false;
   void* m_pLoop = nullptr;
 };
 

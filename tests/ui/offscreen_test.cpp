@@ -73,6 +73,37 @@ TEST(OffScreen, DialogIsBuiltDrawnAndGoneWithoutShowingAndRunsAsBeforeAfterwards
   EXPECT_EQ(shows.shown.size(), 1u);
 }
 
+// A dialog built ahead is hidden, initialised by nobody yet; its run takes
+// that window, initialises and shows it as always, and destroys it: the next
+// run builds its own.
+TEST(OffScreen, ADialogBuiltAheadIsTheWindowItsNextRunShows) {
+  CShowRecorder shows;
+  CInitCountingDlg dlg;
+  dlg.BuildAhead();
+  QWidget* ahead = dlg.GetSafeWidget();
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_TRUE(ahead->testAttribute(Qt::WA_WState_Created)) << "its native window made";
+  EXPECT_EQ(dlg.inits, 0);
+  EXPECT_TRUE(shows.shown.empty());
+  std::vector<QString> focused;  // the control given the focus, by id
+  ModalHook before = SetModalHook([&](CModalRun& run) {
+    QWidget* f = dlg.GetSafeWidget() ? dlg.GetSafeWidget()->focusWidget() : nullptr;
+    if (run.kind == ModalKind::Dialog && run.pWnd == &dlg) focused.push_back(f ? f->objectName() : QString());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.built, ahead) << "the window built ahead";
+  EXPECT_EQ(dlg.inits, 1);
+  EXPECT_EQ(shows.shown, std::vector<QWidget*>{ahead});
+  EXPECT_FALSE(dlg.HasWindow());
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  SetModalHook(before);
+  EXPECT_EQ(dlg.inits, 2) << "built anew";
+  ASSERT_EQ(focused.size(), 2u);
+  EXPECT_FALSE(focused[0].isEmpty());
+  EXPECT_EQ(focused[0], focused[1]) << "the same field has the focus";
+}
+
 TEST(OffScreen, MenuIsDrawnWithoutPoppingUpAndLeavesNoMenuBehind) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_MENU));
