@@ -153,7 +153,13 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
   if (!menu.LoadMenu(IDR_MENU)) return;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return;
-  if (CMenu* editor = popup->GetSubMenu(0)) {
+  SetPopupStates(*popup);
+  popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+  menu.DestroyMenu();
+}
+
+void CMainDlg::SetPopupStates(CMenu& popup) const {
+  if (CMenu* editor = popup.GetSubMenu(0)) {
     const bool edit = m_pBoard && m_pBoard->m_bEditMode;
     editor->CheckMenuItem(ID_EDIT_MODE, MF_BYCOMMAND | (edit ? MF_CHECKED : MF_UNCHECKED));
     for (UINT id : {ID_NEXT_LEVEL, ID_PREV_LEVEL, ID_SAVE_LEVEL, ID_LOAD_LEVEL, ID_CLEAR_LEVEL,
@@ -161,9 +167,7 @@ void CMainDlg::OnContextMenu(CWnd*, CPoint point) {
       editor->EnableMenuItem(id, MF_BYCOMMAND | (edit ? MF_ENABLED : MF_GRAYED));
     EnableEditorItems(*editor);
   }
-  UpdateComfortItems(*popup);
-  popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
-  menu.DestroyMenu();
+  UpdateComfortItems(popup);
 }
 
 void CMainDlg::OnLButtonDown(UINT, CPoint point) {
@@ -314,7 +318,7 @@ void CMainDlg::OnStartNewGame() {
   // A tick of this game may show the high scores: they are readied in the idle
   // time now, not on that tick, and not at start, where they would only take memory.
   m_pHighScoreDlg->PrepareAfterFirstPaint();
-  ReadyFirstShows(this);
+  ReadyFirstShows(this, [this](CMenu& popup) { SetPopupStates(popup); }, m_pGameOverAhead);
 }
 
 void CMainDlg::GameOver() {
@@ -322,7 +326,8 @@ void CMainDlg::GameOver() {
   m_bPlaying = 0;
   m_bAttract = 1;
   EndComforts();
-  CGameOverDlg dlg;
+  const std::unique_ptr<CGameOverDlg> shown = TakeGameOverDlg(m_pGameOverAhead);
+  CGameOverDlg& dlg = *shown;
   CHighScoreDlg& table = *m_pHighScoreDlg;
   const int q = table.Qualifies(m_board.m_nScore);
   dlg.SetResults(m_board.m_nPairs, m_board.MatchTime(), m_board.m_nScore,

@@ -12,6 +12,7 @@
 #include "shell/early_pictures.h"
 
 class CDebugDlg;
+class CGameOverDlg;
 class CHighScoreDlg;
 
 constexpr UINT kPathTimer = 1234;
@@ -67,6 +68,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   bool OnComfortCommand(UINT nID);
   bool OnComfortTimer(UINT nIDEvent);
   void UpdateComfortItems(CMenu& popup) const;
+  // The context menu's checks and grayed items as the game stands.
+  void SetPopupStates(CMenu& popup) const;
   // The pause cover, the cleared banner and the dead-board notice over what dc shows.
   void DrawComforts(CDC* pDC);
   void CheckDeadBoard();
@@ -84,6 +87,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
 
   HICON m_hIcon;
   std::unique_ptr<CHighScoreDlg> m_pHighScoreDlg;
+  // This game's "Game Over" window, built ahead in the idle time after it starts.
+  std::unique_ptr<CGameOverDlg> m_pGameOverAhead;
   CBoard m_board;
   CEarlyPictures m_earlyPictures;  // goes before the board it reads into
   CBoard* m_pBoard;

@@ -2,7 +2,18 @@
 // idle time after it starts: the context menu and the game-over window.
 #pragma once
 
+#include <functional>
+
+#include <memory>
+
+class CGameOverDlg;
+class CMenu;
 class CWnd;
 
-// Once per program; the menu is readied over pMain, the window it opens over.
-void ReadyFirstShows(CWnd* pMain);
+// At each game start. Once per program the menu is readied over pMain, the
+// window it opens over, with the states menuStates gives it then; each game
+// gets its game-over window built ahead.
+void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates,
+                     std::unique_ptr<CGameOverDlg>& gameOver);
+// The game-over window built ahead for this game (in ahead), or a new one.
+std::unique_ptr<CGameOverDlg> TakeGameOverDlg(std::unique_ptr<CGameOverDlg>& ahead);

@@ -1,4 +1,5 @@
 // Dialogs built from the resource templates, and their controls.
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -181,6 +182,7 @@ bool CDialog::CreateFromTemplate(UINT nIDTemplate, QWidget* owner, bool) {
   const DialogTemplate* t = AfxFindDialogTemplate(nIDTemplate);
   if (!t) return false;
   DestroyWindow();
+  m_bBuiltAhead = false;
   m_nIDTemplate = nIDTemplate;
   auto* w = new CWindowWidget(owner, this);
 
@@ -223,8 +225,29 @@ static void FocusFirstTabStop(QWidget* w) {
   }
 }
 
+void CDialog::BuildAheadAfterFirstPaint() {
+  m_bBuildAhead = true;
+  PrepareAfterFirstPaint();
+}
+
+void CDialog::BuildAhead() {
+  m_bBuildAhead = false;
+  if (!qApp || GetSafeWidget() || !CreateFromTemplate(m_nIDTemplate, OwnerFor(m_pParentWnd), true)) return;
+  QWidget* w = GetSafeWidget();
+  w->ensurePolished();
+  for (QWidget* child : w->findChildren<QWidget*>()) child->ensurePolished();
+  CreateNativeAhead(w);
+  m_bBuiltAhead = true;
+}
+
 INT_PTR CDialog::DoModal() {
-  if (!CreateFromTemplate(m_nIDTemplate, OwnerFor(m_pParentWnd), true)) return -1;
+  // A window built ahead is taken as it came from the template, over the same owner.
+  QWidget* owner = OwnerFor(m_pParentWnd);
+  QWidget* ahead = m_bBuiltAhead ? GetSafeWidget() : nullptr;
+  m_bBuiltAhead = false;
+  if (!(ahead && ahead->parentWidget() == owner && !ahead->isVisible()) &&
+      !CreateFromTemplate(m_nIDTemplate, owner, true))
+    return -1;
   m_bEnded = false;
   m_nModalResult = -1;
   QWidget* w = GetSafeWidget();

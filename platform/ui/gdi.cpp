@@ -1,6 +1,7 @@
 // Text, focus frames, image lists and bitmap resources on top of the raster contexts.
 #include <QCursor>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -21,9 +22,21 @@ CRect Reach(CDC* dc, const CRect& r) {
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// The width of s in the font: a list paints the same few texts at every
+// paint, and each measure shapes the text anew.
+int Advance(const QFont& font, const QFontMetrics& fm, const QString& s) {
+  static QHash<QString, int> widths;
+  const QString key = font.key() + QChar(0) + s;
+  if (auto it = widths.constFind(key); it != widths.constEnd()) return *it;
+  if (widths.size() >= 512) widths.clear();
+  const int w = fm.horizontalAdvance(s);
+  widths.insert(key, w);
+  return w;
+}
+
 // The longest start of s that fits in width with "..." after it.
-QString EndEllipsis(const QString& s, const QFontMetrics& fm, int width) {
-  if (fm.horizontalAdvance(s) <= width) return s;
+QString EndEllipsis(const QString& s, const QFont& font, const QFontMetrics& fm, int width) {
+  if (Advance(font, fm, s) <= width) return s;
   const QString dots = QStringLiteral("...");
   int n = int(s.size());
   while (n > 0 && fm.horizontalAdvance(s.left(n) + dots) > width) --n;
@@ -79,9 +92,9 @@ int DrawText(CDC* pDC, const char* text, int nCount, CRect* pRect, UINT nFormat)
   QString s = nCount < 0 ? ToQ(text) : QString::fromUtf8(text, nCount);
   if (s.isEmpty()) return fm.height();
   const CRect& r = *pRect;
-  if (nFormat & DT_END_ELLIPSIS) s = EndEllipsis(s, fm, std::max(0, r.Width()));
+  if (nFormat & DT_END_ELLIPSIS) s = EndEllipsis(s, font, fm, std::max(0, r.Width()));
 
-  const int width = fm.horizontalAdvance(s);
+  const int width = Advance(font, fm, s);
   int x = r.left;
   if (nFormat & DT_CENTER)
     x = r.left + (r.Width() - width) / 2;
@@ -94,10 +107,19 @@ int DrawText(CDC* pDC, const char* text, int nCount, CRect* pRect, UINT nFormat)
   const CRect reach = Reach(pDC, (nFormat & DT_NOCLIP) ? cell : IntersectRects(cell, r));
   if (reach.IsRectEmpty()) return fm.height();
 
-  // Draw on a copy of the pixels within reach, then put them back.
+  // Draw on a copy of the pixels within reach, then put them back. Reach lies
+  // within the bitmap (the context's clip box does), so rows go whole.
   QImage img(reach.Width(), reach.Height(), QImage::Format_RGB32);
+  const bool screen = bm->Format() == PixelFormat::Screen;
+  PixelVector* px = screen || bm->Format() == PixelFormat::Color ? &bm->Pixels() : nullptr;
+  auto row = [&](int j) { return px->data() + std::size_t(reach.top + j) * std::size_t(bm->Width()) + reach.left; };
   for (int j = 0; j < reach.Height(); ++j) {
     auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(j));
+    if (px) {
+      const std::uint32_t* from = row(j);
+      for (int i = 0; i < reach.Width(); ++i) line[i] = from[i] | 0xFF000000u;
+      continue;
+    }
     for (int i = 0; i < reach.Width(); ++i)
       line[i] = bm->RawPixel(reach.left + i, reach.top + j) | 0xFF000000u;
   }
@@ -110,8 +132,16 @@ int DrawText(CDC* pDC, const char* text, int nCount, CRect* pRect, UINT nFormat)
     p.setPen(ToQColor(pDC->GetTextColor()));
     p.drawText(QPoint(x, y + fm.ascent()), s);
   }
+  // Back in the bitmap's own form: a screen pixel keeps its opaque byte.
+  const std::uint32_t keep = screen ? 0xFFFFFFFFu : 0xFFFFFFu;
+  px = px ? &bm->Pixels() : nullptr;
   for (int j = 0; j < reach.Height(); ++j) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(img.constScanLine(j));
+    if (px) {
+      std::uint32_t* to = row(j);
+      for (int i = 0; i < reach.Width(); ++i) to[i] = line[i] & keep;
+      continue;
+    }
     for (int i = 0; i < reach.Width(); ++i) bm->SetRawPixel(reach.left + i, reach.top + j, line[i] & 0xFFFFFFu);
   }
   return fm.height();

@@ -1,8 +1,12 @@
 // Menus from the resource templates; popups shown through the modal hook.
 #include <QAction>
+#include <array>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QStyle>
 
 #include "platform/ui/ui_internal.h"
 
@@ -93,6 +97,92 @@ void ApplyStates(QMenu& q, const CMenu& m) {
   }
 }
 
+// The kept popup paints from a picture of itself while nothing it shows has
+// changed: laying out and shaping every item's text anew is most of a show.
+// The picture is drawn in the idle time (DrawOffScreen); what the popup shows
+// is told by Look(), and any difference paints as a menu always paints.
+class CPicturedMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+  void TakePicture() {
+    m_picture = QImage();  // the drawing below paints, not copies
+    QImage picture = DrawWidgetOffScreen(this);
+    if (picture.devicePixelRatio() != 1.0 || picture.size() != size()) return;
+    m_look = Look();
+    m_picture = std::move(picture);
+  }
+
+ protected:
+  // Items whose look changed since the picture (a grayed item enabled) are
+  // painted as a menu paints; the rest of the popup comes from the picture.
+  void paintEvent(QPaintEvent* e) override {
+    const CLook now = m_picture.isNull() ? CLook{} : Look();
+    if (m_picture.isNull() || now.whole != m_look.whole || now.items.size() != m_look.items.size())
+      return QMenu::paintEvent(e);
+    const QList<QAction*> items = actions();
+    QRegion stale;
+    for (std::size_t i = 0; i < now.items.size(); ++i)
+      if (!(now.items[i] == m_look.items[i])) stale += actionGeometry(items[int(i)]);
+    stale &= e->region();
+    if (!stale.isEmpty()) {
+      QPaintEvent part(stale);
+      QMenu::paintEvent(&part);
+    }
+    QPainter p(this);
+    for (const QRect& r : e->region() - stale) p.drawImage(r.topLeft(), m_picture, r);
+  }
+  // The next show most likely has the states this one had: drawn again for it
+  // in the idle time, unless it shows again first.
+  void hideEvent(QHideEvent* e) override {
+    QMenu::hideEvent(e);
+    QPointer<CPicturedMenu> self(this);
+    QMetaObject::invokeMethod(
+        qApp, [self] {
+          if (self && !self->isVisible() && !(self->Look() == self->m_look)) self->TakePicture();
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  // Everything the popup's picture depends on: its size, scale, style, font
+  // and palette (its colour group too when the groups differ, as a shown popup
+  // is the active window and one drawn hidden is not) and whether a button is
+  // held; then each item as drawn, where, and whether it is the highlighted one.
+  struct CItemLook {
+    QString texts;
+    std::array<qint64, 6> numbers{};
+    bool operator==(const CItemLook&) const = default;
+  };
+  struct CLook {
+    std::vector<qint64> whole;
+    std::vector<CItemLook> items;
+    bool operator==(const CLook&) const = default;
+  };
+  CLook Look() const {
+    CLook k;
+    const QPalette& pal = palette();
+    k.whole = {width(), height(), qint64(devicePixelRatioF() * 1000), qint64(reinterpret_cast<quintptr>(style())),
+               qint64(pal.cacheKey()), pal.isEqual(QPalette::Active, QPalette::Inactive) ? 2 : int(isActiveWindow()),
+               int(isEnabled()), int(QGuiApplication::mouseButtons() != Qt::NoButton), qHash(font().key())};
+    for (QAction* a : actions()) {
+      const QRect g = actionGeometry(a);
+      CItemLook& item = k.items.emplace_back();
+      item.numbers = {g.x(), g.y(), g.width(), g.height(), a->icon().cacheKey(),
+                      int(a->isEnabled()) | int(a->isChecked()) << 1 | int(a->isCheckable()) << 2 |
+                          int(a->isSeparator()) << 3 | int(a->isVisible()) << 4 | int(a->menu() != nullptr) << 5 |
+                          int(a == activeAction()) << 6};
+      item.texts = a->text() + QChar(0) + a->iconText();
+      if (!a->shortcut().isEmpty()) item.texts += QChar(0) + a->shortcut().toString();
+      if (a->font().resolveMask()) item.texts += QChar(0) + a->font().key();
+    }
+    return k;
+  }
+
+  CLook m_look;
+  QImage m_picture;
+};
+
 // The popup of a window is kept hidden between its shows, child of that
 // window: a show then builds no actions and creates no native window.
 struct KeptMenu {
@@ -119,7 +209,7 @@ QMenu* KeptMenuFor(const CMenu& m, QWidget* parent) {
     return kept.menu;
   }
   delete kept.menu.data();
-  kept.menu = new QMenu(parent);
+  kept.menu = new CPicturedMenu(parent);
   kept.shape = std::move(shape);
   Build(*kept.menu, m);
   return kept.menu;
@@ -130,7 +220,8 @@ void CMenu::DrawOffScreen(CWnd* pWnd) const {
   if (!qApp) return;
   QWidget* parent = pWnd ? pWnd->GetSafeWidget() : nullptr;
   if (QMenu* kept = KeptMenuFor(*this, parent)) {
-    DrawWidgetOffScreen(kept);
+    static_cast<CPicturedMenu*>(kept)->TakePicture();
+    CreateNativeAhead(kept);
     return;
   }
   QMenu q(parent);
@@ -138,14 +229,18 @@ void CMenu::DrawOffScreen(CWnd* pWnd) const {
   DrawWidgetOffScreen(&q);
 }
 
-void CMenu::DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd) {
+void CMenu::DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd,
+                                         std::function<void(CMenu&)> states) {
   // The window owns its widget: while the widget lives, so does pWnd.
   QPointer<QWidget> alive(pWnd ? pWnd->GetSafeWidget() : nullptr);
-  AfterFirstPaint([nIDResource, nPos, pWnd, alive, owned = pWnd != nullptr] {
+  AfterFirstPaint([nIDResource, nPos, pWnd, alive, owned = pWnd != nullptr, states = std::move(states)] {
     if (owned && !alive) return;
     CMenu menu;
     if (!menu.LoadMenu(nIDResource)) return;
-    if (CMenu* popup = menu.GetSubMenu(nPos)) popup->DrawOffScreen(pWnd);
+    CMenu* popup = menu.GetSubMenu(nPos);
+    if (!popup) return;
+    if (states) states(*popup);
+    popup->DrawOffScreen(pWnd);
   });
 }
 

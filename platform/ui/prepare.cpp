@@ -25,6 +25,7 @@ bool g_bPainted = false;
 
 // What a first show would do before its first paint, without showing.
 void Ready(CWnd* wnd) {
+  if (auto* dlg = dynamic_cast<CDialog*>(wnd); dlg && dlg->WantsBuildAhead()) return dlg->BuildAhead();
   QWidget* w = wnd->GetSafeWidget();  // built now, with its OnInitDialog
   if (!w) return;
   w->ensurePolished();
@@ -37,6 +38,7 @@ void Ready(CWnd* wnd) {
   }
   if (QLayout* l = w->layout()) l->activate();
   (void)QFontMetrics(w->font()).height();
+  CreateNativeAhead(w);
 }
 
 // One queued call per window: no single long event.

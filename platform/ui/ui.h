@@ -486,6 +486,13 @@ class CDialog : public CWnd {
   // Builds the dialog as DoModal does, draws it once off screen and destroys
   // it, never shown: a first real run then loads no style image, font or glyph.
   void DrawOffScreen();
+  // Builds the dialog's window from its template now, hidden, with its native
+  // window, so that the next DoModal takes it as it would build it; that run
+  // still calls OnInitDialog, and its end destroys the window as always.
+  void BuildAhead();
+  // The same in the idle time after the first paint, unless this is gone by then.
+  void BuildAheadAfterFirstPaint();
+  bool WantsBuildAhead() const { return m_bBuildAhead; }
 
  private:
   friend struct CWnd::Impl;
@@ -496,6 +503,8 @@ class CDialog : public CWnd {
   CWnd* m_pParentWnd;
   int m_nModalResult = -1;
   bool m_bEnded = false;
+  bool m_bBuiltAhead = false;
+  bool m_bBuildAhead = false;
   void* m_pLoop = nullptr;
 };
 
@@ -535,8 +544,10 @@ class CMenu {
   // same items takes it with that menu's states instead of building another.
   void DrawOffScreen(CWnd* pWnd) const;
   // Popup nPos of menu resource nIDResource, drawn so over pWnd in the idle time
-  // after the first paint, unless pWnd's window is gone by then.
-  static void DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd);
+  // after the first paint, unless pWnd's window is gone by then; states, when
+  // given, sets its items' states first, as the show that follows will.
+  static void DrawOffScreenAfterFirstPaint(UINT nIDResource, int nPos, CWnd* pWnd,
+                                           std::function<void(CMenu&)> states = {});
 
   struct Item;
 

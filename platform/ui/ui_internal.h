@@ -84,8 +84,10 @@ struct CWnd::Impl {
   // Runs the erase and paint handlers while invalid, then shows the surface in
   // region of w, whose (0, 0) is the surface's origin (client pixels).
   void Paint(QWidget* w, const QRegion& region, QPoint origin = QPoint());
-  // Runs the erase and paint handlers while invalid.
+  // Runs the paint handler while invalid; its paint context runs the erase handler.
   void RunPaintHandlers();
+  // The erase handler on the surface, within what is invalid, when one is due.
+  void EraseIfDue();
   // The invalid area, the whole client when none was named.
   CRect UpdateBox() const;
   void AddUpdate(const CRect& r);
@@ -184,5 +186,9 @@ QWidget* MainWindowWidget(const CWnd* except);
 // The windows waiting for the idle time after the first paint (prepare.cpp).
 void RunPreparesAfterFirstPaint();
 void ForgetPrepare(CWnd* wnd);
-// Draws w as it would show, into an image that is thrown away (offscreen.cpp).
-void DrawWidgetOffScreen(QWidget* w);
+// Draws w as it would show, into an image of the window system's back-buffer
+// form, and returns it (offscreen.cpp).
+QImage DrawWidgetOffScreen(QWidget* w);
+// Makes a hidden top-level widget's native window and backing store now, at
+// its present size, so that its first show does not (offscreen.cpp).
+void CreateNativeAhead(QWidget* w);

@@ -196,18 +196,24 @@ void CWnd::Impl::Paint(QWidget* w, const QRegion& region, QPoint origin) {
 void CWnd::Impl::RunPaintHandlers() {
   if (invalid && !inPaint) {
     inPaint = true;
-    if (erase) {
-      if (CBitmap* s = Surface()) {
-        CDC dc;
-        dc.AttachBitmap(s);
-        ClipToInvalid(dc);
-        self->OnEraseBkgnd(&dc);
-      }
-      erase = false;
-    }
+    // The background is erased when the paint handler opens its paint context,
+    // as on the desktop: a window that paints none (a dialog of controls) has
+    // no surface made and filled that it never shows.
     self->OnPaint();
+    erase = false;
     Validate();  // whatever OnPaint did, the window is valid now
     inPaint = false;
+  }
+}
+
+void CWnd::Impl::EraseIfDue() {
+  if (!inPaint || !erase) return;
+  erase = false;
+  if (CBitmap* s = Surface()) {
+    CDC dc;
+    dc.AttachBitmap(s);
+    ClipToInvalid(dc);
+    self->OnEraseBkgnd(&dc);
   }
 }
 
@@ -518,8 +524,13 @@ void CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
 }
 
 void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint) {
+  // As on the desktop, a shown window put where it already stands neither
+  // moves nor repaints: what it shows is still right.
+  CRect before;
+  GetWindowRect(&before);
+  const bool stays = IsWindowVisible() && before == CRect{x, y, x + cx, y + cy};
   SetWindowPos(nullptr, x, y, cx, cy, 0);
-  if (bRepaint) Invalidate(TRUE);
+  if (bRepaint && !stays) Invalidate(TRUE);
 }
 
 void CWnd::GetWindowRect(CRect* pRect) const {
@@ -748,6 +759,7 @@ CBitmap* CWnd::GetSurface() { return m_pImpl->Surface(); }
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
   if (!pWnd) return;
   CWnd::Impl* d = pWnd->GetImpl();
+  d->EraseIfDue();
   if (CBitmap* s = d->Surface()) {
     AttachBitmap(s);
     // Drawing reaches what was invalid only.

@@ -21,17 +21,24 @@ BOOL CHighScoreDlg::OnInitDialog() {
 
 void CHighScoreDlg::RefillList() {
   if (!m_list.HasWindow()) return;
-  m_list.DeleteAllItems();
-  for (int row = 0; row < kSlots; ++row) {
-    HighScoreEntry* e = m_pEntry[row + 1];
-    if (!e) break;
-    m_list.InsertItem(row, "", 0);
+  int rows = 0;
+  while (rows < kSlots && m_pEntry[rows + 1]) ++rows;
+  // A score that changes, the usual case while a game runs, rewrites only the
+  // cells that differ: no row is made again and nothing is laid out anew, so
+  // only those cells are painted. Fewer rows, or a list scrolled away from its
+  // top, is filled afresh as it always was.
+  const bool keep = m_list.GetItemCount() <= rows && m_list.GetTopIndex() == 0;
+  if (!keep) m_list.DeleteAllItems();
+  constexpr UINT kMarks = LVIS_SELECTED | LVIS_FOCUSED;
+  for (int row = 0; row < rows; ++row) {
+    const HighScoreEntry* e = m_pEntry[row + 1];
+    if (row >= m_list.GetItemCount()) m_list.InsertItem(row, "", 0);
     char score[16];
     std::snprintf(score, sizeof score, "%d", e->nScore);
-    m_list.SetItemText(row, 1, score);
-    m_list.SetItemText(row, 2, e->szName);
-    if (e == m_pCurrent)
-      m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (m_list.GetItemText(row, 1) != score) m_list.SetItemText(row, 1, score);
+    if (m_list.GetItemText(row, 2) != e->szName) m_list.SetItemText(row, 2, e->szName);
+    const UINT marks = e == m_pCurrent ? kMarks : 0;
+    if (m_list.GetItemState(row, kMarks) != marks) m_list.SetItemState(row, marks, kMarks);
   }
 }
 

@@ -1,5 +1,6 @@
 // The "High Score" window: its columns and the rows it shows of the table.
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -150,6 +151,42 @@ TEST_F(HighScoreWindowTest, RowsOverTheTileWithTheRunningGameHighlighted) {
   EXPECT_EQ(at(client.right - 1, r0.top + 1), tile(client.right - 1, r0.top + 1));
   for (int y = r2.bottom; y < client.bottom; y += 17)
     for (int x = 0; x < client.right; x += 13) ASSERT_EQ(at(x, y), tile(x, y)) << x << "," << y;
+}
+
+// A score that changes while the window shows rewrites its cells in place:
+// the rows stay the same items, and what the screen then shows is what a
+// whole repaint of the window draws.
+TEST_F(HighScoreWindowTest, AScoreChangeRewritesItsRowInPlace) {
+  WriteScores("Ada\n1200\nBob\n40\n");
+  dlg.LoadScores("./");
+  ASSERT_EQ(dlg.EnterScore(30, "Current Game"), 1);
+  QWidget* w = dlg.GetSafeWidget();
+  dlg.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QApplication::processEvents();
+  auto* tree = qobject_cast<QTreeWidget*>(dlg.m_list.GetSafeWidget());
+  ASSERT_NE(tree, nullptr);
+  auto items = [&] {
+    std::vector<QTreeWidgetItem*> v;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) v.push_back(tree->topLevelItem(i));
+    return v;
+  };
+  const std::vector<QTreeWidgetItem*> before = items();
+  ASSERT_EQ(before.size(), 3u);
+  auto screen = [&] { return w->screen()->grabWindow(w->winId()).toImage(); };
+  for (int score : {35, 500, 501}) {  // in its place, past Bob, in its new place
+    ASSERT_EQ(dlg.EnterScore(score, "Current Game"), 1);
+    EXPECT_EQ(items(), before) << score;
+    QApplication::processEvents();
+    const QImage shown = screen();
+    w->repaint();
+    EXPECT_TRUE(shown == screen()) << "after " << score;
+  }
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1200", "Ada", false, false},
+                                      {"501", "Current Game", true, true},
+                                      {"40", "Bob", false, false}}));
+  dlg.WithdrawCurrentEntry();  // fewer rows: filled afresh
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1200", "Ada", false, false}, {"40", "Bob", false, false}}));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // queued for the idle time after the first paint.
 #include <QApplication>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -69,6 +71,37 @@ TEST(OffScreen, DialogIsBuiltDrawnAndGoneWithoutShowingAndRunsAsBeforeAfterwards
   EXPECT_EQ(dlg.inits, 2);
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(shows.shown.size(), 1u);
+}
+
+// A dialog built ahead is hidden, initialised by nobody yet; its run takes
+// that window, initialises and shows it as always, and destroys it: the next
+// run builds its own.
+TEST(OffScreen, ADialogBuiltAheadIsTheWindowItsNextRunShows) {
+  CShowRecorder shows;
+  CInitCountingDlg dlg;
+  dlg.BuildAhead();
+  QWidget* ahead = dlg.GetSafeWidget();
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_TRUE(ahead->testAttribute(Qt::WA_WState_Created)) << "its native window made";
+  EXPECT_EQ(dlg.inits, 0);
+  EXPECT_TRUE(shows.shown.empty());
+  std::vector<QString> focused;  // the control given the focus, by id
+  ModalHook before = SetModalHook([&](CModalRun& run) {
+    QWidget* f = dlg.GetSafeWidget() ? dlg.GetSafeWidget()->focusWidget() : nullptr;
+    if (run.kind == ModalKind::Dialog && run.pWnd == &dlg) focused.push_back(f ? f->objectName() : QString());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.built, ahead) << "the window built ahead";
+  EXPECT_EQ(dlg.inits, 1);
+  EXPECT_EQ(shows.shown, std::vector<QWidget*>{ahead});
+  EXPECT_FALSE(dlg.HasWindow());
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  SetModalHook(before);
+  EXPECT_EQ(dlg.inits, 2) << "built anew";
+  ASSERT_EQ(focused.size(), 2u);
+  EXPECT_FALSE(focused[0].isEmpty());
+  EXPECT_EQ(focused[0], focused[1]) << "the same field has the focus";
 }
 
 TEST(OffScreen, MenuIsDrawnWithoutPoppingUpAndLeavesNoMenuBehind) {
@@ -174,6 +207,61 @@ TEST(OffScreen, MenuReadiedOverItsWindowIsTheOneShownWithEachShowsStates) {
   EXPECT_EQ(third.items.size(), 1u);
   EXPECT_EQ(MenusOver(owner).size(), 1) << "one menu kept per window";
   EXPECT_EQ(owner.commands.size(), 2u);
+}
+
+// The kept popup shows from the picture drawn off screen, painting only the
+// items whose state changed since; what it shows is what a popup built for
+// the show paints, highlighted item and all.
+TEST(OffScreen, AMenuShownFromItsPictureShowsWhatAMenuPaints) {
+  COwnerDlg owner, other;
+  ASSERT_TRUE(owner.Create(IDD_GAMEOVER));
+  ASSERT_TRUE(other.Create(IDD_GAMEOVER));
+  {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MENU));
+    menu.GetSubMenu(0)->DrawOffScreen(&owner);
+  }
+  // The screen's pictures of the popup as it opens, and with an item highlighted.
+  auto shown = [](CMenu& popup, CWnd& over) {
+    std::vector<QImage> seen;
+    QTimer::singleShot(0, [&] {
+      auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!m || !QTest::qWaitForWindowExposed(m)) return;
+      auto grab = [&] {
+        QApplication::processEvents();
+        seen.push_back(m->screen()->grabWindow(m->winId()).toImage());
+      };
+      grab();
+      for (QAction* a : m->actions())
+        if (a->isEnabled() && !a->isSeparator() && !a->menu()) {
+          m->setActiveAction(a);
+          break;
+        }
+      grab();
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(m, &key);
+    });
+    popup.TrackPopupMenu(TPM_RIGHTBUTTON, 10, 20, &over);
+    return seen;
+  };
+  auto withStates = [](CMenu& menu) {
+    EXPECT_TRUE(menu.LoadMenu(IDR_MENU));
+    CMenu* popup = menu.GetSubMenu(0);
+    popup->CheckMenuItem(ID_PAUSE, MF_BYCOMMAND | MF_CHECKED);
+    popup->EnableMenuItem(ID_HINT, MF_BYCOMMAND | MF_GRAYED);
+    return popup;
+  };
+  CMenu first, second;
+  const std::vector<QImage> kept = shown(*withStates(first), owner);
+  // Over another window the popup is built anew, with no picture: it paints whole.
+  const std::vector<QImage> built = shown(*withStates(second), other);
+  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(built.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(kept[i].isNull());
+    EXPECT_TRUE(kept[i] == built[i]) << (i ? "highlighted" : "as it opens");
+  }
+  EXPECT_FALSE(kept[0] == kept[1]) << "the highlight shows";
 }
 
 TEST(OffScreen, WorkAfterTheFirstPaintRunsInIdleTimeEachPieceOnce) {

@@ -81,6 +81,20 @@ TEST_F(WindowTest, OnPaintRunsOnlyWhileInvalid) {
   EXPECT_EQ(ShownPixel(w, 5, 5), QColor(0, 0, 255));
 }
 
+// MoveWindow with a repaint repaints a window that moves; one put where it
+// already stands is left valid.
+TEST_F(WindowTest, MoveWindowRepaintsOnlyAWindowThatMoves) {
+  CRect r;
+  wnd.GetWindowRect(&r);
+  wnd.MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
+  EXPECT_FALSE(wnd.GetUpdateRect(nullptr)) << "where it stands";
+  wnd.MoveWindow(r.left + 4, r.top, r.Width(), r.Height(), TRUE);
+  EXPECT_TRUE(wnd.GetUpdateRect(nullptr)) << "moved";
+  QTest::qWait(30);
+  wnd.MoveWindow(r.left + 4, r.top, r.Width(), r.Height(), FALSE);
+  EXPECT_FALSE(wnd.GetUpdateRect(nullptr));
+}
+
 // Invalid rectangles add up; the paint draws within their bounding box only.
 TEST_F(WindowTest, InvalidRectanglesAddUpAndClipThePaint) {
   ASSERT_FALSE(wnd.GetUpdateRect(nullptr));
