@@ -26,7 +26,7 @@ BOOL CGameApp::InitInstance() {
     return FALSE;
   }
   // Only a game that can show its window takes a game folder.
-  EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
+  if (!WorkingFolderHoldsGameFiles()) EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
   InstallPlatformSeams();
   CMainDlg dlg;
   m_pMainWnd = &dlg;
