@@ -1,48 +1,60 @@
 # startup_order.py PROGRAM PROFILE...: the mangled names of PROGRAM's functions
-# that ran in the callgrind PROFILEs, in the order the profiles first name them.
+# that ran in the callgrind PROFILEs (--dump-instr=yes --compress-pos=no), in
+# the order the profiles first show them. Each instruction counts for the
+# function whose symbol holds it, so a function reached by a jump counts too.
+import bisect
+import collections
 import re
 import subprocess
 import sys
 
 program, profiles = sys.argv[1], sys.argv[2:]
-ran, seen = [], set()
+name = program.rsplit("/", 1)[-1]
+
+symbols = []  # (address, size, mangled, demangled)
+nm = subprocess.run(["nm", "-S", "--defined-only", program], capture_output=True, text=True, check=True)
+dem = subprocess.run(["c++filt"], input=nm.stdout, capture_output=True, text=True, check=True)
+for raw, shown in zip(nm.stdout.splitlines(), dem.stdout.splitlines()):
+    parts, named = raw.split(" ", 3), shown.split(" ", 3)
+    if len(parts) == 4 and parts[2] in "tTwW":
+        symbols.append((int(parts[0], 16), int(parts[1], 16), parts[3], named[3]))
+symbols.sort()
+starts = [s[0] for s in symbols]
+entry = collections.defaultdict(list)
+for address, _, _, shown in symbols:
+    entry[shown].append(address)
+
+order, seen = [], set()
 for profile in profiles:
-    objects, functions, current = {}, {}, None
+    objects, functions, current, fn = {}, {}, None, None
+    runs = []  # (function as callgrind names it, instruction address), in the profile's order
     for line in open(profile, errors="replace"):
-        m = re.match(r"^(c?ob|c?fn)=\((\d+)\)(?: (.*))?$", line.rstrip("\n"))
-        if not m:
+        m = re.match(r"^(c?ob|c?fn|jfi|jfn)=\((\d+)\)(?: (.*))?$", line.rstrip("\n"))
+        if m:
+            kind, ident, text = m.groups()
+            table = objects if kind.endswith("ob") else functions
+            if text:
+                table[ident] = text
+            if kind == "ob":
+                current = objects[ident]
+            elif kind == "fn":
+                fn = functions[ident] if current and current.endswith("/" + name) else None
             continue
-        kind, ident, name = m.groups()
-        table = objects if kind.endswith("ob") else functions
-        if name:
-            table[ident] = name
-        if kind == "ob":
-            current = objects[ident]
-        elif kind == "fn" and current and current.endswith("/" + program.rsplit("/", 1)[-1]):
-            if functions[ident] not in seen:
-                seen.add(functions[ident])
-                ran.append(functions[ident])
-
-
-def symbols(*flags):
-    out = subprocess.run(["nm", "--defined-only", *flags, program], capture_output=True, text=True, check=True)
-    for line in out.stdout.splitlines():
-        parts = line.split(" ", 2)
-        if len(parts) == 3 and parts[1] in "tTwW":
-            yield parts[0], parts[2]
-
-
-# callgrind names functions as nm -C does; the link wants them mangled.
-by_address = {}
-for address, name in symbols():
-    by_address.setdefault(address, []).append(name)
-at = {}
-for address, name in symbols("-C"):
-    at.setdefault(name, []).append(address)
-order = []
-for name in ran:
-    for address in at.get(name, []):
-        for mangled in by_address.get(address, []):
-            if mangled not in order:
+        if fn and line.startswith("0x"):
+            runs.append((fn, int(line.split()[0], 16)))
+    # Where valgrind loaded the program: what most functions' lowest address says.
+    lowest = {}
+    for fn, address in runs:
+        lowest[fn] = min(address, lowest.get(fn, address))
+    bases = collections.Counter(low - a for fn, low in lowest.items() for a in entry.get(fn, []))
+    if not bases:
+        continue
+    base = bases.most_common(1)[0][0]
+    for _, address in runs:
+        i = bisect.bisect_right(starts, address - base) - 1
+        if i >= 0 and address - base < symbols[i][0] + max(symbols[i][1], 1):
+            mangled = symbols[i][2]
+            if mangled not in seen:
+                seen.add(mangled)
                 order.append(mangled)
 print("\n".join(order))

@@ -21,7 +21,7 @@ bash scripts/with_xvfb.sh bash -c '
   set -euo pipefail
   work=$1
   profile() {  # OUT: the game at its start screen, under callgrind
-    (cd "$work/game" && exec valgrind --tool=callgrind --callgrind-out-file="$1" ./tessik >/dev/null 2>&1) &
+    (cd "$work/game" && exec valgrind --tool=callgrind --dump-instr=yes --compress-pos=no --callgrind-out-file="$1" ./tessik >/dev/null 2>&1) &
     local game=$!
     sleep 25
     callgrind_control -d "$game" >/dev/null 2>&1

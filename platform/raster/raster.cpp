@@ -8,6 +8,8 @@
 
 #include <sys/mman.h>
 
+#include "platform/raster/cpu.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -172,7 +174,7 @@ inline void CopyShortRow(std::uint32_t* __restrict d, const std::uint32_t* __res
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TESSIK_WIDE __attribute__((target("avx2")))
 bool HasWide() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = CpuHasAvx2();
   return avx2;
 }
 #else
@@ -455,7 +457,7 @@ __attribute__((target("ssse3"))) int ExpandSsse3(const std::uint8_t* src, std::u
 }
 
 int ExpandWide(const std::uint8_t* src, std::uint32_t* dst, int n, std::uint32_t alpha) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool ssse3 = CpuHasSsse3();
   return ssse3 ? ExpandSsse3(src, dst, n, alpha) : 0;
 }
 #else
