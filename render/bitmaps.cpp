@@ -30,10 +30,10 @@ static_assert(kMaxDibHeader + 12 + 4 * 256 <= kReadChunk, "the headers of a pict
 // file is never read further than its rows go. A file the decoder refuses, or
 // one that ends early, leaves bm empty.
 void DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::size_t off, CBitmap& bm,
-                    bool packed) {
+                    bool packed, int asideFrom) {
   CDibDecoder dib;
   const std::size_t first = buf.size();
-  if (!dib.Begin(bm, buf.data(), first, len, off, packed)) return;
+  if (!dib.Begin(bm, buf.data(), first, len, off, packed, asideFrom)) return;
   std::size_t have = first, at = off;  // bytes in buf; where the next row starts
   std::size_t left = len - first;      // bytes of the file not yet read
   if (off > first) {
@@ -72,7 +72,7 @@ void DecodeInPieces(std::FILE* f, std::vector<BYTE>& buf, std::size_t len, std::
 
 }  // namespace
 
-int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed) {
+int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed, int asideFrom) {
   std::unique_ptr<std::FILE, FileCloser> f(OpenRegularFile(name, "rb"));
   if (!f) return 0;
   BYTE fileHeader[14];
@@ -108,9 +108,9 @@ int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed) {
   if (bm) {
     const std::size_t off = layout.bitsOffset > len ? len + 1 : std::size_t(layout.bitsOffset);
     if (buf.size() == len)
-      CreateDIBitmap(*bm, buf.data(), len, off, packed);
+      CreateDIBitmap(*bm, buf.data(), len, off, packed, asideFrom);
     else
-      DecodeInPieces(f.get(), buf, len, off, *bm, packed);
+      DecodeInPieces(f.get(), buf, len, off, *bm, packed, asideFrom);
   }
   if (realised) screen->SelectPalette(oldPal, false);
   return 1;
@@ -153,8 +153,8 @@ void MakeMask(CBitmap* sheet, CBitmap* mask, COLORREF key, CPoint pt) {
 }
 
 // The game still runs without a picture, so the console says which one is wrong.
-static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal, bool packed = false) {
-  if (LoadBitmapFile(name, bm, pal, packed) && !bm->IsEmpty()) return;
+static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal, int asideFrom = CBitmap::kNoRowsAside) {
+  if (LoadBitmapFile(name, bm, pal, false, asideFrom) && !bm->IsEmpty()) return;
   std::FILE* f = OpenRegularFile(name, "rb");
   if (!f) {
     ReportGameFile(name, errno);
@@ -166,8 +166,10 @@ static void LoadGameBitmap(const char* name, CBitmap* bm, CPalette* pal, bool pa
 
 int CBoard::LoadBitmaps() {
   // The background is copied into the back buffer on every rebuild: it is kept
-  // in the buffer's own four bytes a pixel, so that the copy is a plain one.
-  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack);
+  // in the buffer's own four bytes a pixel, so that the copy is a plain one;
+  // the rows below the window only ever go to the back buffer's rows that no
+  // window shows, so both keep them aside.
+  LoadGameBitmap("Back1.bmp", &m_bmBack, &m_palBack, geo::kWindowH);
   LoadGameBitmap("Stone2.bmp", &m_bmStones, &m_palStones);
   MakeMask(&m_bmStones, &m_bmMask, kKeyColor, CPoint{0, 0});
   m_shown.Forget();  // new pictures: the back buffer shows the old ones

@@ -9,8 +9,10 @@ constexpr COLORREF kKeyColor = 4418819;  // red 3, green 109, blue 67
 // at most 256 entries). 1 when the file was read and handed to the decoder, 0
 // when it cannot be opened, is no "BM" file, has no complete info header or
 // cannot be read in full. A file the decoder refuses still gives 1, with bm empty.
-// With packed, a 24-bit picture stays in PixelFormat::Packed.
-int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed = false);
+// With packed, a 24-bit picture stays in PixelFormat::Packed; otherwise its rows
+// from asideFrom on are kept aside (CBitmap::RowsAsideFrom).
+int LoadBitmapFile(const char* name, CBitmap* bm, CPalette* pal, bool packed = false,
+                   int asideFrom = CBitmap::kNoRowsAside);
 
 // Builds the monochrome mask of sheet (1 where the sheet has the key colour) and
 // turns the key pixels of the sheet black. Key 0 means: the colour of the

@@ -24,7 +24,8 @@ bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
   if (!back) {
     // Without memory for the picture the board is simply not drawn.
     try {
-      back = std::make_unique<COffscreenDC>(kBackW, kBackH, window, 0xFFFFFF);
+      // Its rows below the window's are never shown: kept aside till something looks.
+      back = std::make_unique<COffscreenDC>(kBackW, kBackH, window, 0xFFFFFF, kWindowH);
     } catch (const std::bad_alloc&) {
       back.reset();
     }

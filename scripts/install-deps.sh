@@ -5,6 +5,7 @@ set -euo pipefail
 
 want=(
   build-essential cmake pkg-config
+  lld  # the program's link lays out the code a start runs together (shell/startup.order)
   qt6-base-dev qt6-base-dev-tools libpulse-dev
   qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -162,6 +162,13 @@ bool HoldsGameFiles(const fs::path& dir) {
   return fs::is_regular_file(dir / "Back1.bmp", ec) || fs::is_regular_file(dir / "Stone2.bmp", ec);
 }
 
+bool WorkingFolderHoldsGameFiles() {
+  struct stat st;
+  for (const char* art : {"Back1.bmp", "Stone2.bmp"})
+    if (stat(art, &st) == 0 && S_ISREG(st.st_mode)) return true;
+  return false;
+}
+
 fs::path UserGameFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && data[0] == '/') return fs::path(data) / "tessik";

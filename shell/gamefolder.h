@@ -14,6 +14,9 @@
 
 // Whether a folder holds the game's art.
 bool HoldsGameFiles(const std::filesystem::path& dir);
+// HoldsGameFiles(".") without the path library: a start in the game's own
+// folder, the usual one, then maps none of that library's code.
+bool WorkingFolderHoldsGameFiles();
 
 // The player's game folder: $XDG_DATA_HOME/tessik (an absolute path only),
 // else ~/.local/share/tessik; empty when no home is known.

@@ -13,7 +13,7 @@ using dib::Channel;
 }  // namespace
 
 bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len,
-                        std::size_t bitsOffset, bool packed) {
+                        std::size_t bitsOffset, bool packed, int asideFrom) {
   bm.DeleteObject();
   m_bm = nullptr;
   if (!info || head < 40 || head > len) return false;
@@ -71,8 +71,9 @@ bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::si
 
   // In the screen's format, as a picture for drawing is: copies to the window are then plain.
   m_packed = packed && bits == 24;
+  // Rows kept aside take the file's bytes as they are, so only a 24-bit picture keeps any.
   if (!(m_packed ? bm.CreatePackedForOverwrite(int(width), int(height))
-                 : bm.CreateScreenForOverwrite(int(width), int(height))))
+                 : bm.CreateScreenForOverwrite(int(width), int(height), bits == 24 ? asideFrom : CBitmap::kNoRowsAside)))
     return false;
   m_bm = &bm;
   m_bits = bits;
@@ -85,8 +86,9 @@ bool CDibDecoder::Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::si
 void CDibDecoder::Decode(const BYTE* rows, int n) {
   if (!m_bm || n <= 0) return;
   // A packed picture takes the file's bytes as they are; a look at its pixels would unpack it.
-  std::uint32_t* px = m_packed ? nullptr : m_bm->Pixels().data();
   const int w = m_bm->Width(), h = m_bm->Height();
+  const int aside = m_bm->RowsAreAside() ? m_bm->RowsAsideFrom() : h;
+  std::uint32_t* px = m_packed ? nullptr : m_bm->PixelsAbove(aside);
   const int bits = m_bits;
   const Channel &r = m_r, &g = m_g, &b = m_b;
   const int end = std::min(h, m_row + n);
@@ -98,6 +100,8 @@ void CDibDecoder::Decode(const BYTE* rows, int n) {
     if (bits == 24) {
       if (m_packed)
         std::memcpy(m_bm->PackedRow(y), src, 3 * std::size_t(w));
+      else if (y >= aside)
+        std::memcpy(m_bm->AsideRowForOverwrite(y), src, 3 * std::size_t(w));
       else
         ExpandPacked(src, dst, w, 0xFF000000u);
       continue;
@@ -140,9 +144,10 @@ void CDibDecoder::Decode(const BYTE* rows, int n) {
   m_row = end;
 }
 
-bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset, bool packed) {
+bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset, bool packed,
+                    int asideFrom) {
   CDibDecoder d;
-  if (!d.Begin(bm, info, len, len, bitsOffset, packed)) return false;
+  if (!d.Begin(bm, info, len, len, bitsOffset, packed, asideFrom)) return false;
   d.Decode(info + bitsOffset, d.RowsLeft());
   return true;
 }

@@ -28,9 +28,10 @@ constexpr DWORD BI_BITFIELDS = 3;
 // more than kMaxDibSide pixels a side or kMaxDibPixels in all, and headers
 // of more than kMaxDibHeader bytes.
 // With packed, a 24-bit picture keeps its three bytes a pixel (PixelFormat::Packed):
-// for a picture that is only copied from.
+// for a picture that is only copied from. Otherwise a 24-bit picture keeps its
+// rows from asideFrom on aside (CBitmap::RowsAsideFrom), in the file's bytes.
 bool CreateDIBitmap(CBitmap& bm, const BYTE* info, std::size_t len, std::size_t bitsOffset,
-                    bool packed = false);
+                    bool packed = false, int asideFrom = CBitmap::kNoRowsAside);
 
 namespace dib {
 // One colour channel of a packed pixel, scaled to 0..255 whatever the mask width.
@@ -63,7 +64,7 @@ class CDibDecoder {
   // head bytes are at info: every field and table must lie within them. On
   // success bm has its size, and the rows are to come.
   bool Begin(CBitmap& bm, const BYTE* info, std::size_t head, std::size_t len, std::size_t bitsOffset,
-             bool packed = false);
+             bool packed = false, int asideFrom = CBitmap::kNoRowsAside);
   // Bytes from one row's start to the next's; the picture's last row needs RowBytes only.
   std::size_t Stride() const { return m_stride; }
   std::size_t RowBytes() const { return m_rowBytes; }

@@ -8,6 +8,8 @@
 
 #include <sys/mman.h>
 
+#include "platform/raster/cpu.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -172,7 +174,7 @@ inline void CopyShortRow(std::uint32_t* __restrict d, const std::uint32_t* __res
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TESSIK_WIDE __attribute__((target("avx2")))
 bool HasWide() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = CpuHasAvx2();
   return avx2;
 }
 #else
@@ -367,7 +369,7 @@ void MonoTransfer(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int 
   }
   // Colour to monochrome: the key colour becomes 1, every other 0.
   const std::size_t sw = std::size_t(src.Width());
-  const std::uint32_t* s = src.Pixels().data() + std::size_t(sy) * sw + std::size_t(sx);
+  const std::uint32_t* s = src.PixelsAbove(sy + h) + std::size_t(sy) * sw + std::size_t(sx);
   auto pack = [key](const std::uint32_t* __restrict row, int n) {
     std::uint32_t bits = 0;
     for (int t = 0; t < n; ++t)
@@ -391,7 +393,7 @@ void TransferOp(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int sy
     const F to = dst.Format();
     if (std::is_same_v<Op, Copy> && (to == F::Screen || to == F::Color)) {
       const std::size_t dw = std::size_t(dst.Width());
-      std::uint32_t* d = dst.Pixels().data() + std::size_t(dy) * dw + std::size_t(dx);
+      std::uint32_t* d = dst.PixelsAbove(dy + h) + std::size_t(dy) * dw + std::size_t(dx);
       const std::uint32_t alpha = to == F::Screen ? kOpaque : 0u;
       for (int j = 0; j < h; ++j, d += dw) ExpandPacked(src.PackedRow(sy + j) + 3 * std::size_t(sx), d, w, alpha);
       return;
@@ -401,13 +403,13 @@ void TransferOp(CBitmap& dst, int dx, int dy, const CBitmap& src, int sx, int sy
   const PixelFormat sf = src.Format(), df = dst.Format();
   if (df == F::Mono) return MonoTransfer<Op>(dst, dx, dy, src, sx, sy, w, h, key);
   const std::size_t dw = std::size_t(dst.Width());
-  std::uint32_t* d = dst.Pixels().data() + std::size_t(dy) * dw + std::size_t(dx);
+  std::uint32_t* d = dst.PixelsAbove(dy + h) + std::size_t(dy) * dw + std::size_t(dx);
   if (sf == F::Mono) {
     const FromMono conv{StoredValue(df, one), StoredValue(df, zero)};
     return FromMonoRows<Op>(d, dw, src.BitRow(sy), src.BitStride(), std::size_t(sx), w, h, conv);
   }
   const std::size_t sw = std::size_t(src.Width());
-  const Block b{d, src.Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, h};
+  const Block b{d, src.PixelsAbove(sy + h) + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, h};
   const bool same = &src == &dst;
   if (sf == df) return Transfer<Op>(b, Same{}, same);
   if (df == F::Screen) return Transfer<Op>(b, AddAlpha{}, same);
@@ -455,7 +457,7 @@ __attribute__((target("ssse3"))) int ExpandSsse3(const std::uint8_t* src, std::u
 }
 
 int ExpandWide(const std::uint8_t* src, std::uint32_t* dst, int n, std::uint32_t alpha) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool ssse3 = CpuHasSsse3();
   return ssse3 ? ExpandSsse3(src, dst, n, alpha) : 0;
 }
 #else
@@ -508,32 +510,88 @@ bool CBitmap::Reshape(int w, int h, PixelFormat f) {
   return true;
 }
 
-bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill) {
+bool CBitmap::Create(int w, int h, PixelFormat f, std::uint32_t fill, int asideFrom) {
   if (!Reshape(w, h, f)) return false;
   if (f == PixelFormat::Mono) {
     m_bitStride = (std::size_t(w) + 31) / 32;
     m_bits.assign(m_bitStride * std::size_t(h) + 1, 0u);  // + the spare word
   } else {
-    m_px.assign(std::size_t(w) * std::size_t(h), fill);
+    const int rows = std::clamp(asideFrom, 0, h);
+    SizePixels(rows);
+    std::fill_n(m_px.data(), std::size_t(rows) * std::size_t(w), fill);
+    if (rows < h) {
+      m_asideFrom = rows;
+      m_aside = Aside::Fill;
+      m_asideFill = fill;
+    }
   }
   return true;
 }
 
-bool CBitmap::CreateScreenForOverwrite(int w, int h) {
+bool CBitmap::CreateScreenForOverwrite(int w, int h, int asideFrom) {
   if (!Reshape(w, h, PixelFormat::Screen)) return false;
-  m_px.resize(std::size_t(w) * std::size_t(h));
+  const int rows = std::clamp(asideFrom, 0, h);
+  SizePixels(rows);
+  if (rows < h) {
+    m_asideFrom = rows;
+    m_aside = Aside::Rows;
+    m_asideRows = std::make_shared_for_overwrite<std::uint8_t[]>(std::size_t(h - rows) * 3 * std::size_t(w));
+  }
   return true;
 }
 
 bool CBitmap::CreatePackedForOverwrite(int w, int h) {
   if (!Reshape(w, h, PixelFormat::Packed)) return false;
   m_packed.resize(std::size_t(w) * std::size_t(h) * 3);
+  if (m_packed.size() >= kPicturePageBytes) PopulatePicturePages(m_packed.data(), m_packed.size());
   return true;
+}
+
+void CBitmap::SizePixels(int rows) const {
+  m_px.resize(std::size_t(m_w) * std::size_t(m_h));  // nothing written
+  const CPixelStore* store = m_px.get_allocator().store;
+  if (m_px.size() >= kPicturePageBytes / sizeof(std::uint32_t) && !(store && store->Owns(m_px.data())))
+    PopulatePicturePages(m_px.data(), std::size_t(rows) * std::size_t(m_w) * sizeof(std::uint32_t));
+}
+
+void CBitmap::MakeAsideRows() const {
+  if (m_aside == Aside::None) return;
+  const std::size_t w = std::size_t(m_w), rows = std::size_t(m_h - m_asideFrom);
+  std::uint32_t* p = m_px.data() + std::size_t(m_asideFrom) * w;
+  if (m_aside == Aside::Fill) {
+    std::fill_n(p, rows * w, m_asideFill);
+  } else {
+    const std::uint32_t alpha = m_format == PixelFormat::Screen ? kOpaque : 0u;
+    for (std::size_t r = 0; r < rows; ++r) ExpandPacked(m_asideRows.get() + r * 3 * w, p + r * w, m_w, alpha);
+  }
+  m_aside = Aside::None;
+  m_asideRows.reset();
+}
+
+int CBitmap::FillAside(const CRect& c, std::uint32_t v) {
+  if (m_asideFrom >= m_h || c.left > 0 || c.right < m_w || c.top > m_asideFrom || c.bottom < m_h) return c.bottom;
+  m_aside = Aside::Fill;
+  m_asideFill = v;
+  m_asideRows.reset();
+  return m_asideFrom;
+}
+
+int CBitmap::ShareAside(int x, int y, int w, int h, const CBitmap& src, int sx, int sy) {
+  const int bottom = y + h;
+  if (m_asideFrom >= m_h || &src == this || src.m_aside == Aside::None) return bottom;
+  // Exactly the rows src keeps aside land on exactly the rows kept aside here.
+  if (x != 0 || sx != 0 || w != m_w || src.m_w != m_w || bottom != m_h || sy + h != src.m_h || y > m_asideFrom ||
+      src.m_asideFrom - sy != m_asideFrom - y)
+    return bottom;
+  m_aside = src.m_aside;
+  m_asideRows = src.m_asideRows;
+  m_asideFill = StoredValue(m_format, src.m_asideFill);
+  return m_asideFrom;
 }
 
 void CBitmap::Unpack() const {
   if (m_format != PixelFormat::Packed) return;
-  m_px.resize(std::size_t(m_w) * std::size_t(m_h));
+  SizePixels(m_h);
   for (int y = 0; y < m_h; ++y)
     ExpandPacked(m_packed.data() + std::size_t(y) * 3 * std::size_t(m_w), m_px.data() + std::size_t(y) * std::size_t(m_w),
                  m_w, kOpaque);
@@ -544,7 +602,7 @@ void CBitmap::Unpack() const {
 
 bool CBitmap::CreateColor(int w, int h) { return Create(w, h, PixelFormat::Color, 0); }
 bool CBitmap::CreateMonochrome(int w, int h) { return Create(w, h, PixelFormat::Mono, 0); }
-bool CBitmap::CreateScreen(int w, int h) { return Create(w, h, PixelFormat::Screen, kOpaque); }
+bool CBitmap::CreateScreen(int w, int h, int asideFrom) { return Create(w, h, PixelFormat::Screen, kOpaque, asideFrom); }
 
 bool CBitmap::CreateCompatibleBitmap(CDC*, int w, int h) { return CreateScreen(w, h); }
 
@@ -564,12 +622,25 @@ void CBitmap::DeleteObject() {
   m_bitStride = 0;
   m_packed.clear();
   m_packed.shrink_to_fit();
+  m_asideFrom = kNoRowsAside;
+  m_aside = Aside::None;
+  m_asideFill = 0;
+  m_asideRows.reset();
 }
 
 void* AllocatePicturePages(std::size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return p;
+}
+
+void PopulatePicturePages(void* p, std::size_t bytes) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+  const std::size_t page = 4096;
+  // A kernel without it gives each page at its first touch instead.
+  if (bytes > 0) madvise(p, (bytes + page - 1) / page * page, MADV_POPULATE_WRITE);
 }
 
 void FreePicturePages(void* p, std::size_t bytes) { munmap(p, bytes); }
@@ -584,6 +655,11 @@ void CBitmap::SetStore(CPixelStore* store) {
 std::uint32_t CBitmap::RawPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return 0;
   if (m_format == PixelFormat::Mono) return (BitRow(y)[x >> 5] >> (x & 31)) & 1u;
+  if (m_aside != Aside::None && y >= m_asideFrom) {
+    if (m_aside == Aside::Fill) return m_asideFill & 0xFFFFFF;
+    const std::uint8_t* q = m_asideRows.get() + (std::size_t(y - m_asideFrom) * std::size_t(m_w) + std::size_t(x)) * 3;
+    return (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+  }
   if (const std::uint8_t* q = PackedRow(y)) {
     q += 3 * std::size_t(x);
     return (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
@@ -595,6 +671,7 @@ std::uint32_t CBitmap::RawPixel(int x, int y) const {
 void CBitmap::SetRawPixel(int x, int y, std::uint32_t v) {
   if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
   Unpack();
+  if (m_aside != Aside::None && y >= m_asideFrom) MakeAsideRows();
   if (m_format == PixelFormat::Mono) {
     std::uint32_t& word = BitRow(y)[x >> 5];
     const std::uint32_t bit = 1u << (x & 31);
@@ -789,9 +866,11 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
   if (rop == SRCCOPY && sb != dst && sb->Format() == df && df != PixelFormat::Mono && df != PixelFormat::Packed &&
       Unclipped(x, y, w, h, *dst) && sx >= 0 && sy >= 0 && w <= sb->Width() - sx && h <= sb->Height() - sy) {
     const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
-    Transfer<Copy>(Block{dst->Pixels().data() + std::size_t(y) * dw + std::size_t(x),
-                         sb->Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, h},
-                   Same{}, false);
+    const int rows = dst->ShareAside(x, y, w, h, *sb, sx, sy) - y;
+    if (rows > 0)
+      Transfer<Copy>(Block{dst->PixelsAbove(y + rows) + std::size_t(y) * dw + std::size_t(x),
+                           sb->PixelsAbove(sy + rows) + std::size_t(sy) * sw + std::size_t(sx), dw, sw, w, rows},
+                     Same{}, false);
     AddBounds(CRect{x, y, x + w, y + h});
     return true;
   }
@@ -800,8 +879,9 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
                                        CRect{x - sx, y - sy, x - sx + sb->Width(), y - sy + sb->Height()});
   const std::uint32_t key = ToRaw(src->m_bk), one = ToRaw(m_bk), zero = ToRaw(m_text);
   ForEachClipped(covered, [&](const CRect& c) {
-    TransferBlock(rop, *dst, c.left, c.top, *sb, sx + c.left - x, sy + c.top - y, c.Width(),
-                  c.Height(), one, zero, key);
+    const int px = sx + c.left - x, py = sy + c.top - y;
+    const int bottom = rop == SRCCOPY ? dst->ShareAside(c.left, c.top, c.Width(), c.Height(), *sb, px, py) : c.bottom;
+    if (bottom > c.top) TransferBlock(rop, *dst, c.left, c.top, *sb, px, py, c.Width(), bottom - c.top, one, zero, key);
   });
   return true;
 }
@@ -827,16 +907,16 @@ bool CDC::MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int
   const FromMono conv{StoredValue(dst->Format(), ToRaw(m_bk)), StoredValue(dst->Format(), ToRaw(m_text))};
   const std::size_t dw = std::size_t(dst->Width()), sw = std::size_t(sb->Width());
   if (Unclipped(x, y, w, h, *dst) && covered == CRect{x, y, x + w, y + h}) {  // a shadow, the marker
-    MaskedRows(dst->Pixels().data() + std::size_t(y) * dw + std::size_t(x), mb->BitRow(sy),
-               sb->Pixels().data() + std::size_t(sy) * sw + std::size_t(sx), dw, mb->BitStride(), sw,
+    MaskedRows(dst->PixelsAbove(y + h) + std::size_t(y) * dw + std::size_t(x), mb->BitRow(sy),
+               sb->PixelsAbove(sy + h) + std::size_t(sy) * sw + std::size_t(sx), dw, mb->BitStride(), sw,
                std::size_t(sx), w, h, conv);
     AddBounds(covered);
     return true;
   }
   ForEachClipped(covered, [&](const CRect& c) {
     const int px = sx + c.left - x, py = sy + c.top - y;
-    MaskedRows(dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left),
-               mb->BitRow(py), sb->Pixels().data() + std::size_t(py) * sw + std::size_t(px), dw,
+    MaskedRows(dst->PixelsAbove(c.bottom) + std::size_t(c.top) * dw + std::size_t(c.left),
+               mb->BitRow(py), sb->PixelsAbove(py + c.Height()) + std::size_t(py) * sw + std::size_t(px), dw,
                mb->BitStride(), sw, std::size_t(px), c.Width(), c.Height(), conv);
   });
   return true;
@@ -873,8 +953,9 @@ void CDC::Fill(const CRect& r, std::uint32_t v) {
   }
   const std::size_t dw = std::size_t(dst->Width());
   ForEachClipped(r, [&](const CRect& c) {
-    std::uint32_t* row = dst->Pixels().data() + std::size_t(c.top) * dw + std::size_t(c.left);
-    for (int j = c.top; j < c.bottom; ++j, row += dw) std::fill_n(row, c.Width(), v);
+    const int bottom = dst->FillAside(c, v);
+    std::uint32_t* row = dst->PixelsAbove(bottom) + std::size_t(c.top) * dw + std::size_t(c.left);
+    for (int j = c.top; j < bottom; ++j, row += dw) std::fill_n(row, c.Width(), v);
   });
 }
 
@@ -908,11 +989,11 @@ bool CDC::RestoreDC(int saved) {
   return true;
 }
 
-COffscreenDC::COffscreenDC(int width, int height, CDC* ref, COLORREF fill) {
+COffscreenDC::COffscreenDC(int width, int height, CDC* ref, COLORREF fill, int asideFrom) {
   CDC* screen = CDC::GetScreenDC();
   if (!ref) ref = screen;
   m_pBitmap = std::make_unique<CBitmap>();
-  m_pBitmap->CreateCompatibleBitmap(ref, width, height);
+  m_pBitmap->CreateScreen(width, height, asideFrom);  // the screen's format: a compatible bitmap
   CreateCompatibleDC(ref);
   m_pOldBitmap = SelectObject(m_pBitmap.get());
   SetMapMode(ref->GetMapMode());

@@ -149,12 +149,15 @@ class CPixelStore {
   virtual void Free(void* p, std::size_t bytes) = 0;
 };
 
-// Pages of their own for a picture of at least kPicturePageBytes, made in one
-// call instead of a fault at every page's first touch: the start maps a few
-// megabytes of pictures at once. Throws std::bad_alloc when the system has none.
+// Pages of their own for a picture of at least kPicturePageBytes, untouched:
+// the rows a picture keeps aside cost no memory. Throws std::bad_alloc when
+// the system has none.
 constexpr std::size_t kPicturePageBytes = std::size_t(256) << 10;
 void* AllocatePicturePages(std::size_t bytes);
 void FreePicturePages(void* p, std::size_t bytes);
+// Makes the first bytes of such pages in one call, instead of a fault at
+// every page's first touch: the start writes a few megabytes of pictures at once.
+void PopulatePicturePages(void* p, std::size_t bytes);
 
 // The heap, or a store's memory where it gives some; a big picture's own pages.
 // New pixels are left as they come (pages from the system are zero): every
@@ -236,10 +239,12 @@ class CBitmap {
   // A monochrome bitmap of w x h, all 0 (black).
   bool CreateMonochrome(int w, int h);
   // A colour bitmap in the screen's format, all black (a window surface).
-  bool CreateScreen(int w, int h);
+  // Rows from asideFrom on are kept aside (see RowsAsideFrom).
+  bool CreateScreen(int w, int h, int asideFrom = kNoRowsAside);
   // The same with its pixels left undefined, for a caller that writes every one
-  // (a decoded picture): a megabyte is not written twice.
-  bool CreateScreenForOverwrite(int w, int h);
+  // (a decoded picture): a megabyte is not written twice. Rows from asideFrom
+  // on are written with AsideRowForOverwrite.
+  bool CreateScreenForOverwrite(int w, int h, int asideFrom = kNoRowsAside);
   // A Packed bitmap of w x h whose rows (PackedRow) the caller writes.
   bool CreatePackedForOverwrite(int w, int h);
   // A colour bitmap in the reference context's format: the screen's, here.
@@ -258,10 +263,12 @@ class CBitmap {
   // Empty for a monochrome bitmap, whose pixels are bits (BitRow).
   const PixelVector& Pixels() const {
     if (m_format == PixelFormat::Packed) Unpack();
+    if (m_aside != Aside::None) MakeAsideRows();
     return m_px;
   }
   PixelVector& Pixels() {
     if (m_format == PixelFormat::Packed) Unpack();
+    if (m_aside != Aside::None) MakeAsideRows();
     return m_px;
   }
   // Row y of a Packed bitmap, 3 * Width() bytes; null for any other.
@@ -273,6 +280,42 @@ class CBitmap {
   }
   // A Packed bitmap becomes a Screen one of the same pixels; others stay as they are.
   void Unpack() const;
+
+  // Rows no window shows (the bottom of the back buffer and of the background)
+  // are kept aside while nothing looks at them: a fill of all of them keeps its
+  // colour, a copy of all of them from a picture that keeps the same rows aside
+  // shares that picture's three bytes a pixel, and their pixels are made only
+  // when something else reads or draws there. Their memory is never touched
+  // till then. Height() when a bitmap keeps no rows aside.
+  static constexpr int kNoRowsAside = 1 << 30;
+  int RowsAsideFrom() const { return m_asideFrom < m_h ? m_asideFrom : m_h; }
+  // Whether those rows are aside now, not yet made into pixels.
+  bool RowsAreAside() const { return m_aside != Aside::None; }
+  // Pixels() for a drawing that reads or writes only rows above `bottom`: the
+  // rows kept aside are made only when the drawing reaches them.
+  std::uint32_t* PixelsAbove(int bottom) {
+    if (m_format == PixelFormat::Packed) Unpack();
+    if (m_aside != Aside::None && bottom > m_asideFrom) MakeAsideRows();
+    return m_px.data();
+  }
+  const std::uint32_t* PixelsAbove(int bottom) const {
+    if (m_format == PixelFormat::Packed) Unpack();
+    if (m_aside != Aside::None && bottom > m_asideFrom) MakeAsideRows();
+    return m_px.data();
+  }
+  // A fill of c (within the bitmap) that covers every row kept aside keeps
+  // them aside as v, a value as this bitmap stores it; the rows left to fill end
+  // at the returned row.
+  int FillAside(const CRect& c, std::uint32_t v);
+  // A copy of w x h from (sx, sy) of src to (x, y), both within their bitmaps,
+  // that covers every row kept aside here from the same rows src keeps aside
+  // shares them; the rows left to copy from y end at the returned row.
+  int ShareAside(int x, int y, int w, int h, const CBitmap& src, int sx, int sy);
+  // Row y (at least RowsAsideFrom()) of a picture made by
+  // CreateScreenForOverwrite, 3 * Width() bytes of blue, green, red to write.
+  std::uint8_t* AsideRowForOverwrite(int y) {
+    return m_asideRows.get() + std::size_t(y - m_asideFrom) * 3 * std::size_t(m_w);
+  }
   // Keeps the pixels in store's memory from now on (null: the heap), as they are.
   void SetStore(CPixelStore* store);
 
@@ -290,8 +333,17 @@ class CBitmap {
 
  private:
   bool Reshape(int w, int h, PixelFormat f);
-  bool Create(int w, int h, PixelFormat f, std::uint32_t fill);
+  bool Create(int w, int h, PixelFormat f, std::uint32_t fill, int asideFrom = kNoRowsAside);
+  // m_px of Width() x Height() pixels, the memory of rows from `rows` on left untouched.
+  void SizePixels(int rows) const;
+  void MakeAsideRows() const;
   int m_w = 0, m_h = 0;
+  // The rows kept aside: as one value, or as shared rows of three bytes a pixel.
+  enum class Aside : std::uint8_t { None, Fill, Rows };
+  int m_asideFrom = kNoRowsAside;
+  mutable Aside m_aside = Aside::None;
+  std::uint32_t m_asideFill = 0;
+  mutable std::shared_ptr<std::uint8_t[]> m_asideRows;
   // A Packed picture turns into its Screen form on a look at its pixels.
   mutable PixelFormat m_format = PixelFormat::Color;
   mutable PixelVector m_px;
@@ -438,8 +490,9 @@ class CDC {
 // A context with a bitmap of its own (the back buffer).
 class COffscreenDC : public CDC {
  public:
-  // ref may be null: the screen then serves as the reference.
-  COffscreenDC(int width, int height, CDC* ref, COLORREF fill);
+  // ref may be null: the screen then serves as the reference. Rows from
+  // asideFrom on are kept aside (CBitmap::RowsAsideFrom).
+  COffscreenDC(int width, int height, CDC* ref, COLORREF fill, int asideFrom = CBitmap::kNoRowsAside);
   ~COffscreenDC() override;
   // Selects the old bitmap back and hands the own one to the caller.
   std::unique_ptr<CBitmap> DetachBitmap();

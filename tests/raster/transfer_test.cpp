@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/raster/raster.h"
+#include "platform/raster/cpu.h"
 
 namespace {
 
@@ -126,3 +127,11 @@ TEST(Transfer, DrawingKeepsToTheClipAndRestoreDCBringsTheOldOneBack) {
   dst.dc.FillRect(&all, &brush);
   EXPECT_EQ(count(kRed), 36);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The drawing loops' own look at the processor finds what the compiler's does.
+TEST(Cpu, FindsWhatTheCompilersCheckFinds) {
+  EXPECT_EQ(CpuHasAvx2(), bool(__builtin_cpu_supports("avx2")));
+  EXPECT_EQ(CpuHasSsse3(), bool(__builtin_cpu_supports("ssse3")));
+}
+#endif

@@ -257,6 +257,38 @@ TEST_F(BitmapFiles, LoadBitmapsReadsBothFilesFromTheCurrentDirectory) {
   EXPECT_EQ(board.m_bmStones.RawPixel(4 + 38, 183), Raw(StoneColor(1, 0)));
 }
 
+// The rows below the window, of the background and of the back buffer, stay
+// aside through rebuilds, partial redraws and copies to the window.
+TEST_F(BitmapFiles, TheRowsNoWindowShowsStayAsideThroughPlay) {
+  CBitmap sheet;
+  BuildSheet(sheet);
+  Write("Stone2.bmp", MakeBmpFile(MakeDib({.width = 640, .height = 400, .bits = 24},
+                                          [&](int x, int y) { return sheet.RawPixel(x, y); })));
+  Write("Back1.bmp", MakeBmpFile(MakeDib({.width = 640, .height = 480, .bits = 24},
+                                         [](int x, int y) { return std::uint32_t(x * 7919 + y * 104729) & 0xFFFFFF; })));
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  CBoard board;
+  board.LoadBitmaps();
+  fs::current_path(was);
+  for (int col = 0; col < 16; ++col) board.SetCell(col, 5, col % 3, unsigned(1 + col));
+  CDC* screen = CDC::GetScreenDC();
+  board.RebuildBackBuffer(screen);
+  board.SetCell(3, 5, 0, 0);
+  board.SetCell(4, 5, 1, 0);
+  board.UpdateBackBuffer(screen);
+  CBitmap window;
+  window.CreateScreen(640, 400);
+  CDC dc;
+  dc.AttachBitmap(&window);
+  dc.BitBlt(0, 0, 640, 400, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);
+  EXPECT_EQ(board.m_bmBack.RowsAsideFrom(), 400);
+  EXPECT_TRUE(board.m_bmBack.RowsAreAside());
+  EXPECT_EQ(board.m_pBackBuffer->m_pBitmap->RowsAsideFrom(), 400);
+  EXPECT_TRUE(board.m_pBackBuffer->m_pBitmap->RowsAreAside());
+  EXPECT_EQ(Raw(board.m_pBackBuffer->GetPixel(5, 470)), board.m_bmBack.RawPixel(5, 470));
+}
+
 TEST_F(BitmapFiles, LoadBitmapsWithoutFilesLeavesEverythingEmpty) {
   const fs::path was = fs::current_path();
   fs::current_path(dir);
@@ -298,6 +330,13 @@ TEST_F(BitmapFiles, LargePicturesReadInPiecesMatchTheWholeDecode) {
       for (int x : {0, 1, shape.width - 2, shape.width - 1}) ASSERT_EQ(packed.RawPixel(x, y), whole.RawPixel(x, y));
     EXPECT_TRUE(packed.Pixels() == whole.Pixels());
     EXPECT_EQ(packed.Format(), PixelFormat::Screen) << "its pixels asked for, it is unpacked";
+    // Rows kept aside come out the same too, wherever the pieces end; only 24-bit rows are kept so.
+    CBitmap aside;
+    ASSERT_EQ(LoadBitmapFile(path.c_str(), &aside, nullptr, false, shape.height / 3), 1);
+    EXPECT_EQ(aside.RowsAreAside(), shape.bits == 24);
+    for (int y : {0, shape.height / 3 - 1, shape.height / 3, shape.height - 1})
+      for (int x : {0, 1, shape.width - 1}) ASSERT_EQ(aside.RawPixel(x, y), whole.RawPixel(x, y));
+    EXPECT_TRUE(aside.Pixels() == whole.Pixels());
 
     // Without its last row's padding the file still holds the picture; a byte less does not.
     auto bytes = MakeBmpFile(dib);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -251,6 +252,41 @@ TEST(UserGameFolder, FollowsTheDataHomeWhenItIsAnAbsolutePath) {
     EnvVar data("XDG_DATA_HOME", c.data), home("HOME", c.home);
     EXPECT_EQ(UserGameFolder(), fs::path(c.want)) << (c.data ? c.data : "(unset)");
   }
+}
+
+// The working directory's own check gives what the folder check gives for ".":
+// a file under either name, followed through a link; a folder or a dangling
+// link under the name is no art.
+TEST(WorkingFolderHoldsGameFiles, AgreesWithTheFolderCheck) {
+  ScratchDir scratch{"holds"};
+  const fs::path before = fs::current_path();
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool want;
+  } cases[] = {
+      {"nothing", [](const fs::path&) {}, false},
+      {"the background", [](const fs::path& d) { WriteFile(d / "Back1.bmp", "b"); }, true},
+      {"the stones", [](const fs::path& d) { WriteFile(d / "Stone2.bmp", "s"); }, true},
+      {"a folder of that name", [](const fs::path& d) { fs::create_directory(d / "Back1.bmp"); }, false},
+      {"a link to a file",
+       [](const fs::path& d) {
+         WriteFile(d / "real", "b");
+         fs::create_symlink(d / "real", d / "Stone2.bmp");
+       },
+       true},
+      {"a dangling link", [](const fs::path& d) { fs::create_symlink(d / "gone", d / "Back1.bmp"); }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path d = scratch.path / std::to_string(n++);
+    fs::create_directories(d);
+    c.make(d);
+    fs::current_path(d);
+    EXPECT_EQ(WorkingFolderHoldsGameFiles(), c.want) << c.what;
+    EXPECT_EQ(HoldsGameFiles("."), c.want) << c.what;
+  }
+  fs::current_path(before);
 }
 
 // Where the program goes, from a working directory with or without the art,
