@@ -164,7 +164,7 @@ class CPicturedMenu : public QMenu {
     const QPalette& pal = palette();
     k.whole = {width(), height(), qint64(devicePixelRatioF() * 1000), qint64(reinterpret_cast<quintptr>(style())),
                qint64(pal.cacheKey()), pal.isEqual(QPalette::Active, QPalette::Inactive) ? 2 : int(isActiveWindow()),
-               int(isEnabled()), int(QGuiApplication::mouseButtons() != Qt::NoButton), qHash(font().key())};
+               int(isEnabled()), int(QGuiApplication::mouseButtons() != Qt::NoButton), qint64(qHash(font().key()))};
     for (QAction* a : actions()) {
       const QRect g = actionGeometry(a);
       CItemLook& item = k.items.emplace_back();
