@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "render/path_marks.h"
 #include "rules/board.h"
 
 namespace {
@@ -280,7 +281,8 @@ constexpr Rect kMarkerPlace{kMarkDX, kMarkDY, kMarker.w, kMarker.h};
 
 }  // namespace
 
-int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
+int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, bool (*marksOver)[kCols + 2],
+                         int* marksOverRects) const {
   // The cells whose stones the back buffer draws again go whole (their
   // shadows reach the next ones); where only the marker or a mark comes or
   // goes, its place alone.
@@ -292,10 +294,26 @@ int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
     for (int col = 0; col < kCols + 2; ++col)
       if (cells[row][col] || marker[row][col]) marks[row][col] = false;
   static_assert(kMarker.w >= kPathMark.w && kMarker.h >= kPathMark.h, "a marker's place holds a mark's");
+  // A mark coming where the window shows the back buffer alone is drawn
+  // over it: the place needs no copy of the back buffer first.
+  Grid over = {};
+  if (marksOver)
+    for (int row = 0; row < kRows + 2; ++row) {
+      if (!std::memchr(marks[row], true, sizeof marks[row])) continue;
+      for (int col = 0; col < kCols + 2; ++col)
+        if (marks[row][col] && m_shown.GetMark(col, row) == CShownBoard::Mark::None) {
+          over[row][col] = true;
+          marks[row][col] = false;
+        }
+    }
   int n = 0;
   if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n) ||
       !AddRuns(marks, kMarkPlace, out, cap, n))
     return -1;
+  const int before = n;
+  if (!AddRuns(over, kMarkPlace, out, cap, n)) return -1;
+  if (marksOver) std::memcpy(marksOver, over, sizeof over);
+  if (marksOverRects) *marksOverRects = n - before;
   return n;
 }
 
@@ -348,18 +366,11 @@ void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y)
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {
-  if (!dc || m_nPathLen <= 0 || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
-  if (!m_dcMask.IsValid()) m_dcMask.CreateCompatibleDC(nullptr);
-  m_dcMask.SelectObject(&m_bmMask);
-  CDC* sheet = Lend(&m_bmStones);
-  // The mask turns into its picture by the white background and black text
-  // that the back buffer always keeps; the window's context may hold others.
-  const COLORREF bk = dc->SetBkColor(0xFFFFFF), text = dc->SetTextColor(0);
+  if (!dc || m_nPathLen <= 0) return;
+  const CBitmap* into = dc->GetCurrentBitmap();
+  const CMaskRuns* runs = into ? PathMarkRuns(*this, into->Format()) : nullptr;
   for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
-    dc->MaskedBlt(CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w, kPathMark.h, &m_dcMask,
-                  sheet, kPathMark.x, kPathMark.y);
-  dc->SetBkColor(bk);
-  dc->SetTextColor(text);
+    DrawPathMarkAt(*this, dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, runs);
 }
 
 CDC* CBoard::Lend(CBitmap* bm) {

@@ -107,8 +107,11 @@ class CBoard {
   // again (only its place where only the selection marker moves), and the
   // places of the path marks that come or go over its copy of the back
   // buffer. At most cap of them, or -1 when the whole window has to be drawn
-  // again.
-  int ChangedRects(CRect* out, int cap, const CBitmap* window) const;
+  // again. With marksOver, the places where only a path mark comes over a
+  // place that shows the back buffer alone are set there too, and their
+  // rectangles, the last *marksOverRects of out, need only the mark drawn.
+  int ChangedRects(CRect* out, int cap, const CBitmap* window, bool (*marksOver)[kCols + 2] = nullptr,
+                   int* marksOverRects = nullptr) const;
   // Brings the back buffer up to date as RebuildBackBuffer would, drawing only
   // the cells that changed.
   void UpdateBackBuffer(CDC* dc);
