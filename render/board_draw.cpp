@@ -20,6 +20,17 @@ static_assert(kMarkDX + kPathMark.w <= kCellReach.w && kMarkDY + kPathMark.h <= 
 // Path marks can lie on the ring of cells around the board.
 bool InRing(CPoint p) { return p.x >= -1 && p.x <= kCols && p.y >= -1 && p.y <= kRows; }
 
+// Whether a row of the ring-extended grid has a cell set: a few loads, not a library call.
+template <std::size_t N>
+inline bool AnyIn(const bool (&row)[N]) {
+  static_assert(N == kCols + 2 && N <= 24);
+  std::uint64_t a = 0, b = 0, c = 0;
+  std::memcpy(&a, row, 8);
+  std::memcpy(&b, row + 8, 8);
+  std::memcpy(&c, row + 16, N - 16);
+  return (a | b | c) != 0;
+}
+
 // Creates the back buffer on first use; false when there is none to draw into.
 bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
   if (!back) {
@@ -243,7 +254,7 @@ bool CBoard::CShownBoard::MarkDifferences(const CBoard& board, std::uint64_t win
   static constexpr Mark kNone[kCols + 2] = {};
   for (int row = 0; row < kRows + 2; ++row) {
     // A row without a mark shown or to show: nothing differs there.
-    if (std::memcmp(m_marks[row], kNone, sizeof kNone) == 0 && !std::memchr(want[row], true, sizeof want[row]))
+    if (std::memcmp(m_marks[row], kNone, sizeof kNone) == 0 && !AnyIn(want[row]))
       continue;
     for (int col = 0; col < kCols + 2; ++col) {
       const Mark m = m_marks[row][col];
@@ -261,7 +272,7 @@ using Grid = bool[CBoard::kRows + 2][CBoard::kCols + 2];
 // each cell standing for `part` of it; false when more than cap.
 bool AddRuns(const Grid& cells, const Rect& part, CRect* out, int cap, int& n) {
   for (int row = 0; row < kRows + 2; ++row) {
-    if (!std::memchr(cells[row], true, sizeof cells[row])) continue;
+    if (!AnyIn(cells[row])) continue;
     for (int col = 0; col < kCols + 2; ++col) {
       if (!cells[row][col]) continue;
       int end = col;
@@ -281,8 +292,7 @@ constexpr Rect kMarkerPlace{kMarkDX, kMarkDY, kMarker.w, kMarker.h};
 
 }  // namespace
 
-int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, bool (*marksOver)[kCols + 2],
-                         int* marksOverRects) const {
+int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, CChangedParts* parts) const {
   // The cells whose stones the back buffer draws again go whole (their
   // shadows reach the next ones); where only the marker or a mark comes or
   // goes, its place alone.
@@ -297,9 +307,9 @@ int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, bool (*mark
   // A mark coming where the window shows the back buffer alone is drawn
   // over it: the place needs no copy of the back buffer first.
   Grid over = {};
-  if (marksOver)
+  if (parts)
     for (int row = 0; row < kRows + 2; ++row) {
-      if (!std::memchr(marks[row], true, sizeof marks[row])) continue;
+      if (!AnyIn(marks[row])) continue;
       for (int col = 0; col < kCols + 2; ++col)
         if (marks[row][col] && m_shown.GetMark(col, row) == CShownBoard::Mark::None) {
           over[row][col] = true;
@@ -307,13 +317,16 @@ int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, bool (*mark
         }
     }
   int n = 0;
-  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n) ||
-      !AddRuns(marks, kMarkPlace, out, cap, n))
-    return -1;
+  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n)) return -1;
+  const int back = n;
+  if (!AddRuns(marks, kMarkPlace, out, cap, n)) return -1;
   const int before = n;
   if (!AddRuns(over, kMarkPlace, out, cap, n)) return -1;
-  if (marksOver) std::memcpy(marksOver, over, sizeof over);
-  if (marksOverRects) *marksOverRects = n - before;
+  if (parts) {
+    parts->backRects = back;
+    parts->marksOverRects = n - before;
+    std::memcpy(parts->marksOver, over, sizeof over);
+  }
   return n;
 }
 
@@ -325,7 +338,11 @@ void CBoard::UpdateBackBuffer(CDC* dc) {
       !AddRuns(cells, kCellReach, rects, int(std::size(rects)), n) ||
       !AddRuns(marker, kMarkerPlace, rects, int(std::size(rects)), n))
     return RebuildBackBuffer(dc);
-  if (n == 0) return;
+  RedrawBackBuffer(dc, rects, n);
+}
+
+void CBoard::RedrawBackBuffer(CDC* dc, const CRect* rects, int n) {
+  if (n == 0 || !m_pBackBuffer) return;
   // The same drawing as a rebuild, limited to what changed: every pixel inside
   // gets the operations a rebuild gives it, in the same order.
   m_pBackBuffer->SetClipRects(rects, n);

@@ -202,11 +202,11 @@ bool DrawCountersOverShown(CBoard& board, CDC* dc, CRect* out, int cap, int& n) 
 int RefreshWindow(CBoard& board, CDC* dc, StatusBand band, BandUpdate update) {
   constexpr int kCap = 2 * (CBoard::kRows + 2) * (CBoard::kCols + 2) + 16;
   CRect rects[kCap];
-  bool marksOver[CBoard::kRows + 2][CBoard::kCols + 2];
-  int markRects = 0;
-  int n = board.ChangedRects(rects, kCap - 1, dc->GetCurrentBitmap(), marksOver, &markRects);
+  CBoard::CChangedParts parts;
+  int n = board.ChangedRects(rects, kCap - 1, dc->GetCurrentBitmap(), &parts);
   if (n < 0) return -1;
-  board.UpdateBackBuffer(dc);
+  board.RedrawBackBuffer(dc, rects, parts.backRects);
+  const int markRects = parts.marksOverRects;
   // The places where only a mark comes over the back buffer are the last
   // rectangles: they need no copy of it.
   int copied = n - markRects;
@@ -222,7 +222,7 @@ int RefreshWindow(CBoard& board, CDC* dc, StatusBand band, BandUpdate update) {
   }
   if (markRects > 0) {
     dc->SetClipRects(rects + copied, markRects);
-    DrawMarksOver(board, dc, marksOver);
+    DrawMarksOver(board, dc, parts.marksOver);
   }
   // The counters drawn unheld, over the digits the window shows: only the
   // places that change are drawn, and the counters stay known.
