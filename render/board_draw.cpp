@@ -60,10 +60,12 @@ struct Cover {
   }
 };
 
-Cover Covers(const CBoard& b) {
+// Rows outside [rowFrom, rowTo] are left as covered by nothing.
+Cover Covers(const CBoard& b, int rowFrom = 0, int rowTo = kRows - 1) {
   Cover c;
+  std::memset(c.top, -1, sizeof c.top);
   const CBitmap& sheet = b.m_bmStones;
-  for (int row = 0; row < kRows; ++row)
+  for (int row = std::max(rowFrom, 0); row <= std::min(rowTo, kRows - 1); ++row)
     for (int col = 0; col < kCols; ++col) {
       c.top[row][col] = -1;
       if (sheet.IsEmpty()) continue;
@@ -174,11 +176,28 @@ void DrawCells(CBoard& b, CDC* dc, const Cover& cover) {
                       kMarker.x, kMarker.y);
 }
 
+// The rows of cells whose stones, shadows or background a drawing through dc
+// can reach, and the row after them, whose covers the shadows look at.
+void ReachedRows(const CDC& dc, int& from, int& to) {
+  CRect box;
+  dc.GetClipBox(&box);
+  if (dc.HasClipRects()) {
+    CRect all;
+    for (const CRect& r : dc.ClipRects()) all = UnionRects(all, r);
+    box = IntersectRects(box, all);
+  }
+  from = kRows, to = -1;
+  for (int row = 0; row < kRows; ++row)
+    if (CellY(row) < box.bottom && CellY(row) + kCellReach.h > box.top) from = std::min(from, row), to = row + 1;
+}
+
 }  // namespace
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  const Cover cover = Covers(*this);
+  int rowFrom, rowTo;
+  ReachedRows(*m_pBackBuffer, rowFrom, rowTo);
+  const Cover cover = Covers(*this, rowFrom, rowTo);
   if (m_bmBack.Width() < kBackW || m_bmBack.Height() < kBackH) {
     DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
   } else {
@@ -189,7 +208,8 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
       if (reaches(x, y, w, h)) DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y);
     };
     band(0, 0, m_bmBack.Width(), kBoardY);
-    for (int row = 0; row < kRows; ++row) {
+    // Rows not reached: their covers are not known, and no band there shows.
+    for (int row = std::max(rowFrom, 0); row <= std::min(rowTo, kRows - 1); ++row) {
       int from = 0;  // where the run of background on this row starts
       for (int col = 0; col <= kCols; ++col) {
         if (col < kCols && cover.top[row][col] < 0) continue;
