@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "render/path_marks.h"
 #include "rules/board.h"
 
 namespace {
@@ -18,6 +19,17 @@ static_assert(kMarkDX + kPathMark.w <= kCellReach.w && kMarkDY + kPathMark.h <= 
 
 // Path marks can lie on the ring of cells around the board.
 bool InRing(CPoint p) { return p.x >= -1 && p.x <= kCols && p.y >= -1 && p.y <= kRows; }
+
+// Whether a row of the ring-extended grid has a cell set: a few loads, not a library call.
+template <std::size_t N>
+inline bool AnyIn(const bool (&row)[N]) {
+  static_assert(N == kCols + 2 && N <= 24);
+  std::uint64_t a = 0, b = 0, c = 0;
+  std::memcpy(&a, row, 8);
+  std::memcpy(&b, row + 8, 8);
+  std::memcpy(&c, row + 16, N - 16);
+  return (a | b | c) != 0;
+}
 
 // Creates the back buffer on first use; false when there is none to draw into.
 bool EnsureBackBuffer(std::unique_ptr<COffscreenDC>& back, CDC* window) {
@@ -49,10 +61,12 @@ struct Cover {
   }
 };
 
-Cover Covers(const CBoard& b) {
+// Rows outside [rowFrom, rowTo] are left as covered by nothing.
+Cover Covers(const CBoard& b, int rowFrom = 0, int rowTo = kRows - 1) {
   Cover c;
+  std::memset(c.top, -1, sizeof c.top);
   const CBitmap& sheet = b.m_bmStones;
-  for (int row = 0; row < kRows; ++row)
+  for (int row = std::max(rowFrom, 0); row <= std::min(rowTo, kRows - 1); ++row)
     for (int col = 0; col < kCols; ++col) {
       c.top[row][col] = -1;
       if (sheet.IsEmpty()) continue;
@@ -163,11 +177,28 @@ void DrawCells(CBoard& b, CDC* dc, const Cover& cover) {
                       kMarker.x, kMarker.y);
 }
 
+// The rows of cells whose stones, shadows or background a drawing through dc
+// can reach, and the row after them, whose covers the shadows look at.
+void ReachedRows(const CDC& dc, int& from, int& to) {
+  CRect box;
+  dc.GetClipBox(&box);
+  if (dc.HasClipRects()) {
+    CRect all;
+    for (const CRect& r : dc.ClipRects()) all = UnionRects(all, r);
+    box = IntersectRects(box, all);
+  }
+  from = kRows, to = -1;
+  for (int row = 0; row < kRows; ++row)
+    if (CellY(row) < box.bottom && CellY(row) + kCellReach.h > box.top) from = std::min(from, row), to = row + 1;
+}
+
 }  // namespace
 
 void CBoard::RebuildBackBuffer(CDC* dc) {
   if (!EnsureBackBuffer(m_pBackBuffer, dc)) return;
-  const Cover cover = Covers(*this);
+  int rowFrom, rowTo;
+  ReachedRows(*m_pBackBuffer, rowFrom, rowTo);
+  const Cover cover = Covers(*this, rowFrom, rowTo);
   if (m_bmBack.Width() < kBackW || m_bmBack.Height() < kBackH) {
     DrawWholeBitmap(dc, &m_bmBack, &m_palBack, 0, 0);
   } else {
@@ -178,7 +209,8 @@ void CBoard::RebuildBackBuffer(CDC* dc) {
       if (reaches(x, y, w, h)) DrawSprite(dc, &m_bmBack, &m_palBack, x, y, w, h, x, y);
     };
     band(0, 0, m_bmBack.Width(), kBoardY);
-    for (int row = 0; row < kRows; ++row) {
+    // Rows not reached: their covers are not known, and no band there shows.
+    for (int row = std::max(rowFrom, 0); row <= std::min(rowTo, kRows - 1); ++row) {
       int from = 0;  // where the run of background on this row starts
       for (int col = 0; col <= kCols; ++col) {
         if (col < kCols && cover.top[row][col] < 0) continue;
@@ -243,7 +275,7 @@ bool CBoard::CShownBoard::MarkDifferences(const CBoard& board, std::uint64_t win
   static constexpr Mark kNone[kCols + 2] = {};
   for (int row = 0; row < kRows + 2; ++row) {
     // A row without a mark shown or to show: nothing differs there.
-    if (std::memcmp(m_marks[row], kNone, sizeof kNone) == 0 && !std::memchr(want[row], true, sizeof want[row]))
+    if (std::memcmp(m_marks[row], kNone, sizeof kNone) == 0 && !AnyIn(want[row]))
       continue;
     for (int col = 0; col < kCols + 2; ++col) {
       const Mark m = m_marks[row][col];
@@ -261,7 +293,7 @@ using Grid = bool[CBoard::kRows + 2][CBoard::kCols + 2];
 // each cell standing for `part` of it; false when more than cap.
 bool AddRuns(const Grid& cells, const Rect& part, CRect* out, int cap, int& n) {
   for (int row = 0; row < kRows + 2; ++row) {
-    if (!std::memchr(cells[row], true, sizeof cells[row])) continue;
+    if (!AnyIn(cells[row])) continue;
     for (int col = 0; col < kCols + 2; ++col) {
       if (!cells[row][col]) continue;
       int end = col;
@@ -281,7 +313,7 @@ constexpr Rect kMarkerPlace{kMarkDX, kMarkDY, kMarker.w, kMarker.h};
 
 }  // namespace
 
-int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
+int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, CChangedParts* parts) const {
   // The cells whose stones the back buffer draws again go whole (their
   // shadows reach the next ones); where only the marker or a mark comes or
   // goes, its place alone.
@@ -293,10 +325,29 @@ int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window) const {
     for (int col = 0; col < kCols + 2; ++col)
       if (cells[row][col] || marker[row][col]) marks[row][col] = false;
   static_assert(kMarker.w >= kPathMark.w && kMarker.h >= kPathMark.h, "a marker's place holds a mark's");
+  // A mark coming where the window shows the back buffer alone is drawn
+  // over it: the place needs no copy of the back buffer first.
+  Grid over = {};
+  if (parts)
+    for (int row = 0; row < kRows + 2; ++row) {
+      if (!AnyIn(marks[row])) continue;
+      for (int col = 0; col < kCols + 2; ++col)
+        if (marks[row][col] && m_shown.GetMark(col, row) == CShownBoard::Mark::None) {
+          over[row][col] = true;
+          marks[row][col] = false;
+        }
+    }
   int n = 0;
-  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n) ||
-      !AddRuns(marks, kMarkPlace, out, cap, n))
-    return -1;
+  if (!AddRuns(cells, kCellReach, out, cap, n) || !AddRuns(marker, kMarkerPlace, out, cap, n)) return -1;
+  const int back = n;
+  if (!AddRuns(marks, kMarkPlace, out, cap, n)) return -1;
+  const int before = n;
+  if (!AddRuns(over, kMarkPlace, out, cap, n)) return -1;
+  if (parts) {
+    parts->backRects = back;
+    parts->marksOverRects = n - before;
+    std::memcpy(parts->marksOver, over, sizeof over);
+  }
   return n;
 }
 
@@ -308,7 +359,11 @@ void CBoard::UpdateBackBuffer(CDC* dc) {
       !AddRuns(cells, kCellReach, rects, int(std::size(rects)), n) ||
       !AddRuns(marker, kMarkerPlace, rects, int(std::size(rects)), n))
     return RebuildBackBuffer(dc);
-  if (n == 0) return;
+  RedrawBackBuffer(dc, rects, n);
+}
+
+void CBoard::RedrawBackBuffer(CDC* dc, const CRect* rects, int n) {
+  if (n == 0 || !m_pBackBuffer) return;
   // The same drawing as a rebuild, limited to what changed: every pixel inside
   // gets the operations a rebuild gives it, in the same order.
   m_pBackBuffer->SetClipRects(rects, n);
@@ -349,18 +404,11 @@ void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y)
 }
 
 void CBoard::DrawPathMarks(CDC* dc) {
-  if (!dc || m_nPathLen <= 0 || m_bmMask.IsEmpty() || m_bmStones.IsEmpty()) return;
-  if (!m_dcMask.IsValid()) m_dcMask.CreateCompatibleDC(nullptr);
-  m_dcMask.SelectObject(&m_bmMask);
-  CDC* sheet = Lend(&m_bmStones);
-  // The mask turns into its picture by the white background and black text
-  // that the back buffer always keeps; the window's context may hold others.
-  const COLORREF bk = dc->SetBkColor(0xFFFFFF), text = dc->SetTextColor(0);
+  if (!dc || m_nPathLen <= 0) return;
+  const CBitmap* into = dc->GetCurrentBitmap();
+  const CMaskRuns* runs = into ? PathMarkRuns(*this, into->Format()) : nullptr;
   for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
-    dc->MaskedBlt(CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, kPathMark.w, kPathMark.h, &m_dcMask,
-                  sheet, kPathMark.x, kPathMark.y);
-  dc->SetBkColor(bk);
-  dc->SetTextColor(text);
+    DrawPathMarkAt(*this, dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, runs);
 }
 
 CDC* CBoard::Lend(CBitmap* bm) {

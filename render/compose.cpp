@@ -1,5 +1,7 @@
 #include "render/compose.h"
 
+#include "render/path_marks.h"
+
 using namespace geo;
 
 StatusBand BandFor(bool editing, bool attract, int blink) {
@@ -200,15 +202,27 @@ bool DrawCountersOverShown(CBoard& board, CDC* dc, CRect* out, int cap, int& n) 
 int RefreshWindow(CBoard& board, CDC* dc, StatusBand band, BandUpdate update) {
   constexpr int kCap = 2 * (CBoard::kRows + 2) * (CBoard::kCols + 2) + 16;
   CRect rects[kCap];
-  int n = board.ChangedRects(rects, kCap - 1, dc->GetCurrentBitmap());
+  CBoard::CChangedParts parts;
+  int n = board.ChangedRects(rects, kCap - 1, dc->GetCurrentBitmap(), &parts);
   if (n < 0) return -1;
-  board.UpdateBackBuffer(dc);
+  board.RedrawBackBuffer(dc, rects, parts.backRects);
+  const int markRects = parts.marksOverRects;
+  // The places where only a mark comes over the back buffer are the last
+  // rectangles: they need no copy of it.
+  int copied = n - markRects;
   // Over the strip only the whole band is known to show right.
   if (update == BandUpdate::Counters && band.strip) update = BandUpdate::Whole;
-  if (update == BandUpdate::Whole) rects[n++] = CRect{0, kStripY, kWindowW, kWindowH};
-  if (n > 0) {
-    dc->SetClipRects(rects, n);
+  if (update == BandUpdate::Whole) {
+    rects[n++] = rects[copied];  // the band before them, the first of them last
+    rects[copied++] = CRect{0, kStripY, kWindowW, kWindowH};
+  }
+  if (copied > 0) {
+    dc->SetClipRects(rects, copied);
     ShowPicture(board, dc, update == BandUpdate::Whole ? &band : nullptr);
+  }
+  if (markRects > 0) {
+    dc->SetClipRects(rects + copied, markRects);
+    DrawMarksOver(board, dc, parts.marksOver);
   }
   // The counters drawn unheld, over the digits the window shows: only the
   // places that change are drawn, and the counters stay known.

@@ -107,11 +107,20 @@ class CBoard {
   // again (only its place where only the selection marker moves), and the
   // places of the path marks that come or go over its copy of the back
   // buffer. At most cap of them, or -1 when the whole window has to be drawn
-  // again.
-  int ChangedRects(CRect* out, int cap, const CBitmap* window) const;
+  // again. With parts, what each of them needs (see CChangedParts).
+  struct CChangedParts {
+    int backRects;  // the first ones: the back buffer draws them again
+    // The last ones: a path mark comes where the window shows the back buffer
+    // alone, at the places set here; only the mark needs drawing.
+    int marksOverRects;
+    bool marksOver[kRows + 2][kCols + 2];
+  };
+  int ChangedRects(CRect* out, int cap, const CBitmap* window, CChangedParts* parts = nullptr) const;
   // Brings the back buffer up to date as RebuildBackBuffer would, drawing only
   // the cells that changed.
   void UpdateBackBuffer(CDC* dc);
+  // The same where ChangedRects named what changed: its first backRects rectangles.
+  void RedrawBackBuffer(CDC* dc, const CRect* rects, int n);
 
   // Fields, in their documented order.
   int m_nPathLen;

@@ -1,4 +1,5 @@
 #include "platform/raster/raster.h"
+#include "platform/raster/mask_runs.h"
 
 #include <algorithm>
 #include <array>
@@ -1005,4 +1006,75 @@ COffscreenDC::~COffscreenDC() { DetachBitmap(); }
 std::unique_ptr<CBitmap> COffscreenDC::DetachBitmap() {
   if (m_pOldBitmap) SelectObject(m_pOldBitmap);
   return std::move(m_pBitmap);
+}
+
+namespace {
+
+// A run of a few pixels in at most three moves: the last block of eight (or
+// four) overlaps the one before instead of a loop over the rest.
+inline void CopyRun(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
+  static_assert(CMaskRuns::kMaxW <= 32);
+  if (n >= 8) {
+    if (n > 8) __builtin_memcpy(d, s, 8 * sizeof *d);
+    if (n > 16) __builtin_memcpy(d + 8, s + 8, 8 * sizeof *d);
+    if (n > 24) __builtin_memcpy(d + 16, s + 16, 8 * sizeof *d);
+    __builtin_memcpy(d + n - 8, s + n - 8, 8 * sizeof *d);
+  } else if (n >= 4) {
+    __builtin_memcpy(d, s, 4 * sizeof *d);
+    __builtin_memcpy(d + n - 4, s + n - 4, 4 * sizeof *d);
+  } else {
+    for (int i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
+
+// Over the rows of the sprite at (x, y) that part c holds, each run held to c:
+// op(run, window row, first pixel, end pixel, sprite row, sprite index of the first).
+template <class Op>
+void ForEachRun(const CMaskRuns::Run* runs, const int* rowRuns, int x, int y, int h, const CRect& c, Op op) {
+  const int top = std::max(c.top, y), bottom = std::min(c.bottom, y + h);
+  for (int py = top; py < bottom; ++py) {
+    const int j = py - y;
+    for (const CMaskRuns::Run* r = runs + rowRuns[j]; r != runs + rowRuns[j + 1]; ++r) {
+      const int from = std::max(x + r->from, c.left), to = std::min(x + r->to, c.right);
+      if (to > from) op(*r, py, from, to, j, from - x);
+    }
+  }
+}
+
+}  // namespace
+
+bool CDC::DrawMaskRuns(int x, int y, const CMaskRuns& runs) {
+  CBitmap* dst = m_valid ? Selected() : nullptr;
+  if (!dst || runs.IsEmpty() || dst->Format() != runs.m_into) return false;
+  const std::size_t dw = std::size_t(dst->Width()), w = std::size_t(runs.m_w);
+  std::uint32_t* px = dst->Pixels().data();
+  const std::uint32_t* set = runs.m_set.data();
+  const std::uint32_t* keep = runs.m_keep.data();
+  const CRect box{x, y, x + runs.m_w, y + runs.m_h};
+  ForEachClipped(box, [&](const CRect& c) {
+    if (c == box) {  // the whole sprite: its runs one after another
+      std::uint32_t* at = px + std::size_t(y) * dw + std::size_t(x);
+      for (const CMaskRuns::Run& r : runs.m_runs) {
+        std::uint32_t* __restrict d = at + std::size_t(r.row) * dw + std::size_t(r.from);
+        const std::uint32_t* __restrict s = set + r.at;
+        const int n = r.to - r.from;
+        if (r.opaque) {
+          CopyRun(d, s, n);
+          continue;
+        }
+        const std::uint32_t* __restrict k = keep + r.at;
+        for (int t = 0; t < n; ++t) d[t] = s[t] | (d[t] & k[t]);
+      }
+      return;
+    }
+    ForEachRun(runs.m_runs.data(), runs.m_rowRuns.data(), x, y, runs.m_h, c,
+               [&](const CMaskRuns::Run& r, int py, int from, int to, int j, int i) {
+                 std::uint32_t* __restrict d = px + std::size_t(py) * dw + std::size_t(from);
+                 const std::uint32_t* __restrict s = set + std::size_t(j) * w + std::size_t(i);
+                 if (r.opaque) return CopyRun(d, s, to - from);
+                 const std::uint32_t* __restrict k = keep + std::size_t(j) * w + std::size_t(i);
+                 for (int t = 0; t < to - from; ++t) d[t] = s[t] | (d[t] & k[t]);
+               });
+  });
+  return true;
 }

@@ -368,6 +368,8 @@ class CPalette {
   std::vector<PALETTEENTRY> m_entries;
 };
 
+class CMaskRuns;
+
 // A drawing context: a selected bitmap, a background and a text colour.
 class CDC {
  public:
@@ -419,6 +421,10 @@ class CDC {
   // place: a sprite over its transparency mask. One pass over the destination
   // for a monochrome mask and a source of the destination's format and size.
   bool MaskedBlt(int x, int y, int w, int h, CDC* mask, CDC* src, int sx, int sy);
+  // The pixels of the MaskedBlt that runs were made of, at (x, y), touching only
+  // those it changes; false (nothing drawn) where the selected bitmap is not of
+  // the format they were made for.
+  bool DrawMaskRuns(int x, int y, const CMaskRuns& runs);
   // Fills the rectangle and leaves the background colour set to the fill colour.
   void FillSolidRect(int x, int y, int w, int h, COLORREF c);
   // Fills the rectangle with the brush; the colours of the context stay.

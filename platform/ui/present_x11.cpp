@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,43 @@ class CShmStore : public CPixelStore {
     std::free(xcb_get_input_focus_reply(m_conn, ask, nullptr));
   }
 
+  // The staging ring: a present of a few rectangles copies them there and
+  // the server reads them from there, so the window's surface may be drawn
+  // into again at once. Only a part of the ring the server may still read
+  // from is waited for, and only when a present needs that part again.
+  static constexpr std::size_t kRingPixels = 16384;  // 64 KB: a pair's presents, back to back
+  // Room for n pixels (at most half the ring), as their offset in the ring's
+  // pixels; null where there is no ring. The caller puts them from there and
+  // then calls StagedPuts.
+  std::uint32_t* Stage(std::size_t n, std::size_t& at) {
+    if (n == 0 || n > kRingPixels / 2 || m_app != QCoreApplication::instance()) return nullptr;
+    if (!m_ring && !m_ringRefused) {
+      m_ring = static_cast<std::uint32_t*>(Allocate(kRingPixels * 4));
+      m_ringRefused = !m_ring;
+    }
+    if (!m_ring) return nullptr;
+    if (m_head + n > kRingPixels) m_head = 0;
+    at = m_head;
+    m_head += n;
+    // What the server may still read where these go: wait until it has.
+    for (std::size_t i = 0; i < m_spans.size();) {
+      const Span& s = m_spans[i];
+      if (s.from < at + n && at < s.to) {
+        std::free(xcb_get_input_focus_reply(m_conn, s.ask, nullptr));
+        m_spans[i] = m_spans.back();
+        m_spans.pop_back();
+      } else {
+        ++i;
+      }
+    }
+    return m_ring + at;
+  }
+  xcb_shm_seg_t RingSegment() const { return Segment(m_ring); }
+  // After the puts of pixels [at, at + n) of the ring, before their flush: a
+  // request whose answer shows the server is past them, taken in by Qt's
+  // reader thread in the meantime.
+  void StagedPuts(std::size_t at, std::size_t n) { m_spans.push_back(Span{at, at + n, xcb_get_input_focus(m_conn)}); }
+
  private:
   explicit CShmStore(xcb_connection_t* c) : m_conn(c), m_app(QCoreApplication::instance()) {}
   xcb_connection_t* m_conn;
@@ -148,6 +186,17 @@ class CShmStore : public CPixelStore {
   unsigned m_lastPut = 0;
   bool m_asked = false;  // m_ask, sent after the last put, is not answered yet
   xcb_get_input_focus_cookie_t m_ask{};
+
+  std::uint32_t* m_ring = nullptr;
+  bool m_ringRefused = false;
+  std::size_t m_head = 0;  // where the next present's pixels go
+  // Parts of the ring put from, each with the request answered once the
+  // server is past them; at most a few, as each holds more than a small present.
+  struct Span {
+    std::size_t from, to;
+    xcb_get_input_focus_cookie_t ask;
+  };
+  std::vector<Span> m_spans;
 };
 #endif
 
@@ -176,6 +225,16 @@ class CDirectPresenter : public QObject {
     store.MarkRead(xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(surface.Width()), uint16_t(surface.Height()),
                                      uint16_t(r.left), uint16_t(r.top), uint16_t(r.Width()), uint16_t(r.Height()),
                                      int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0));
+  }
+  // Copies rectangle r of the surface to ring, packed, and puts it from
+  // there: the pixels at offset `at` of segment seg.
+  void StagedPut(const CBitmap& surface, const CRect& r, std::uint32_t* ring, xcb_shm_seg_t seg, std::size_t at) {
+    const std::size_t sw = std::size_t(surface.Width()), w = std::size_t(r.Width());
+    const std::uint32_t* px = surface.Pixels().data() + std::size_t(r.top) * sw + std::size_t(r.left);
+    for (int y = 0; y < r.Height(); ++y) std::memcpy(ring + std::size_t(y) * w, px + std::size_t(y) * sw, w * 4);
+    xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(w), uint16_t(r.Height()), 0, 0, uint16_t(w),
+                      uint16_t(r.Height()), int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg,
+                      uint32_t(at * 4));
   }
 #endif
 
@@ -275,13 +334,13 @@ PresentWay g_mostWay = PresentWay::SharedPut;
 // surface may be drawn into again; a few pixels (the clock's digits) cost less
 // in the request itself, which needs no answer.
 constexpr long kSmallPresentPixels = 4096;
-bool SmallPresent(const CRect* rects, int n, const CRect& all) {
+long PresentPixels(const CRect* rects, int n, const CRect& all) {
   long pixels = 0;
   for (int i = 0; i < n; ++i) {
     const CRect part = IntersectRects(rects[i], all);
     if (!part.IsRectEmpty()) pixels += long(part.Width()) * part.Height();
   }
-  return pixels <= kSmallPresentPixels;
+  return pixels;
 }
 
 // The server's shared segment of surface, 0 where it has none.
@@ -361,12 +420,28 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n
   CDirectPresenter* p = PresenterOf(w);
   const CRect all{0, 0, surface.Width(), surface.Height()};
 #ifdef TESSIK_HAVE_XCB_SHM
-  if (way == PresentWay::SharedPut && SmallPresent(rects, n, all)) way = PresentWay::Put;
+  // A present of a few rectangles goes from the staging ring: the surface is
+  // left for the next drawing at once.
+  std::uint32_t* staged = nullptr;
+  std::size_t stagedAt = 0, stagedPixels = 0;
+  if (way == PresentWay::SharedPut) {
+    const long pixels = PresentPixels(rects, n, all);
+    if (pixels <= kSmallPresentPixels)
+      way = PresentWay::Put;
+    else if ((staged = CShmStore::Get()->Stage(std::size_t(pixels), stagedAt)))
+      stagedPixels = std::size_t(pixels);
+  }
+  std::size_t stagedNext = stagedAt;
 #endif
   for (int i = 0; i < n; ++i) {
     const CRect part = IntersectRects(rects[i], all);
     if (part.IsRectEmpty()) continue;
 #ifdef TESSIK_HAVE_XCB_SHM
+    if (staged) {
+      p->StagedPut(surface, part, staged + (stagedNext - stagedAt), CShmStore::Get()->RingSegment(), stagedNext);
+      stagedNext += std::size_t(part.Width()) * std::size_t(part.Height());
+      continue;
+    }
     if (way == PresentWay::SharedPut) {
       p->SharedPut(surface, part, *CShmStore::Get(), SegmentOf(surface));
       continue;
@@ -375,10 +450,30 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n
     p->Put(surface, part);
   }
 #ifdef TESSIK_HAVE_XCB_SHM
-  if (way == PresentWay::SharedPut) CShmStore::Get()->AskPastPuts();
+  if (staged)
+    CShmStore::Get()->StagedPuts(stagedAt, stagedPixels);
+  else if (way == PresentWay::SharedPut)
+    CShmStore::Get()->AskPastPuts();
 #endif
   p->Flush();
   return true;
+}
+
+std::thread HoldXServerFor(int ms) {
+  if (!QtConnection()) return std::thread();
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return std::thread();
+  }
+  xcb_grab_server(c);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // held from now on
+  return std::thread([c, ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    xcb_ungrab_server(c);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+  });
 }
 
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region) {
@@ -396,6 +491,7 @@ void LimitPresentWay(PresentWay) {}
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
 bool SurfaceReadsPending() { return false; }
+std::thread HoldXServerFor(int) { return std::thread(); }
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
 bool PresentDirect(QWidget*, const CBitmap&, const CRect*, int) { return false; }
 

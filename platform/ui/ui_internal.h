@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -171,6 +172,10 @@ void WaitForSurfaceReads();
 // Whether a drawing now would wait for the server: it has not yet been seen to
 // be past the last put from shared memory.
 bool SurfaceReadsPending();
+// For tests: another connection holds the X server for ms milliseconds, so
+// that it takes no request of this program's until then; the thread that lets
+// it go, to be joined (none without an X server).
+std::thread HoldXServerFor(int ms);
 // Shows region of surface in w at once, past Qt's repaint, where its way is
 // not Qt's; false otherwise (Qt repaints the region then).
 bool PresentDirect(QWidget* w, const CBitmap& surface, const QRegion& region);

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/raster/mask_runs.h"
 #include "platform/raster/raster.h"
 
 namespace {
@@ -331,4 +332,63 @@ TEST(TransferEquivalence, MonochromeFillsAndReadsKeepToTheBitmap) {
   EXPECT_EQ(mono.bm.RawPixel(0, 1), 1u);
   EXPECT_EQ(mono.bm.RawPixel(32, 0), 0u);
   EXPECT_TRUE(mono.bm.Pixels().empty()) << "no 32-bit pixels behind a monochrome bitmap";
+}
+
+// A sprite's runs draw the masked transfer's pixels, with its bounds, under any clip.
+TEST(TransferEquivalence, MaskRunsDrawTheMaskedTransfersPixels) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> size(1, CMaskRuns::kMaxW), place(-10, 40), offset(0, 7);
+  for (int round = 0; round < 200; ++round) {
+    const PixelFormat f = round % 2 ? PixelFormat::Screen : PixelFormat::Color;
+    const int w = size(rng), h = size(rng), sx = offset(rng), sy = offset(rng);
+    Surface mask(sx + w + offset(rng), sy + h + 2, PixelFormat::Mono), src(mask.bm.Width(), mask.bm.Height(), f);
+    Surface dst(40, 40, f);
+    Scribble(mask, rng);
+    Scribble(src, rng);
+    Scribble(dst, rng);
+    const COLORREF bk = SomeColour(rng), text = SomeColour(rng);
+    CMaskRuns runs;
+    ASSERT_TRUE(runs.Make(mask.bm, src.bm, sx, sy, w, h, f, bk, text));
+    EXPECT_TRUE(runs.Fits(mask.bm, src.bm, sx, sy, w, h, f, bk, text));
+    Surface want(40, 40, f);
+    want.bm = dst.bm;
+    want.dc.SelectObject(&want.bm);
+    const std::vector<CRect> clip = SetSomeClip(dst.dc, rng);
+    want.dc.SetClipRects(clip.data(), int(clip.size()));
+    for (CDC* dc : {&want.dc, &dst.dc}) {
+      dc->SetBkColor(bk);
+      dc->SetTextColor(text);
+      dc->ResetBounds();
+    }
+    const int x = place(rng), y = place(rng);
+    ASSERT_TRUE(want.dc.MaskedBlt(x, y, w, h, &mask.dc, &src.dc, sx, sy));
+    ASSERT_TRUE(dst.dc.DrawMaskRuns(x, y, runs));
+    ASSERT_NO_FATAL_FAILURE(ExpectPixels(dst.bm, want.bm, round));
+    EXPECT_TRUE(dst.dc.GetBounds() == want.dc.GetBounds()) << "round " << round;
+  }
+}
+
+// Runs are made again when anything they were made from changes.
+TEST(TransferEquivalence, MaskRunsOfAChangedSourceNoLongerFit) {
+  std::mt19937 rng(3);
+  Surface mask(64, 30, PixelFormat::Mono), src(64, 30, PixelFormat::Screen);
+  Scribble(mask, rng);
+  Scribble(src, rng);
+  CMaskRuns runs;
+  ASSERT_TRUE(runs.Make(mask.bm, src.bm, 30, 5, 17, 17, PixelFormat::Screen, 0xFFFFFF, 0));
+  const auto fits = [&] { return runs.Fits(mask.bm, src.bm, 30, 5, 17, 17, PixelFormat::Screen, 0xFFFFFF, 0); };
+  EXPECT_TRUE(fits());
+  EXPECT_FALSE(runs.Fits(mask.bm, src.bm, 30, 5, 17, 17, PixelFormat::Color, 0xFFFFFF, 0));
+  EXPECT_FALSE(runs.Fits(mask.bm, src.bm, 30, 5, 17, 17, PixelFormat::Screen, 0xFFFFFE, 0));
+  src.bm.SetRawPixel(0, 0, src.bm.RawPixel(0, 0) ^ 1);  // outside the sprite
+  EXPECT_TRUE(fits());
+  src.bm.SetRawPixel(46, 21, src.bm.RawPixel(46, 21) ^ 1);
+  EXPECT_FALSE(fits());
+  ASSERT_TRUE(runs.Make(mask.bm, src.bm, 30, 5, 17, 17, PixelFormat::Screen, 0xFFFFFF, 0));
+  mask.bm.SetRawPixel(30, 5, mask.bm.RawPixel(30, 5) ^ 1);
+  EXPECT_FALSE(fits());
+  // Too wide, or a source not of 32-bit colour: none are kept.
+  EXPECT_FALSE(runs.Make(mask.bm, src.bm, 0, 0, CMaskRuns::kMaxW + 1, 4, PixelFormat::Screen, 0xFFFFFF, 0));
+  EXPECT_TRUE(runs.IsEmpty());
+  EXPECT_FALSE(runs.Make(mask.bm, mask.bm, 0, 0, 8, 4, PixelFormat::Screen, 0xFFFFFF, 0));
 }

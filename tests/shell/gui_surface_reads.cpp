@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <QImage>
+
 #include "gui_fixture.h"
 #include "platform/ui/ui_internal.h"
 
@@ -72,6 +74,44 @@ TEST_F(SurfaceReadsTest, TheClocksDigitsGoInTheirRequestAndShow) {
     for (int y = 0; y < s->Height(); ++y)
       for (int x = 0; x < s->Width(); ++x)
         ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, s->RawPixel(x, y)) << "tick " << tick << " at " << x << "," << y;
+  }
+}
+
+// Presents of a few rectangles go from a staging ring while the server is held
+// and reads nothing: each shows what was presented, though the surface is
+// drawn over at once and the ring comes round to a part not yet read.
+TEST_F(SurfaceReadsTest, AStagedPresentShowsWhatWasPresentedWhateverComesAfter) {
+  CProbeMainDlg* dlg = StartShared();
+  if (!dlg) GTEST_SKIP() << "no shared memory with an X server";
+  QWidget* w = dlg->GetSafeWidget();
+  WaitForSurfaceReads();
+  // Places of 64 x 80 pixels, more than go in a request, fewer than half the
+  // ring; six of them go round it twice.
+  constexpr int kW = 64, kH = 80, kPlaces = 6;
+  auto place = [](int i) { return CRect{16 + i * 96, 40, 16 + i * 96 + kW, 40 + kH}; };
+  auto colour = [](int i) { return COLORREF(RGB(40 * i + 20, 255 - 30 * i, 90)); };
+  std::thread held = HoldXServerFor(300);
+  ASSERT_TRUE(held.joinable());
+  for (int i = 0; i < kPlaces; ++i) {
+    {
+      CClientDC dc(dlg);
+      const CRect r = place(i);
+      dc.FillSolidRect(r.left, r.top, r.Width(), r.Height(), colour(i));
+    }
+    // The next drawing, not shown: nothing of it may reach the screen.
+    CBitmap* s = dlg->GetSurface();
+    for (int y = place(i).top; y < place(i).bottom; ++y)
+      for (int x = place(i).left; x < place(i).right; ++x) s->SetRawPixel(x, y, 0x0000FF);
+  }
+  held.join();
+  WaitForSurfaceReads();
+  const QImage screen = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  for (int i = 0; i < kPlaces; ++i) {
+    const CRect r = place(i);
+    const QRgb want = qRgb(GetRValue(colour(i)), GetGValue(colour(i)), GetBValue(colour(i)));
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << "place " << i << " at " << x << "," << y;
   }
 }
 
