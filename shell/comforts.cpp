@@ -151,9 +151,11 @@ bool CMainDlg::OnComfortPress() {
     SetPaused(false);
     return true;
   }
-  // A press during the level-cleared moment ends it and plays on.
-  if (m_comforts.clearing) EndLevelCleared();
-  return false;
+  // A press during the level-cleared moment only ends it: the next board
+  // takes no pick the player did not aim at it.
+  if (!m_comforts.clearing) return false;
+  EndLevelCleared();
+  return true;
 }
 
 bool CMainDlg::OnComfortCommand(UINT nID) {

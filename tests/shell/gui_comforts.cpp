@@ -316,6 +316,30 @@ TEST_F(ComfortsTest, LevelClearedMomentThenTheMessageBeforeGameOver) {
   EXPECT_EQ(m_gameOvers.size(), 1u) << "Game Over after the message";
 }
 
+// The press that ends the moment picks nothing on the next level's board.
+TEST_F(ComfortsTest, APressThatEndsTheClearedMomentOnlyEndsIt) {
+  WriteFile("Default/2.lvl", LevelText(40, {"oo"}));
+  CProbeMainDlg& dlg = Play(LevelText(50, {"oo"}));
+  CBoard& b = dlg.m_board;
+  PressCell(0, 0);
+  PressCell(1, 0);
+  ASSERT_TRUE(dlg.m_comforts.clearing);
+  ASSERT_EQ(b.m_nLevel, 2);
+  g_sounds.clear();
+  PressCell(0, 0);
+  EXPECT_FALSE(dlg.m_comforts.clearing);
+  EXPECT_EQ(b.m_nSelKind, -1) << "no stone picked by the press that ended the moment";
+  EXPECT_EQ(b.m_ptMark.x, -1);
+  EXPECT_TRUE(g_sounds.empty()) << "no pick cue either";
+  Pump();
+  EXPECT_FALSE(Covered());
+  // The next press plays as any other.
+  PressCell(0, 0);
+  EXPECT_EQ(b.m_nSelKind, int(b.GetCell(0, 0, 0)));
+  PressCell(1, 0);
+  EXPECT_EQ(b.m_nLevelCount, 2);
+}
+
 TEST_F(ComfortsTest, HelpPageAndSoundSwitch) {
   WriteFile("Default/1.lvl", LevelText(90, {"oo"}));
   CProbeMainDlg& dlg = Start();
