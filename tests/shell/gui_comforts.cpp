@@ -64,14 +64,30 @@ TEST_F(ComfortsTest, QuitAsksOnlyWhileAGameRuns) {
   EXPECT_EQ(m_messages.size(), 3u);
   EXPECT_TRUE(dlg.IsWindowVisible());
   EXPECT_EQ(dlg.m_bPlaying, 1);
-  // While the question is open the clock waits.
+  // While the question is open the clock waits, and the board is covered as a
+  // pause covers it: the question is no free look at the stones.
   dlg.m_board.m_nTime = 40;
+  Pump();
+  ASSERT_EQ(ShownStone(CPoint{0, 0}), kSheetGrey);
+  bool covered = false, stoneShown = true;
   m_onMessage = [&](const std::string&) {
+    Pump();
+    covered = Covered();
+    stoneShown = ShownStone(CPoint{0, 0}) == kSheetGrey;
+    Tick();
     Tick();
     return IDNO;
   };
   dlg.OnCancel();
+  EXPECT_TRUE(covered);
+  EXPECT_FALSE(stoneShown);
   EXPECT_EQ(dlg.m_board.m_nTime, 40);
+  Pump();
+  EXPECT_FALSE(Covered()) << "the game goes on in sight";
+  EXPECT_EQ(ShownStone(CPoint{0, 0}), kSheetGrey);
+  EXPECT_FALSE(dlg.m_comforts.paused);
+  Tick();
+  EXPECT_EQ(dlg.m_board.m_nTime, 39) << "not a second lost or gained";
 }
 
 TEST_F(ComfortsTest, PauseStopsTheClockAndHidesTheBoard) {
