@@ -90,10 +90,13 @@ bool CMainDlg::InGame() const { return m_bPlaying && !m_bAttract && !m_board.m_b
 bool CMainDlg::MayEndGame() {
   // A game left for the editor ends there anyway; only a game being played has a score at stake.
   if (!InGame()) return true;
-  // The clock waits for the answer: "No" goes back to the same game.
-  m_comforts.asking = true;
+  // The clock waits for the answer: "No" goes back to the same game. The board
+  // is covered meanwhile, or the question would be a pause that shows the stones.
+  m_comforts.asking = m_comforts.quitAsked = true;
+  InvalidateRect(nullptr, TRUE);
   const bool yes = AfxMessageBox(kEndGameQuestion, MB_YESNO) == IDYES;
-  m_comforts.asking = false;
+  m_comforts.asking = m_comforts.quitAsked = false;
+  if (!yes) InvalidateRect(nullptr, TRUE);
   return yes;
 }
 
@@ -151,9 +154,11 @@ bool CMainDlg::OnComfortPress() {
     SetPaused(false);
     return true;
   }
-  // A press during the level-cleared moment ends it and plays on.
-  if (m_comforts.clearing) EndLevelCleared();
-  return false;
+  // A press during the level-cleared moment only ends it: the next board
+  // takes no pick the player did not aim at it.
+  if (!m_comforts.clearing) return false;
+  EndLevelCleared();
+  return true;
 }
 
 bool CMainDlg::OnComfortCommand(UINT nID) {
@@ -199,7 +204,7 @@ void CMainDlg::UpdateComfortItems(CMenu& popup) const {
 }
 
 void CMainDlg::DrawComforts(CDC* pDC) {
-  if (m_comforts.paused && InGame()) return overlay::DrawPauseCover(pDC);
+  if ((m_comforts.paused || m_comforts.quitAsked) && InGame()) return overlay::DrawPauseCover(pDC);
   if (m_comforts.clearing) overlay::DrawClearedBanner(pDC, m_comforts.clearedSeconds);
   if (m_comforts.dead && InGame() && !m_comforts.clearing) overlay::DrawDeadNotice(pDC);
 }

@@ -26,6 +26,7 @@ struct CComforts {
   bool ctrlDown = false;
   bool clockDelayed = false;  // the clock's next tick waits for the moment to end
   bool asking = false;        // a question of ours is open: the clock waits
+  bool quitAsked = false;     // the quit question is open: the board is covered
   int pairsBefore = 0;        // the pair count before the click being handled
   CMatchUndo undo;
   // The layers the last dead-board check saw: a board changed another way

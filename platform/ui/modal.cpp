@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ui/file_order.h"
 #include "platform/ui/ui_internal.h"
 
 namespace {
@@ -156,6 +157,7 @@ INT_PTR CFileDialog::DoModal() {
                     QtFilter(m_filter));
     dlg.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    ListInNumberOrder(dlg);
     if (!m_defExt.empty()) dlg.setDefaultSuffix(ToQ(m_defExt.c_str()));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
     if (!m_fileName.empty()) dlg.selectFile(ToQ(m_fileName.c_str()));

@@ -64,14 +64,30 @@ TEST_F(ComfortsTest, QuitAsksOnlyWhileAGameRuns) {
   EXPECT_EQ(m_messages.size(), 3u);
   EXPECT_TRUE(dlg.IsWindowVisible());
   EXPECT_EQ(dlg.m_bPlaying, 1);
-  // While the question is open the clock waits.
+  // While the question is open the clock waits, and the board is covered as a
+  // pause covers it: the question is no free look at the stones.
   dlg.m_board.m_nTime = 40;
+  Pump();
+  ASSERT_EQ(ShownStone(CPoint{0, 0}), kSheetGrey);
+  bool covered = false, stoneShown = true;
   m_onMessage = [&](const std::string&) {
+    Pump();
+    covered = Covered();
+    stoneShown = ShownStone(CPoint{0, 0}) == kSheetGrey;
+    Tick();
     Tick();
     return IDNO;
   };
   dlg.OnCancel();
+  EXPECT_TRUE(covered);
+  EXPECT_FALSE(stoneShown);
   EXPECT_EQ(dlg.m_board.m_nTime, 40);
+  Pump();
+  EXPECT_FALSE(Covered()) << "the game goes on in sight";
+  EXPECT_EQ(ShownStone(CPoint{0, 0}), kSheetGrey);
+  EXPECT_FALSE(dlg.m_comforts.paused);
+  Tick();
+  EXPECT_EQ(dlg.m_board.m_nTime, 39) << "not a second lost or gained";
 }
 
 TEST_F(ComfortsTest, PauseStopsTheClockAndHidesTheBoard) {
@@ -314,6 +330,30 @@ TEST_F(ComfortsTest, LevelClearedMomentThenTheMessageBeforeGameOver) {
   EXPECT_FALSE(overDuringMessage);
   Tick();
   EXPECT_EQ(m_gameOvers.size(), 1u) << "Game Over after the message";
+}
+
+// The press that ends the moment picks nothing on the next level's board.
+TEST_F(ComfortsTest, APressThatEndsTheClearedMomentOnlyEndsIt) {
+  WriteFile("Default/2.lvl", LevelText(40, {"oo"}));
+  CProbeMainDlg& dlg = Play(LevelText(50, {"oo"}));
+  CBoard& b = dlg.m_board;
+  PressCell(0, 0);
+  PressCell(1, 0);
+  ASSERT_TRUE(dlg.m_comforts.clearing);
+  ASSERT_EQ(b.m_nLevel, 2);
+  g_sounds.clear();
+  PressCell(0, 0);
+  EXPECT_FALSE(dlg.m_comforts.clearing);
+  EXPECT_EQ(b.m_nSelKind, -1) << "no stone picked by the press that ended the moment";
+  EXPECT_EQ(b.m_ptMark.x, -1);
+  EXPECT_TRUE(g_sounds.empty()) << "no pick cue either";
+  Pump();
+  EXPECT_FALSE(Covered());
+  // The next press plays as any other.
+  PressCell(0, 0);
+  EXPECT_EQ(b.m_nSelKind, int(b.GetCell(0, 0, 0)));
+  PressCell(1, 0);
+  EXPECT_EQ(b.m_nLevelCount, 2);
 }
 
 TEST_F(ComfortsTest, HelpPageAndSoundSwitch) {

@@ -277,6 +277,7 @@ TEST_F(PlayTest, LevelTimesAtTheIntLimitsKeepTheScoreInRange) {
     CProbeMainDlg& dlg = Start();
     dlg.OnStartNewGame();
     for (int level = 1; level <= 2; ++level) {
+      if (level > 1) PressCell(0, 0);  // ends the level-cleared moment
       PressCell(0, 0);
       PressCell(1, 0);
       EXPECT_EQ(dlg.m_board.m_nLevelCount, level);

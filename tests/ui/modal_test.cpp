@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,15 +278,9 @@ TEST_F(CwdTest, FileChooserGivesFullPathWithDefaultExtension) {
   }
 }
 
-// The real chooser's list shows a file's size and kind whole, not cut to
-// "870...tes" and "pla...ent".
-TEST_F(CwdTest, RealFileChooserShowsSizeAndKindWhole) {
-  std::FILE* f = std::fopen((m_dir / "levels" / "1.lvl").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs(std::string(870, 'x').c_str(), f);
-  std::fclose(f);
-  std::vector<int> cut;  // per column: how much narrower than its text
-  bool seen = false;
+// Opens the real "Load Level..." chooser on levels/ and hands its shown list to
+// look until look says it has seen enough; then the chooser is cancelled.
+void LookAtTheRealChooser(const std::filesystem::path& levels, const std::function<bool(QTreeView&)>& look) {
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -292,15 +288,8 @@ TEST_F(CwdTest, RealFileChooserShowsSizeAndKindWhole) {
       auto* dlg = qobject_cast<QFileDialog*>(w);
       if (!dlg || !dlg->isVisible()) continue;
       for (QTreeView* list : dlg->findChildren<QTreeView*>()) {
-        const QModelIndex root = list->rootIndex();
-        if (!list->isVisible() || list->model()->rowCount(root) == 0) continue;
-        if (list->model()->index(0, 2, root).data().toString().isEmpty()) continue;  // still loading
-        QCoreApplication::processEvents();
-        for (int c = 1; c <= 2; ++c) {
-          const QString text = list->model()->index(0, c, root).data().toString();
-          cut.push_back(list->fontMetrics().horizontalAdvance(text) - list->columnWidth(c));
-        }
-        seen = true;
+        if (!list->isVisible() || list->model()->rowCount(list->rootIndex()) == 0) continue;
+        if (!look(*list)) continue;
         dlg->reject();
         return;
       }
@@ -312,12 +301,66 @@ TEST_F(CwdTest, RealFileChooserShowsSizeAndKindWhole) {
       if (auto* dlg = qobject_cast<QFileDialog*>(w)) dlg->reject();
   });
   CFileDialog dlg(TRUE, "lvl", nullptr, OFN_HIDEREADONLY, "Level Files (*.lvl)|*.lvl|All Files (*.*)|*.*||");
-  dlg.SetInitialDir((m_dir / "levels").c_str());
+  dlg.SetInitialDir(levels.c_str());
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The real chooser's list shows a file's size and kind whole, not cut to
+// "870...tes" and "pla...ent".
+TEST_F(CwdTest, RealFileChooserShowsSizeAndKindWhole) {
+  std::FILE* f = std::fopen((m_dir / "levels" / "1.lvl").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(std::string(870, 'x').c_str(), f);
+  std::fclose(f);
+  std::vector<int> cut;  // per column: how much narrower than its text
+  bool seen = false;
+  LookAtTheRealChooser(m_dir / "levels", [&](QTreeView& list) {
+    if (list.model()->index(0, 2, list.rootIndex()).data().toString().isEmpty()) return false;  // still loading
+    QCoreApplication::processEvents();
+    // Taken after the events: a sorted list's indexes do not outlive a re-sort.
+    const QModelIndex root = list.rootIndex();
+    if (list.model()->rowCount(root) == 0) return false;
+    for (int c = 1; c <= 2; ++c) {
+      const QString text = list.model()->index(0, c, root).data().toString();
+      cut.push_back(list.fontMetrics().horizontalAdvance(text) - list.columnWidth(c));
+    }
+    seen = true;
+    return true;
+  });
   ASSERT_TRUE(seen) << "the list never showed the file";
   ASSERT_EQ(cut.size(), 2u);
   EXPECT_LT(cut[0], 0) << "size column";
   EXPECT_LT(cut[1], 0) << "kind column";
+}
+
+// The real chooser lists numbered levels by their numbers, folders first;
+// names that do not start with digits keep the list's own order.
+TEST_F(CwdTest, RealFileChooserListsNumberedNamesInTheirNumbersOrder) {
+  const std::filesystem::path levels = m_dir / "levels";
+  for (const char* name : {"10.lvl", "2.lvl", "11.lvl", "1.lvl", "b.lvl", "A.lvl", "c2.lvl", "c10.lvl", "002.lvl"}) {
+    std::FILE* f = std::fopen((levels / name).c_str(), "w");
+    ASSERT_NE(f, nullptr) << name;
+    std::fclose(f);
+  }
+  for (const char* name : {"20 more", "3 sets"}) std::filesystem::create_directory(levels / name);
+  std::vector<std::string> shown;
+  LookAtTheRealChooser(levels, [&](QTreeView& list) {
+    QCoreApplication::processEvents();
+    // Until the chooser has gone down to levels/, its list shows the folders above.
+    const QModelIndex root = list.rootIndex();
+    const QString at = root.data(QFileSystemModel::FilePathRole).toString();
+    if (std::filesystem::path(at.toStdString()) != levels || list.model()->rowCount(root) < 11) return false;
+    shown.clear();
+    for (int r = 0; r < list.model()->rowCount(root); ++r) {
+      const std::string name = list.model()->index(r, 0, root).data().toString().toStdString();
+      if (name[0] != 'c') shown.push_back(name);  // c2 and c10: as the list has them
+    }
+    return true;
+  });
+  // 002 and 2 are one number: their text order holds between them.
+  const std::vector<std::string> want = {"3 sets", "20 more", "1.lvl", "002.lvl", "2.lvl",
+                                         "10.lvl", "11.lvl",  "A.lvl", "b.lvl"};
+  EXPECT_EQ(shown, want);
 }
 
 // What the chooser told its callback, and what the callback asked of it.
