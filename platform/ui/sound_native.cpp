@@ -49,7 +49,7 @@ std::uint8_t SampleFormatOf(const CWaveInfo& w) {
 
 // The samples of a wave file the server can take, read whole.
 struct CWave {
-  w::CSampleSpec form;
+  w::CSampleForm form;
   std::vector<std::uint8_t> map;
   std::vector<unsigned char> pcm;
   long lengthMs = 0;
@@ -63,7 +63,7 @@ bool ReadWave(const char* file, CWave* wave) {
   wave->form.rate = info.rate;
   wave->form.channels = std::uint8_t(info.channels <= w::kChannelsMax ? info.channels : 0);
   wave->map = w::DefaultChannelMap(wave->form.channels);
-  bool ok = w::SampleSpecValid(wave->form) && !wave->map.empty() && info.dataSize <= kMaxWaveBytes &&
+  bool ok = w::SampleFormValid(wave->form) && !wave->map.empty() && info.dataSize <= kMaxWaveBytes &&
             info.blockAlign == w::FrameSize(wave->form);
   if (ok) ReadWaveData(f, info, &wave->pcm, &wave->lengthMs);
   std::fclose(f);
@@ -231,12 +231,12 @@ class CNativeSoundBackend : public CSoundBackend {
   // Under the lock.
   void StartStream() {
     if (!m_wave || m_wave->pcm.empty()) return EndStream();  // nothing to hear
-    const w::CSampleSpec& s = m_wave->form;
+    const w::CSampleForm& s = m_wave->form;
     m_sent = 0;
     m_requested = 0;
     m_createTag = m_nextTag++;
     w::CTagWriter t(w::kCmdCreatePlayback, m_createTag);
-    t.Spec(s).ChannelMap(m_wave->map).U32(w::kInvalidIndex).String(m_sink.empty() ? nullptr : m_sink.c_str());
+    t.SampleForm(s).ChannelMap(m_wave->map).U32(w::kInvalidIndex).String(m_sink.empty() ? nullptr : m_sink.c_str());
     t.U32(0xFFFFFFFF).Bool(false);  // the longest queue the server likes; not corked
     t.U32(w::UsecToBytes(m_bufferUs, s)).U32(0xFFFFFFFF).U32(0xFFFFFFFF);  // target, prebuffer, request
     t.U32(m_syncId++).Volume(s.channels, w::kVolumeNorm);

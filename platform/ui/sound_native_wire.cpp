@@ -22,7 +22,7 @@ enum : unsigned char {
   kTagU32 = 'L',
   kTagU8 = 'B',
   kTagU64 = 'R',
-  kTagSpec = 'a',
+  kTagSampleForm = 'a',
   kTagArbitrary = 'x',
   kTagTrue = '1',
   kTagFalse = '0',
@@ -150,14 +150,14 @@ const char* ErrorText(std::uint32_t code) {
   }
 }
 
-bool SampleSpecValid(const CSampleSpec& s) {
+bool SampleFormValid(const CSampleForm& s) {
   return SampleBytes(s.format) > 0 && s.channels >= 1 && s.channels <= kChannelsMax && s.rate > 0 &&
          s.rate <= kRateMax;
 }
 
-unsigned FrameSize(const CSampleSpec& s) { return SampleBytes(s.format) * s.channels; }
+unsigned FrameSize(const CSampleForm& s) { return SampleBytes(s.format) * s.channels; }
 
-std::uint32_t UsecToBytes(std::uint64_t usec, const CSampleSpec& s) {
+std::uint32_t UsecToBytes(std::uint64_t usec, const CSampleForm& s) {
   return std::uint32_t(usec * s.rate / 1000000 * FrameSize(s));
 }
 
@@ -210,8 +210,8 @@ CTagWriter& CTagWriter::Arbitrary(const void* data, std::uint32_t n) {
   m_b.insert(m_b.end(), p, p + n);
   return *this;
 }
-CTagWriter& CTagWriter::Spec(const CSampleSpec& s) {
-  m_b.push_back(kTagSpec);
+CTagWriter& CTagWriter::SampleForm(const CSampleForm& s) {
+  m_b.push_back(kTagSampleForm);
   m_b.push_back(s.format);
   m_b.push_back(s.channels);
   Be32(s.rate);
@@ -317,9 +317,9 @@ bool CTagReader::String(std::string* s, bool* isNull) {
   if (isNull) *isNull = false;
   return true;
 }
-bool CTagReader::Spec(CSampleSpec* s) {
+bool CTagReader::SampleForm(CSampleForm* s) {
   const unsigned char* p;
-  if (!Tag(kTagSpec) || !Take(6, &p)) return false;
+  if (!Tag(kTagSampleForm) || !Take(6, &p)) return false;
   s->format = p[0];
   s->channels = p[1];
   s->rate = GetBe32(p + 2);

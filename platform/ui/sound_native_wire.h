@@ -55,15 +55,15 @@ constexpr unsigned kChannelsMax = 32;
 // The server's library takes rates up to 1% above its nominal maximum.
 constexpr std::uint32_t kRateMax = 48000u * 8u * 101u / 100u;
 
-struct CSampleSpec {
+struct CSampleForm {
   std::uint8_t format = kFormatInvalid;
   std::uint8_t channels = 0;
   std::uint32_t rate = 0;
 };
-bool SampleSpecValid(const CSampleSpec& s);
-unsigned FrameSize(const CSampleSpec& s);
+bool SampleFormValid(const CSampleForm& s);
+unsigned FrameSize(const CSampleForm& s);
 // Bytes of usec microseconds of sound, whole frames, as the server's library rounds.
-std::uint32_t UsecToBytes(std::uint64_t usec, const CSampleSpec& s);
+std::uint32_t UsecToBytes(std::uint64_t usec, const CSampleForm& s);
 // The channel positions the server's library gives a stream of n channels
 // when the caller names none; empty when it gives none (more than six).
 std::vector<std::uint8_t> DefaultChannelMap(unsigned channels);
@@ -77,7 +77,7 @@ class CTagWriter {
   CTagWriter& Bool(bool v);
   CTagWriter& String(const char* s);  // null: the null string
   CTagWriter& Arbitrary(const void* data, std::uint32_t n);
-  CTagWriter& Spec(const CSampleSpec& s);
+  CTagWriter& SampleForm(const CSampleForm& s);
   CTagWriter& ChannelMap(const std::vector<std::uint8_t>& map);
   CTagWriter& Volume(unsigned channels, std::uint32_t volume);
   // A property list of text values.
@@ -104,7 +104,7 @@ class CTagReader {
   bool U64(std::uint64_t* v);  // also a time in microseconds
   bool Bool(bool* v);
   bool String(std::string* s, bool* isNull = nullptr);
-  bool Spec(CSampleSpec* s);
+  bool SampleForm(CSampleForm* s);
   bool ChannelMap(std::vector<std::uint8_t>* map);
   bool Ok() const { return m_ok; }
   bool AtEnd() const { return m_ok && m_p == m_end; }

@@ -77,9 +77,9 @@ TEST(SoundWire, ChannelMapsAndSampleFormsAreTheServerLibrarys) {
     for (std::uint32_t rate : {0u, 1u, 8000u, 22050u, 384000u, w::kRateMax, w::kRateMax + 1}) {
       for (unsigned channels : {0u, 1u, 2u, 32u, 33u}) {
         const pa_sample_spec theirs{theirFormat, rate, std::uint8_t(channels)};
-        const w::CSampleSpec ours{ourFormat, std::uint8_t(channels), rate};
-        ASSERT_EQ(w::SampleSpecValid(ours), pa_sample_spec_valid(&theirs) != 0) << rate << " Hz, " << channels;
-        if (!w::SampleSpecValid(ours)) continue;
+        const w::CSampleForm ours{ourFormat, std::uint8_t(channels), rate};
+        ASSERT_EQ(w::SampleFormValid(ours), pa_sample_spec_valid(&theirs) != 0) << rate << " Hz, " << channels;
+        if (!w::SampleFormValid(ours)) continue;
         EXPECT_EQ(w::FrameSize(ours), pa_frame_size(&theirs));
         EXPECT_EQ(w::UsecToBytes(250000, ours), pa_usec_to_bytes(250000, &theirs));
       }
@@ -89,7 +89,7 @@ TEST(SoundWire, ChannelMapsAndSampleFormsAreTheServerLibrarys) {
 
 TEST(SoundWire, ValuesReadBackAsWritten) {
   w::CTagWriter t(w::kCmdCreatePlayback, 7);
-  t.Spec({w::kS16LE, 2, 44100}).ChannelMap({1, 2}).String(nullptr).String("cue").Bool(true).U8(9);
+  t.SampleForm({w::kS16LE, 2, 44100}).ChannelMap({1, 2}).String(nullptr).String("cue").Bool(true).U8(9);
   const std::vector<unsigned char> p = t.Packet();
   w::CHeader h;
   ASSERT_TRUE(w::ParseHeader(p.data(), &h));
@@ -97,12 +97,12 @@ TEST(SoundWire, ValuesReadBackAsWritten) {
   ASSERT_EQ(h.length, p.size() - w::kHeaderLength);
   w::CTagReader r(p.data() + w::kHeaderLength, h.length);
   std::uint32_t cmd, tag;
-  w::CSampleSpec s;
+  w::CSampleForm s;
   std::vector<std::uint8_t> map;
   std::string a, b;
   bool null = false, yes = false;
   std::uint8_t u8;
-  ASSERT_TRUE(r.U32(&cmd) && r.U32(&tag) && r.Spec(&s) && r.ChannelMap(&map) && r.String(&a, &null));
+  ASSERT_TRUE(r.U32(&cmd) && r.U32(&tag) && r.SampleForm(&s) && r.ChannelMap(&map) && r.String(&a, &null));
   EXPECT_TRUE(null);
   ASSERT_TRUE(r.String(&b, &null) && r.Bool(&yes) && r.U8(&u8));
   EXPECT_TRUE(r.AtEnd());
@@ -138,7 +138,7 @@ TEST(SoundWire, MalformedValuesFailWithinTheirBytes) {
     std::uint32_t u;
     std::string s;
     std::vector<std::uint8_t> map;
-    w::CSampleSpec spec;
+    w::CSampleForm form;
     std::uint64_t u64;
     bool ok;
     switch (bytes.empty() ? 'L' : bytes[0]) {
@@ -146,7 +146,7 @@ TEST(SoundWire, MalformedValuesFailWithinTheirBytes) {
       case 't': ok = r.String(&s); break;
       case 'x': ok = r.U32(&u); break;
       case 'm': ok = r.ChannelMap(&map); break;
-      case 'a': ok = r.Spec(&spec); break;
+      case 'a': ok = r.SampleForm(&form); break;
       default: ok = r.U64(&u64); break;
     }
     EXPECT_FALSE(ok) << "case " << i;
@@ -428,7 +428,7 @@ class SoundNativePlayer : public ::testing::Test {
 
 TEST_F(SoundNativePlayer, PlaysAsTheServerAsksAndKnowsWhenTheSoundIsOver) {
   std::vector<std::uint32_t> order;
-  bool specOk = false, credsOk = false, cookieOk = false;
+  bool formOk = false, credsOk = false, cookieOk = false;
   std::size_t samplesAtDrain = 0;
   CFakeServer server([&](CFakeServer& s) {
     std::uint32_t cmd, tag;
@@ -444,16 +444,16 @@ TEST_F(SoundNativePlayer, PlaysAsTheServerAsksAndKnowsWhenTheSoundIsOver) {
     if (!s.Command(&cmd, &tag, &body) || cmd != w::kCmdCreatePlayback) return;
     // Read as the server reads it, as far as the buffer lengths.
     w::CTagReader r(body.data(), body.size());
-    w::CSampleSpec spec;
+    w::CSampleForm form;
     std::vector<std::uint8_t> map;
     std::uint32_t u, lengths[5];
     std::string sink;
     bool null = false;
     r.U32(&u), r.U32(&u);
-    specOk = r.Spec(&spec) && r.ChannelMap(&map) && r.U32(&u) && r.String(&sink, &null) && null &&
+    formOk = r.SampleForm(&form) && r.ChannelMap(&map) && r.U32(&u) && r.String(&sink, &null) && null &&
              r.U32(&lengths[0]) && r.Bool(&null) && r.U32(&lengths[1]) && r.U32(&lengths[2]) &&
-             r.U32(&lengths[3]) && r.U32(&lengths[4]) && spec.format == w::kS16LE && spec.channels == 1 &&
-             spec.rate == 22050 && map == std::vector<std::uint8_t>{0} && lengths[1] == 11024;
+             r.U32(&lengths[3]) && r.U32(&lengths[4]) && form.format == w::kS16LE && form.channels == 1 &&
+             form.rate == 22050 && map == std::vector<std::uint8_t>{0} && lengths[1] == 11024;
     s.Reply(tag, [](w::CTagWriter& t) { t.U32(5).U32(9).U32(4410); });  // channel 5, asks for 100 ms
     std::size_t asked = 4410;
     w::CHeader h;
@@ -482,7 +482,7 @@ TEST_F(SoundNativePlayer, PlaysAsTheServerAsksAndKnowsWhenTheSoundIsOver) {
   ASSERT_TRUE(Within(2000, [&] { return samplesAtDrain > 0; }));
   EXPECT_EQ(samplesAtDrain, std::size_t(22050 * 300 / 1000 * 2));
   EXPECT_TRUE(credsOk);
-  EXPECT_TRUE(specOk);
+  EXPECT_TRUE(formOk);
   EXPECT_TRUE(cookieOk);
   // Still heard by the clock after the stream is through; over when the wave is.
   EXPECT_TRUE(Within(1000, [&] { return !player->IsPlaying(); }));
@@ -624,11 +624,11 @@ TEST_F(SoundNativePlayer, TheUsersLatencySetsWhatTheServerHoldsAhead) {
       std::vector<unsigned char> body;
       if (!s.Welcome() || !s.Command(&cmd, &tag, &body) || cmd != w::kCmdCreatePlayback) return;
       w::CTagReader r(body.data(), body.size());
-      w::CSampleSpec spec;
+      w::CSampleForm form;
       std::vector<std::uint8_t> map;
       std::string sink;
       bool corked;
-      if (r.U32(&u) && r.U32(&u) && r.Spec(&spec) && r.ChannelMap(&map) && r.U32(&u) && r.String(&sink) &&
+      if (r.U32(&u) && r.U32(&u) && r.SampleForm(&form) && r.ChannelMap(&map) && r.U32(&u) && r.String(&sink) &&
           r.U32(&u) && r.Bool(&corked) && r.U32(&u))
         target = u;
     });
