@@ -69,13 +69,15 @@ BOOL CLevelPropertyDlg::OnInitDialog() {
     OnSelChange(i);
   }
   SetNumber(m_edTime, m_pBoard->m_nLevelTime);
+  // Starts the deals' timer: they are solved between the dialog's other work,
+  // never holding it up.
   ShowDealFigures();
-  // The deals are solved between the dialog's other work, never holding it up.
-  SetTimer(kDealTimer, 0);
   return TRUE;
 }
 
 void CLevelPropertyDlg::OnControlNotify(UINT nID, UINT nCode) {
+  // The time's warnings follow what is typed; the deals do not depend on it.
+  if (nCode == EN_CHANGE && nID == IDC_LEVELTIME) return ShowDealFigures(true);
   if (nCode == CBN_SELCHANGE) {
     for (int i = 0; i < 3; ++i)
       if (nID == kRows[i].difficulty) return OnSelChange(i);
@@ -96,7 +98,7 @@ void CLevelPropertyDlg::OnSelChange(int layer) {
   if (m_edDealt[2][2].HasWindow()) ShowDealFigures();
 }
 
-void CLevelPropertyDlg::ShowDealFigures() {
+void CLevelPropertyDlg::ShowDealFigures(bool keepDeals) {
   // The layout as a level file keeps it, with the board's properties.
   CLevel& lv = m_pDeals->report.level;
   for (int k = 0; k < 3; ++k) {
@@ -106,7 +108,13 @@ void CLevelPropertyDlg::ShowDealFigures() {
     }
     lv.m_nDifficulty[k] = m_pBoard->m_nDifficulty[k];
   }
+  // The time as typed, which the board takes only on OK.
   lv.m_nTime = m_pBoard->m_nLevelTime;
+  if (m_edTime.HasWindow()) {
+    char text[254];
+    m_edTime.GetWindowText(text, sizeof text);
+    lv.m_nTime = LeadingInt(text);
+  }
   m_pDeals->report.warnings.clear();
   for (auto& f : m_pDeals->report.layers) f = levelcheck::LayerFigures{};
   m_pDeals->report.number = m_pBoard->m_nLevel;
@@ -120,8 +128,11 @@ void CLevelPropertyDlg::ShowDealFigures() {
   m_lbWarnings.ResetContent();
   if (m_pDeals->report.warnings.empty()) m_lbWarnings.AddString("none");
   for (const std::string& w : m_pDeals->report.warnings) m_lbWarnings.AddString(w.c_str());
+  if (keepDeals) return;
   m_pDeals->deals = levelcheck::DealFigures{};
   ShowCleared();
+  // Solving starts again, also after the timer ended with the last layout's deals.
+  if (HasWindow()) SetTimer(kDealTimer, 0);
 }
 
 bool CLevelPropertyDlg::StepDeals(int n) {

@@ -54,7 +54,8 @@ class CLevelPropertyDlg : public CDialog {
   // A choice goes onto the board at once, kept even when the dialog is cancelled.
   void OnSelChange(int layer);
   // The layout and difficulties as they stand: figures, warnings, and the deals anew.
-  void ShowDealFigures();
+  // keepDeals: only the warnings and figures change, the deals solved stand.
+  void ShowDealFigures(bool keepDeals = false);
   void ShowCleared();
   void StopDeals();
   bool m_bDealt = false;  // deals moved the C library's generator

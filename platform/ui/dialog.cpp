@@ -120,6 +120,9 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, CDialog* dlg) {
       e->setReadOnly(c.style & ES_READONLY);
       if (c.style & ES_NUMBER)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+      const UINT id = c.id;
+      // Only what the user types notifies, never a text the program sets.
+      QObject::connect(e, &QLineEdit::textEdited, parent, [dlg, id] { dlg->OnControlNotify(id, EN_CHANGE); });
       w = e;
       break;
     }

@@ -62,6 +62,7 @@ constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
 // Combo box notification.
 constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT EN_CHANGE = 0x300;  // the text of an edit field was typed
 // List view.
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
@@ -198,7 +199,7 @@ class CWnd {
   virtual void OnClose();                       // default: hides the window
   virtual void OnSysCommand(UINT nID, long lParam);  // default: SC_CLOSE runs OnClose
   virtual void OnCommand(UINT nID);             // menu commands and other buttons
-  virtual void OnControlNotify(UINT nID, UINT nCode);  // e.g. CBN_SELCHANGE from a combo box
+  virtual void OnControlNotify(UINT nID, UINT nCode);  // e.g. CBN_SELCHANGE from a combo box, EN_CHANGE from an edit field
   // A notification of a child (a list's header): TRUE when handled, with *pResult the answer.
   virtual BOOL OnNotify(WPARAM wParam, NMHDR* pNMHDR, LRESULT* pResult);
   // The window may realise its palette; returns how many colours changed.

@@ -301,4 +301,33 @@ TEST_F(LevelPropertyTest, DealsAreSolvedWhileTheDialogRuns) {
   });
 }
 
+// The time's warning follows what is typed, before OK and without losing the
+// deals solved; a change of difficulty after every deal was solved solves
+// them again.
+TEST_F(LevelPropertyTest, TypedTimeAndALaterDifficultyRefreshWhatTheDialogSays) {
+  Fill(0, 2);
+  board.m_nDifficulty[0] = 0;
+  board.m_nLevelTime = 50;
+  Run([&](CLevelPropertyDlg& d) {
+    while (d.StepDeals(1)) {
+    }
+    EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: 60 of 60 (100%)");
+    EXPECT_EQ(d.m_lbWarnings.GetText(0), "none");
+    Type(d, "0");
+    EXPECT_EQ(d.m_lbWarnings.GetText(0), "time 0: the clock ends the level at once");
+    EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: 60 of 60 (100%)") << "the deals stand";
+    Type(d, "75");
+    EXPECT_EQ(d.m_lbWarnings.GetText(0), "none");
+    EXPECT_EQ(board.m_nLevelTime, 50) << "the board takes the time only on OK";
+    d.OnTimer(CLevelPropertyDlg::kDealTimer);  // the last deal ends the timer
+    Choose(d, IDC_DIFF_LO, 1);
+    EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: solving...");
+    // The timer runs again: waiting for it solves the deals anew.
+    for (int i = 0; i < 200 && Text(d, IDC_DEALS_CLEARED) != "Deals cleared: 60 of 60 (100%)"; ++i)
+      QTest::qWait(5);
+    EXPECT_EQ(Text(d, IDC_DEALS_CLEARED), "Deals cleared: 60 of 60 (100%)");
+    return IDCANCEL;
+  });
+}
+
 }  // namespace
