@@ -32,7 +32,8 @@ void Fill(CMenu& menu, std::span<const MenuTemplate> items) {
   }
 }
 
-void Build(QMenu& q, const CMenu& m) {
+// The items of m, without their states.
+void BuildItems(QMenu& q, const CMenu& m) {
   for (int i = 0; i < m.GetMenuItemCount(); ++i) {
     const UINT state = m.GetMenuState(UINT(i), MF_BYPOSITION);
     if (state & MF_SEPARATOR) {
@@ -41,20 +42,13 @@ void Build(QMenu& q, const CMenu& m) {
     }
     const QString text = ToQ(m.GetMenuString(UINT(i), MF_BYPOSITION).c_str());
     if (CMenu* sub = m.GetSubMenu(i)) {
-      QMenu* qs = q.addMenu(text);
-      qs->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
-      Build(*qs, *sub);
+      BuildItems(*q.addMenu(text), *sub);
       continue;
     }
-    QAction* a = q.addAction(text);
-    a->setData(m.GetMenuItemID(i));
-    a->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
-    if (state & MF_CHECKED) {
-      a->setCheckable(true);
-      a->setChecked(true);
-    }
+    q.addAction(text)->setData(m.GetMenuItemID(i));
   }
 }
+
 // What Build makes of a menu apart from its items' states: texts, ids,
 // separators and popups, in order.
 void AppendShape(std::string& shape, const CMenu& m) {
@@ -73,7 +67,7 @@ void AppendShape(std::string& shape, const CMenu& m) {
   }
 }
 
-// A menu Build made from the same shape, given m's states as Build gives them.
+// m's states on a menu built from the same shape: grayed, checked.
 void ApplyStates(QMenu& q, const CMenu& m) {
   const QList<QAction*> actions = q.actions();
   for (int i = 0; i < m.GetMenuItemCount() && i < int(actions.size()); ++i) {
@@ -95,6 +89,11 @@ void ApplyStates(QMenu& q, const CMenu& m) {
     a->setChecked(checked);
     if (!checked) a->setCheckable(false);
   }
+}
+
+void Build(QMenu& q, const CMenu& m) {
+  BuildItems(q, m);
+  ApplyStates(q, m);
 }
 
 // The kept popup paints from a picture of itself while nothing it shows has
