@@ -90,7 +90,8 @@ class CMainDlg : public CDialog, public CLevelEditor {
   // This game's "Game Over" window, built ahead in the idle time after it starts.
   std::unique_ptr<CGameOverDlg> m_pGameOverAhead;
   CBoard m_board;
-  CEarlyPictures m_earlyPictures;  // goes before the board it reads into
+  // After the board: it goes first, and waits for a read into the board still going.
+  CEarlyPictures m_earlyPictures;
   CBoard* m_pBoard;
   int m_bRebuild;
   int m_bPlaying;

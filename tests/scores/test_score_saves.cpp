@@ -286,13 +286,19 @@ TEST_F(ScoreSaveTest, RowsASetCouldNotTakeComeBackWithTheSet) {
   EXPECT_EQ(testcommon::ReadFile(a + "score.dat"), "Ada\n300\nOne\n50\nTwo\n10\n");
 }
 
+// A full table in dir's score.dat, n1 150 down to n15 10; its text.
+static std::string WriteFullTable(const std::string& dir) {
+  std::string full;
+  for (int i = 1; i <= 15; ++i) full += "n" + std::to_string(i) + "\n" + std::to_string(160 - 10 * i) + "\n";
+  testcommon::WriteFile(dir + "score.dat", full);
+  return full;
+}
+
 // The running game's row leaves the table unsaved; the rows it pushed out of
 // a full table are still the file's.
 TEST_F(ScoreSaveTest, AWithdrawnGameLeavesTheFileAsItWas) {
   const std::string dir = Dir();
-  std::string full;
-  for (int i = 1; i <= 15; ++i) full += "n" + std::to_string(i) + "\n" + std::to_string(160 - 10 * i) + "\n";
-  testcommon::WriteFile(dir + "score.dat", full);
+  const std::string full = WriteFullTable(dir);
   Table t;
   t.LoadScores(dir.c_str());
   ASSERT_EQ(t.EnterScore(500, "Current Game"), 1);
@@ -308,9 +314,7 @@ TEST_F(ScoreSaveTest, AWithdrawnGameLeavesTheFileAsItWas) {
 // and the window shows it again at once.
 TEST_F(ScoreSaveTest, AWithdrawnGameGivesBackTheRowItPushedOut) {
   const std::string dir = Dir();
-  std::string full;
-  for (int i = 1; i <= 15; ++i) full += "n" + std::to_string(i) + "\n" + std::to_string(160 - 10 * i) + "\n";
-  testcommon::WriteFile(dir + "score.dat", full);
+  WriteFullTable(dir);
   Table t;
   t.LoadScores(dir.c_str());
   ASSERT_EQ(t.EnterScore(500, "Current Game"), 1);
