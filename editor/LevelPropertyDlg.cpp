@@ -98,6 +98,13 @@ void CLevelPropertyDlg::OnSelChange(int layer) {
   if (m_edDealt[2][2].HasWindow()) ShowDealFigures();
 }
 
+int CLevelPropertyDlg::TypedTime() {
+  char text[254];
+  m_edTime.GetWindowText(text, sizeof text);
+  // Digits beyond the int range give the largest time there is.
+  return LeadingInt(text);
+}
+
 void CLevelPropertyDlg::ShowDealFigures(bool keepDeals) {
   // The layout as a level file keeps it, with the board's properties.
   CLevel& lv = m_pDeals->report.level;
@@ -109,12 +116,7 @@ void CLevelPropertyDlg::ShowDealFigures(bool keepDeals) {
     lv.m_nDifficulty[k] = m_pBoard->m_nDifficulty[k];
   }
   // The time as typed, which the board takes only on OK.
-  lv.m_nTime = m_pBoard->m_nLevelTime;
-  if (m_edTime.HasWindow()) {
-    char text[254];
-    m_edTime.GetWindowText(text, sizeof text);
-    lv.m_nTime = LeadingInt(text);
-  }
+  lv.m_nTime = m_edTime.HasWindow() ? TypedTime() : m_pBoard->m_nLevelTime;
   m_pDeals->report.warnings.clear();
   for (auto& f : m_pDeals->report.layers) f = levelcheck::LayerFigures{};
   m_pDeals->report.number = m_pBoard->m_nLevel;
@@ -187,12 +189,7 @@ void CLevelPropertyDlg::OnCancel() {
 }
 
 void CLevelPropertyDlg::OnOK() {
-  if (m_pBoard) {
-    char text[254];
-    m_edTime.GetWindowText(text, sizeof text);
-    // Digits beyond the int range give the largest time there is.
-    m_pBoard->m_nLevelTime = LeadingInt(text);
-  }
+  if (m_pBoard) m_pBoard->m_nLevelTime = TypedTime();
   StopDeals();
   CDialog::OnOK();
 }

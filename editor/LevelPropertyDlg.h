@@ -56,6 +56,8 @@ class CLevelPropertyDlg : public CDialog {
   // The layout and difficulties as they stand: figures, warnings, and the deals anew.
   // keepDeals: only the warnings and figures change, the deals solved stand.
   void ShowDealFigures(bool keepDeals = false);
+  // The time field as the level would take it.
+  int TypedTime();
   void ShowCleared();
   void StopDeals();
   bool m_bDealt = false;  // deals moved the C library's generator
