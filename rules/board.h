@@ -61,6 +61,10 @@ class CBoard {
   // Connection search (rules/search.cpp)
   int CanConnect(int x1, int y1, int x2, int y2);
   void BuildBlockMap(int x1, int y1, int x2, int y2);
+  // One attempt from (sx, sy) toward m_ptB: along the row to B's column, then
+  // along that column; or along the column to B's row, then along that row.
+  int TryRowThenColumn(int sx, int sy);
+  int TryColumnThenRow(int sx, int sy);
   int TryTwoLegs(int sx, int sy, bool rowFirst);
   void RemoveEndpoints();
 

@@ -28,7 +28,8 @@ int CBoard::CanConnect(int x1, int y1, int x2, int y2) {
   auto scan = [this](int dx, int dy) {
     for (int s = -1; s <= 1; s += 2) {
       for (int g = 0;;) {
-        if (TryTwoLegs(m_ptA.x + dx * g, m_ptA.y + dy * g, dy != 0)) return 1;
+        const int sx = m_ptA.x + dx * g, sy = m_ptA.y + dy * g;
+        if (dy != 0 ? TryRowThenColumn(sx, sy) : TryColumnThenRow(sx, sy)) return 1;
         g += s;
         const int x = m_ptA.x + dx * g, y = m_ptA.y + dy * g;
         if (GetCell(x, y, 3) != 0) {
@@ -66,6 +67,10 @@ void CBoard::BuildBlockMap(int x1, int y1, int x2, int y2) {
   SetCell(x1, y1, 3, 0);
   SetCell(x2, y2, 3, 0);
 }
+
+int CBoard::TryRowThenColumn(int sx, int sy) { return TryTwoLegs(sx, sy, true); }
+
+int CBoard::TryColumnThenRow(int sx, int sy) { return TryTwoLegs(sx, sy, false); }
 
 // The line from (sx, sy) to B in two legs: along the row to B's column, then
 // down or up that column into B (rowFirst), or along the column to B's row,

@@ -185,3 +185,65 @@ TEST_F(Search, APairBehindTwoWallsJoinsOverTheRowAbove) {
   const auto on = [&](P p) { return std::find(path.begin(), path.end(), p) != path.end(); };
   EXPECT_TRUE(on({8, 1}) && on({11, 1})) << "both corners of the line";
 }
+
+// One attempt on its own, toward m_ptB over a blocking map set by hand: the
+// cells it enters are traced, a blocked one cuts the path back to the mark.
+TEST_F(Search, AttemptsTraceTheirCellsAndCutBackToTheMark) {
+  struct Case {
+    const char* name;
+    bool rowFirst;
+    P a, b, start;
+    std::vector<P> blocked;
+    int result;
+    std::vector<std::string> trace;
+    std::vector<P> path;  // after the leg cell (9, 9) that the mark keeps
+  } cases[] = {
+      {"row, then down", true, {2, 1}, {6, 3}, {2, 1}, {}, 1,
+       {"Step1", "x:3 / y:1", "x:4 / y:1", "x:5 / y:1", "x:6 / y:1", "Step2", "x:6 / y:2", "x:6 / y:3"},
+       {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {6, 2}, {6, 3}}},
+      {"row, then up", true, {2, 4}, {4, 2}, {2, 5}, {}, 1,
+       {"Step1", "x:3 / y:5", "x:4 / y:5", "Step2", "x:4 / y:4", "x:4 / y:3", "x:4 / y:2"},
+       {{2, 5}, {3, 5}, {4, 5}, {4, 4}, {4, 3}, {4, 2}}},
+      {"row blocked", true, {2, 1}, {6, 3}, {2, 1}, {{4, 1}}, 0,
+       {"Step1", "x:3 / y:1", "x:4 / y:1", "Fail"}, {}},
+      {"column blocked", true, {2, 1}, {6, 3}, {2, 1}, {{6, 3 - 1}}, 0,
+       {"Step1", "x:3 / y:1", "x:4 / y:1", "x:5 / y:1", "x:6 / y:1", "Step2", "x:6 / y:2", "Exit"}, {}},
+      {"from B's own column", true, {2, 0}, {2, 3}, {2, 0}, {}, 1,
+       {"Step1", "Step2", "x:2 / y:1", "x:2 / y:2", "x:2 / y:3"}, {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
+      {"column, then right", false, {1, 1}, {4, 4}, {1, 1}, {}, 1,
+       {"Step1", "x:1 / y:2", "x:1 / y:3", "x:1 / y:4", "Step2", "x:2 / y:4", "x:3 / y:4", "x:4 / y:4"},
+       {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}},
+      {"column, then left", false, {5, 0}, {2, 2}, {5, 0}, {}, 1,
+       {"Step1", "x:5 / y:1", "x:5 / y:2", "Step2", "x:4 / y:2", "x:3 / y:2", "x:2 / y:2"},
+       {{5, 0}, {5, 1}, {5, 2}, {4, 2}, {3, 2}, {2, 2}}},
+      {"column blocked", false, {1, 1}, {4, 4}, {1, 1}, {{1, 3}}, 0,
+       {"Step1", "x:1 / y:2", "x:1 / y:3", "Fail"}, {}},
+      {"row blocked after the turn", false, {1, 1}, {4, 4}, {1, 1}, {{3, 4}}, 0,
+       {"Step1", "x:1 / y:2", "x:1 / y:3", "x:1 / y:4", "Step2", "x:2 / y:4", "x:3 / y:4", "Exit"}, {}},
+      {"at B itself", false, {0, 0}, {7, 5}, {7, 5}, {}, 1, {"Step1"}, {{7, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBoard b;
+    b.SetCell(c.a.first, c.a.second, 0, 3);
+    b.SetCell(c.b.first, c.b.second, 1, 3);
+    for (auto [x, y] : c.blocked) b.SetCell(x, y, 3, 1);
+    b.m_ptA = {c.a.first, c.a.second};
+    b.m_ptB = {c.b.first, c.b.second};
+    b.PushPath(9, 9);
+    b.MarkPath();
+    Seams::trace.lines.clear();
+    const int r = c.rowFirst ? b.TryRowThenColumn(c.start.first, c.start.second)
+                             : b.TryColumnThenRow(c.start.first, c.start.second);
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(Trace(), c.trace);
+    std::vector<P> path;
+    for (int i = 1; i < b.m_nPathLen; ++i) path.emplace_back(b.m_path[i].x, b.m_path[i].y);
+    EXPECT_EQ(b.m_path[0].x, 9);
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(b.m_nPathMark, 1);
+    // Success takes both endpoints' top stones; a failure leaves them.
+    EXPECT_EQ(b.TopLayer(c.a.first, c.a.second), c.result ? -1 : 0);
+    EXPECT_EQ(b.TopLayer(c.b.first, c.b.second), c.result ? -1 : 1);
+  }
+}
