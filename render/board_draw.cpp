@@ -403,7 +403,13 @@ void CBoard::DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y)
   DrawSprite(dc, src, pal, x, y, src->Width(), src->Height(), 0, 0);
 }
 
-void CBoard::DrawPathMarks(CDC* dc) {
+void CBoard::DrawPathMarks(CDC*) {
+  if (!m_pBackBuffer || m_nPathLen <= 0) return;
+  DrawPathMarksOver(m_pBackBuffer.get());
+  m_shown.Forget();  // the marks stay there until it is drawn whole again
+}
+
+void CBoard::DrawPathMarksOver(CDC* dc) {
   if (!dc || m_nPathLen <= 0) return;
   const CBitmap* into = dc->GetCurrentBitmap();
   const CMaskRuns* runs = into ? PathMarkRuns(*this, into->Format()) : nullptr;

@@ -156,7 +156,7 @@ bool ShowPicture(CBoard& board, CDC* dc, const StatusBand* band) {
   const bool drawn = board.m_pBackBuffer != nullptr;
   if (drawn) {
     dc->BitBlt(0, 0, kWindowW, kWindowH, board.m_pBackBuffer.get(), 0, 0, SRCCOPY);
-    board.DrawPathMarks(dc);
+    board.DrawPathMarksOver(dc);
     NoteMarksShown(board, dc);
   }
   if (band) DrawStatus(board, dc, *band);

@@ -95,10 +95,14 @@ class CBoard {
   void DrawSprite(CDC* dc, CBitmap* src, CPalette* pal, int x, int y, int w, int h, int sx,
                   int sy);
   void DrawWholeBitmap(CDC* dc, CBitmap* src, CPalette* pal, int x, int y);
-  // The marks of the path, drawn into dc (the window's context) over its copy
-  // of the back buffer: the back buffer never holds them, so a line goes
-  // without drawing the cells under it again.
+  // The marks of the path, drawn into the back buffer (dc, the window's
+  // context, serves only as the reference). The back buffer then shows more
+  // than the board, so the next redraw of it draws it whole.
   void DrawPathMarks(CDC* dc);
+  // The same into dc, the window's copy of the back buffer: the window's
+  // paint keeps them out of the back buffer, so a line goes without drawing
+  // the cells under it again.
+  void DrawPathMarksOver(CDC* dc);
   void DrawStrip(CDC* dc, int phase);
   void DrawNumber(CDC* dc, int x, int y, int value, int digits);
   // The same over the picture of DrawNumber with shownBefore: only the places

@@ -147,7 +147,7 @@ TEST_F(BoardDraw, PathMarksFollowThePathOverTheWindowsCopyOnly) {
   dc.AttachBitmap(&shown);
   dc.BitBlt(0, 0, 640, 400, board->m_pBackBuffer.get(), 0, 0, SRCCOPY);
   const PixelVector copy = shown.Pixels();
-  board->DrawPathMarks(&dc);
+  board->DrawPathMarksOver(&dc);
   EXPECT_EQ(shown.Pixels(), copy);  // empty path
 
   board->PushPath(1, 1);
@@ -156,7 +156,7 @@ TEST_F(BoardDraw, PathMarksFollowThePathOverTheWindowsCopyOnly) {
   // Colours a drawing left in the window's context change nothing.
   dc.SetBkColor(RGB(1, 2, 3));
   dc.SetTextColor(RGB(4, 5, 6));
-  board->DrawPathMarks(&dc);
+  board->DrawPathMarksOver(&dc);
   EXPECT_EQ(dc.GetBkColor(), RGB(1, 2, 3));
   const int x1 = CellX(1) + 4, y1 = CellY(1) + 8;
   EXPECT_EQ(dc.GetPixel(x1, y1), StoneColor(4, 0));  // the key corner leaves the stone
@@ -165,9 +165,41 @@ TEST_F(BoardDraw, PathMarksFollowThePathOverTheWindowsCopyOnly) {
   EXPECT_EQ(dc.GetPixel(x1 + 17, y1 + 16), StoneColor(4, 0));
   EXPECT_EQ(dc.GetPixel(CellX(5) + 4 + 8, CellY(3) + 8 + 8), kPathMark);
   const PixelVector marked = shown.Pixels();
-  board->DrawPathMarks(&dc);
+  board->DrawPathMarksOver(&dc);
   EXPECT_EQ(shown.Pixels(), marked);
   // The back buffer never holds them: a copy of it is the board without the line.
+  EXPECT_EQ(Snapshot(), clean);
+}
+
+// Into the back buffer: one mark per path entry, in path order, over what the
+// rebuild drew; drawing them again changes nothing, and they stay until the
+// back buffer is drawn whole again, also by a redraw of what changed.
+TEST_F(BoardDraw, PathMarksGoIntoTheBackBufferUntilTheNextRebuild) {
+  board->m_bmBack.CreateColor(640, 480);
+  board->SetCell(1, 1, 0, 4);
+  Rebuild();
+  const auto clean = Snapshot();
+  board->DrawPathMarks(window);
+  EXPECT_EQ(Snapshot(), clean);  // empty path
+
+  const int path[][2] = {{1, 1}, {2, 1}, {2, 2}, {1, 1}, {15, 5}};
+  for (auto& p : path) board->PushPath(p[0], p[1]);
+  board->DrawPathMarks(window);
+  for (auto& p : path) {
+    const int x = CellX(p[0]) + 4, y = CellY(p[1]) + 8;
+    EXPECT_EQ(At(x + 1, y), kPathMark) << p[0] << "," << p[1];
+    EXPECT_EQ(At(x + 16, y + 16), kPathMark) << p[0] << "," << p[1];
+  }
+  EXPECT_EQ(At(CellX(1) + 4, CellY(1) + 8), StoneColor(4, 0));  // the key corner leaves the stone
+  EXPECT_EQ(At(CellX(2) + 4, CellY(2) + 8), kBlack);            // ... or the background
+  const auto marked = Snapshot();
+  EXPECT_NE(marked, clean);
+  board->DrawPathMarks(window);
+  EXPECT_EQ(Snapshot(), marked);
+
+  // The path timer's end: the redraw of what changed takes them away too.
+  board->ClearPath();
+  board->UpdateBackBuffer(window);
   EXPECT_EQ(Snapshot(), clean);
 }
 
