@@ -247,3 +247,39 @@ TEST_F(Search, AttemptsTraceTheirCellsAndCutBackToTheMark) {
     EXPECT_EQ(b.TopLayer(c.b.first, c.b.second), c.result ? -1 : 1);
   }
 }
+
+// The second scan: its leftward pass comes first, and on a tie in the row the
+// first cell is A, as the trace of its first attempt shows.
+TEST_F(Search, TheSecondScanGoesLeftFirstFromTheUpperOrFirstCell) {
+  Stone(5, 1);
+  Stone(8, 3);
+  for (P p : {P{5, 0}, P{5, 2}, P{8, 2}}) Stone(p.first, p.second, 0, 9);
+  ASSERT_EQ(board.CanConnect(8, 3, 5, 1), 1);
+  const std::vector<std::string> once = {"Step1", "x:6 / y:1", "x:7 / y:1", "x:8 / y:1", "Step2", "x:8 / y:2", "Exit"};
+  std::vector<std::string> want = {"PathOne"};
+  for (int pass = 0; pass < 2; ++pass) want.insert(want.end(), once.begin(), once.end());
+  for (const char* line : {"PathTwo", "Step1", "x:5 / y:2", "Fail", "Step1", "x:4 / y:2", "x:4 / y:3", "Step2",
+                           "x:5 / y:3", "x:6 / y:3", "x:7 / y:3", "x:8 / y:3"})
+    want.push_back(line);
+  EXPECT_EQ(Trace(), want);
+  // Right of A, down column 6, joins them too; the left one is drawn.
+  EXPECT_THAT(Path(), ElementsAre(P{4, 1}, P{4, 1}, P{4, 2}, P{4, 3}, P{5, 3}, P{6, 3}, P{7, 3}, P{8, 3}));
+  EXPECT_EQ(board.m_ptA.x, 5);
+  EXPECT_EQ(board.m_ptA.y, 1);
+
+  // One row, the second cell left of the first: A is the first one.
+  for (int x = 0; x < 16; ++x) {
+    Stone(x, 0, 0, 9);
+    Stone(x, 2, 0, 9);
+    if (x != 3 && x != 9) Stone(x, 1, 0, 9);
+  }
+  Stone(3, 1, 0, 6);
+  Stone(9, 1, 0, 6);
+  EXPECT_EQ(board.CanConnect(9, 1, 3, 1), 0);
+  const auto two = std::find(Trace().begin(), Trace().end(), "PathTwo");
+  ASSERT_GE(std::distance(two, Trace().end()), 5);
+  EXPECT_EQ(std::vector<std::string>(two, two + 5),
+            (std::vector<std::string>{"PathTwo", "Step1", "Step2", "x:8 / y:1", "Exit"}));
+  EXPECT_EQ(board.m_ptA.x, 9);
+  EXPECT_EQ(board.m_ptB.x, 3);
+}
