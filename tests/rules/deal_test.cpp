@@ -1,3 +1,4 @@
+#include <cstring>
 #include <map>
 
 #include "fakes.h"
@@ -157,4 +158,22 @@ TEST_F(Dealing, CountStonesCountsWallsAndOddCodes) {
   map[5] = 2;
   map[95] = 200;
   EXPECT_EQ(board.CountStones(map), 3);
+}
+
+// One generator serves the whole deal, Lo first, then Mid, then Hi, each
+// layer by its own difficulty.
+TEST_F(Dealing, TheLayersDrawFromOneGeneratorLoThenMidThenHi) {
+  const int slots[3] = {24, 16, 8}, walls[3] = {2, 0, 1}, difficulty[3] = {1, 3, 0};
+  for (int l = 0; l < 3; ++l) Layer(l, slots[l], walls[l], difficulty[l]);
+  unsigned char tmpl[3][96];
+  std::memcpy(tmpl, board.m_level.m_cells, sizeof tmpl);
+  std::srand(4242);
+  EXPECT_EQ(board.Deal(), 24 + 16 + 8);
+
+  CBoard plain;
+  unsigned char want[3][96];
+  std::srand(4242);
+  for (int l = 0; l < 3; ++l) plain.DealLayer(plain.CountStones(tmpl[l]), want[l], tmpl[l], difficulty[l]);
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; i < 96; ++i) ASSERT_EQ(board.m_pLayer[l][i], want[l][i]) << "layer " << l << " cell " << i;
 }
