@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-CBackdropListCtrl::CBackdropListCtrl() : m_nPendingBackdrop(IDB_BACKDROP) {}
-
-void CBackdropListCtrl::LoadPendingBackdrop() {
-  if (m_nPendingBackdrop) SetBackdrop(m_nPendingBackdrop);
-}
+CBackdropListCtrl::CBackdropListCtrl() { SetBackdrop(IDB_BACKDROP); }
 
 CBackdropListCtrl::~CBackdropListCtrl() {
   m_palBackdrop.DeleteObject();
@@ -15,7 +11,6 @@ CBackdropListCtrl::~CBackdropListCtrl() {
 }
 
 int CBackdropListCtrl::SetBackdrop(UINT nIDResource) {
-  m_nPendingBackdrop = 0;
   m_bmBackdrop.DeleteObject();
   m_palBackdrop.DeleteObject();
   m_cxBackdrop = m_cyBackdrop = 0;
@@ -44,13 +39,7 @@ BOOL CBackdropListCtrl::PreCreateWindow(CREATESTRUCT& cs) {
   // Whatever view was asked for, this control draws report rows itself.
   cs.style &= ~(LVS_SMALLICON | LVS_SHOWSELALWAYS);
   cs.style |= LVS_REPORT | LVS_EDITLABELS | LVS_OWNERDRAWFIXED;
-  LoadPendingBackdrop();
   return CListCtrl::PreCreateWindow(cs);
-}
-
-void CBackdropListCtrl::PreSubclassWindow() {
-  LoadPendingBackdrop();
-  CListCtrl::PreSubclassWindow();
 }
 
 BOOL CBackdropListCtrl::OnEraseBkgnd(CDC* pDC) {

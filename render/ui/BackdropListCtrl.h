@@ -8,8 +8,7 @@ class CBackdropListCtrl : public CListCtrl {
   // How much of a selected row the highlight covers.
   enum { HighlightLabel = 0, HighlightAllColumns = 1, HighlightToEdge = 2 };
 
-  // Takes the high-score tile (bitmap 138), loaded when the list gets its
-  // window (nothing shows it before); creates no window.
+  // Loads the high-score tile (bitmap 138); creates no window.
   CBackdropListCtrl();
   ~CBackdropListCtrl() override;
 
@@ -18,7 +17,6 @@ class CBackdropListCtrl : public CListCtrl {
   int SetBackdrop(UINT nIDResource);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-  void PreSubclassWindow() override;
   BOOL OnNotify(WPARAM wParam, NMHDR* pNMHDR, LRESULT* pResult) override;
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   BOOL OnEraseBkgnd(CDC* pDC) override;
@@ -36,7 +34,4 @@ class CBackdropListCtrl : public CListCtrl {
   // Copies of the tile from origin to the right and bottom of the client area.
   void TileFrom(CDC* pDC, CPoint origin);
   bool HasPaletteDevice(CDC* pDC) const;
-  // The tile still to load: a hidden window's list costs its picture only once built.
-  void LoadPendingBackdrop();
-  UINT m_nPendingBackdrop = 0;
 };

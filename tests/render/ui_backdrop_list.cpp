@@ -483,11 +483,8 @@ TEST(BackdropListPlain, WithoutTheBitmapRowsDrawOnTheWindowColour) {
 
 TEST(BackdropListPicture, TheListTileAndItsPalette) {
   AfxRegisterImage(IDB_BACKDROP, kBitmap138, kBitmap138Size);
-  CListHost host;
-  EXPECT_TRUE(host.m_list.m_bmBackdrop.IsEmpty()) << "no picture before the list has a window";
-  ASSERT_TRUE(host.Create(IDD_HIGHSCORE));
-  ASSERT_NE(host.GetSafeWidget(), nullptr);  // built: the list gets bitmap 138
-  CBackdropListCtrl& l = host.m_list;
+  CBackdropListCtrl l;  // the constructor loads bitmap 138, before any window
+  EXPECT_EQ(l.GetSafeWidget(), nullptr);
   ASSERT_FALSE(l.m_bmBackdrop.IsEmpty());
   EXPECT_EQ(l.m_cxBackdrop, 250);
   EXPECT_EQ(l.m_cyBackdrop, 250);
