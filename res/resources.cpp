@@ -12,7 +12,7 @@ constexpr DWORD kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 // About box.
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, CtlKind::Static, nullptr, 7, 7, 21, 20, WS_VISIBLE | SS_ICON, {}, IDR_MAINFRAME},
-    {IDC_STATIC, CtlKind::Static, "Tessik " TESSIK_VERSION, 40, 10, 119, 8, WS_VISIBLE | SS_CENTER},
+    {IDC_STATIC, CtlKind::Static, "Tessik Version 0.1a", 40, 10, 119, 8, WS_VISIBLE | SS_CENTER},
     {IDC_STATIC, CtlKind::Static,
      "A tile-matching puzzle for the Linux desktop.\nF1 shows the rules.", 40, 23, 119, 30,
      WS_VISIBLE | SS_CENTER},

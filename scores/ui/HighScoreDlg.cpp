@@ -9,12 +9,25 @@ void CHighScoreDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_SCORELIST, m_list);
 }
 
+BOOL CHighScoreDlg::Create(UINT nIDTemplate, CWnd* pParent) {
+  m_bSortedAtCreate = false;
+  if (!CDialog::Create(nIDTemplate, pParent)) return FALSE;
+  // Built later: a sort then would undo the bar of every sort in between
+  // (the lowest score a pass saw, which may since have gone to slot 15).
+  if (!m_list.HasWindow()) {
+    SortTable();
+    m_bSortedAtCreate = true;
+  }
+  return TRUE;
+}
+
 BOOL CHighScoreDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_list.InsertColumn(0, "", LVCFMT_CENTER, 10);
   m_list.InsertColumn(1, "Score", LVCFMT_CENTER, 50);
   m_list.InsertColumn(2, "Player", LVCFMT_CENTER, 120);
-  SortTable();
+  if (!m_bSortedAtCreate) SortTable();
+  m_bSortedAtCreate = false;
   RefillList();
   return TRUE;
 }

@@ -9,6 +9,9 @@ class CHighScoreDlg : public CDialog, public CHighScoreTable {
  public:
   explicit CHighScoreDlg(CWnd* pParent = nullptr);
 
+  // The window's start sorts the table as it is now, also when its widgets
+  // are built later, on their first use.
+  BOOL Create(UINT nIDTemplate, CWnd* pParent = nullptr) override;
   BOOL OnInitDialog() override;
   void RefillList() override;
   // The close box hides the window and stops it following the main window.
@@ -18,5 +21,7 @@ class CHighScoreDlg : public CDialog, public CHighScoreTable {
   int m_bShown = 0;
 
  protected:
+  // The start's sort ran at Create, before the widgets were built.
+  bool m_bSortedAtCreate = false;
   void DoDataExchange(CDataExchange* pDX) override;
 };

@@ -111,6 +111,30 @@ TEST_F(HighScoreWindowTest, CurrentEntrySelectedAfterEveryRefill) {
   }
 }
 
+// The window's start sorts the table it has when it is created, however much
+// later its widgets are built: a build after the load must not sort again,
+// which would move the bar a newcomer must reach.
+TEST_F(HighScoreWindowTest, AWindowBuiltAfterTheLoadKeepsTheBarTheLoadSet) {
+  // Fifteen rows, the lowest (5) read third: the load's first pass sees it in
+  // slot 3, so it is the bar, though it ends in slot 15, below slot 14's 200.
+  std::string file;
+  const int scores[] = {1500, 1400, 5, 1300, 1200, 1100, 1000, 900, 800, 700, 600, 500, 400, 300, 200};
+  for (int i = 0; i < 15; ++i) file += "r" + std::to_string(i + 1) + "\n" + std::to_string(scores[i]) + "\n";
+  WriteScores(file);
+  CHighScoreDlg later;
+  ASSERT_TRUE(later.Create(IDD_HIGHSCORE));
+  EXPECT_EQ(later.m_nLowest, 1000000) << "the empty table, sorted at the window's start";
+  later.LoadScores("./");
+  EXPECT_EQ(later.m_nLowest, 5);
+  ASSERT_NE(later.GetSafeWidget(), nullptr);  // built now, on its first use
+  EXPECT_EQ(later.m_nLowest, 5);
+  EXPECT_EQ(later.m_nCount, 14);
+  EXPECT_EQ(later.Qualifies(50), 1);
+  EXPECT_EQ(later.m_list.GetItemCount(), 15);
+  EXPECT_EQ(later.m_list.GetItemText(14, 1), "5");
+  later.DestroyWindow();
+}
+
 TEST_F(HighScoreWindowTest, CloseBoxHidesAndStopsFollowing) {
   dlg.ShowWindow(SW_SHOW);
   dlg.m_bShown = 1;

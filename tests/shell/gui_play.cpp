@@ -185,6 +185,27 @@ TEST_F(PlayTest, ScoreThatDoesNotQualifyWritesNothing) {
   EXPECT_EQ(dlg.m_pHighScoreDlg->m_list.GetItemText(14, 2), "P15");
 }
 
+// A table read out of order sets its bar at the lowest score its load saw in
+// slots 1 to 14; the high-score window, built while the game runs, keeps it.
+TEST_F(PlayTest, TheBarOfATableReadOutOfOrderHoldsOnceTheWindowIsBuilt) {
+  std::string table;
+  const int scores[] = {1500, 1400, 5, 1300, 1200, 1100, 1000, 900, 800, 700, 600, 500, 400, 300, 200};
+  for (int i = 0; i < 15; ++i) table += "P" + std::to_string(i + 1) + "\n" + std::to_string(scores[i]) + "\n";
+  WriteFile("Default/score.dat", table);
+  WriteFile("Default/1.lvl", LevelText(60, kPockets));
+  CProbeMainDlg& dlg = Start();
+  dlg.OnStartNewGame();
+  Pump();  // the idle time after the start readies the window
+  CHighScoreDlg& hs = *dlg.m_pHighScoreDlg;
+  ASSERT_EQ(hs.m_list.GetItemCount(), 15) << "built";
+  dlg.m_board.m_nScore = 50;
+  Tick();
+  EXPECT_TRUE(hs.IsWindowVisible()) << "50 reaches the bar of 5";
+  ASSERT_EQ(hs.m_list.GetItemCount(), 15);
+  EXPECT_EQ(hs.m_list.GetItemText(14, 2), "Current Game");
+  EXPECT_EQ(hs.m_list.GetItemText(14, 1), "50");
+}
+
 TEST_F(PlayTest, ClockCues) {
   // A pair that can be joined: on a dead board the idle cue keeps quiet.
   WriteFile("Default/1.lvl", LevelText(60, {"oo"}));

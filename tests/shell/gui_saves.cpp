@@ -102,5 +102,56 @@ TEST_F(SavesTest, TheNameFieldStopsAtWhatTheTableKeeps) {
   }
 }
 
+// Only OK takes the typed name; the score of a closed or cancelled dialog is
+// still entered and saved, under no name. The focus starts on OK, so Enter
+// at once confirms an empty name.
+TEST_F(SavesTest, OnlyOkTakesTheTypedNameAndEveryWayOutKeepsTheScore) {
+  enum class Way { OkButton, EscapeKey, CloseBox, EnterAtOnce };
+  struct Case {
+    const char* what;
+    Way way;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"OK", Way::OkButton, "Ada\n30\n"},
+      {"Escape", Way::EscapeKey, "\n30\n"},
+      {"close box", Way::CloseBox, "\n30\n"},
+      {"Enter at once", Way::EnterAtOnce, "\n30\n"},
+  };
+  CProbeMainDlg& dlg = Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool focusOnOk = false;
+    m_onDialog = [&](CModalRun& run) {
+      auto* over = dynamic_cast<CGameOverDlg*>(run.pWnd);
+      if (!over) return IDOK;
+      QWidget* w = over->GetSafeWidget();
+      focusOnOk = w->focusWidget() == over->GetDlgItem(IDOK)->GetSafeWidget();
+      if (c.way != Way::EnterAtOnce) QTest::keyClicks(over->GetDlgItem(IDC_PLAYERNAME)->GetSafeWidget(), "Ada");
+      switch (c.way) {
+        case Way::OkButton:
+          QTest::mouseClick(over->GetDlgItem(IDOK)->GetSafeWidget(), Qt::LeftButton);
+          break;
+        case Way::EscapeKey:
+          QTest::keyClick(w, Qt::Key_Escape);
+          break;
+        case Way::CloseBox:
+          w->close();
+          break;
+        case Way::EnterAtOnce:
+          QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+          break;
+      }
+      return kModalRunReal;  // the dialog has ended by itself
+    };
+    PlayGame(dlg, 30);
+    EXPECT_TRUE(focusOnOk);
+    EXPECT_EQ(ReadFile("Default/score.dat"), c.saved);
+    fs::remove("Default/score.dat");
+    dlg.m_pHighScoreDlg->SwitchScoreDirectory("./Default/", "./Other/");  // an empty table again
+    dlg.m_pHighScoreDlg->SwitchScoreDirectory("./Other/", "./Default/");
+  }
+}
+
 }  // namespace
 }  // namespace gui
