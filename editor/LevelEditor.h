@@ -55,6 +55,10 @@ class CLevelEditor {
   struct CLayerFigures {
     int nSlots = 0, nWalls = 0;
     bool wallOverSlot = false;  // a wall on this layer over a stone of a lower one
+    int nKinds = 0;             // the kinds the deal makes at the layer's difficulty
+    bool offList = false;       // a difficulty other than 0 to 3, dealt as Easy
+    // What the checker warns of for this layer.
+    bool Warns() const;
   };
   CLayerFigures LayerFigures(int layer) const;
   // The first numbered level that the current file's folder lacks before the

@@ -734,6 +734,30 @@ TEST_F(EditorTest, TheStripCountsAndThePointerShowsTheLayer) {
   EXPECT_NE(Shown(edge.x, edge.y), 0x6EDC6Eu) << "no hint outside edit mode";
 }
 
+// A layer the checker warns of for its difficulty is marked too: dealt 28 kinds
+// or more (a face shows as a wall or a blank), or a difficulty off the list.
+TEST_F(EditorTest, TheStripMarksALayerDealtTooManyKinds) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  for (int i = 0; i < 56; ++i) PressCell(i % 16, i / 16);
+  struct Case {
+    int difficulty;
+    bool warns;
+  } cases[] = {{3, true}, {2, false}, {1, false}, {0, false}, {7, true}, {-1, true}};
+  for (const Case& c : cases) {
+    b.m_nDifficulty[0] = c.difficulty;
+    EXPECT_EQ(dlg.LayerFigures(0).Warns(), c.warns) << "56 slots at difficulty " << c.difficulty;
+  }
+  b.m_nDifficulty[0] = 3;
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  PressCell(7, 3);
+  PressCell(6, 3);  // 54: 27 pairs, the last face of the sheet
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_EQ(dlg.LayerFigures(0).nSlots, 54);
+  EXPECT_FALSE(dlg.LayerFigures(0).Warns());
+  EXPECT_FALSE(dlg.LayerFigures(1).Warns()) << "an empty layer";
+}
+
 // A test-play deals the layout with its time and plays it on the clock; cleared,
 // out of time or left, the editor comes back with the layout, its file, its
 // changed-mark and its undo steps, and the table has no row of it.
