@@ -102,7 +102,7 @@ void CLevelEditor::StepLevel(bool next) {
     char path[sizeof m_rBoard.m_szLevelDir + 16];
     std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
     if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
-    MarkLayoutKept(true);
+    TakeDealtLayout();
   }
   RepaintWholeBoard();
 }
@@ -113,7 +113,7 @@ void CLevelEditor::OnLevelSetChanged() {
   char path[sizeof m_rBoard.m_szLevelDir + 16];
   std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
   if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
-  MarkLayoutKept(true);
+  TakeDealtLayout();
 }
 
 void CLevelEditor::OnNextLevel() { StepLevel(true); }
@@ -205,6 +205,6 @@ void CLevelEditor::OnLoadLevel() {
   SetLevelPath(path.c_str());
   m_rBoard.LoadLevelFile(m_szLevelPath);
   m_rBoard.DealCurrentLevel();
-  MarkLayoutKept(true);
+  TakeDealtLayout();
   RepaintWholeBoard();
 }

@@ -121,6 +121,9 @@ class CLevelEditor {
   // What the board now shows is the layout a save would keep; undo starts
   // here too when forget is set.
   void MarkLayoutKept(bool forget);
+  // A file just dealt into the editor: the slots its deal left empty go on
+  // the board as painted ones, and the whole layout is the one kept.
+  void TakeDealtLayout();
   void DrawEditorStrip(CDC* dc) const;
   void DrawPointerHint(CDC* dc) const;
   // Takes the hint off the window.

@@ -275,11 +275,12 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
   EXPECT_EQ(b.m_nToGo, 5) << "three on Lo, one on Mid, one on Hi";
   EXPECT_EQ(b.GetCell(1, 0, 0), 255u);
   EXPECT_EQ(b.GetCell(7, 3, 1), 255u);
-  // A single slot makes no pair at these difficulties: one pair and the wall on Lo,
-  // the wall alone on Mid, nothing on Hi.
-  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 3);
-  EXPECT_EQ(b.CountStones(b.m_pLayer[1]), 1);
-  EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 0);
+  // A single slot makes no pair at these difficulties, yet the layout comes back
+  // whole: the slots the deal left empty show as painted ones.
+  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 4);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[1]), 2);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 1);
+  EXPECT_EQ(b.GetCell(0, 0, 2), 1u);
 }
 
 // The file Save As wrote is the one edited from then on; the level that was
@@ -732,6 +733,36 @@ TEST_F(EditorTest, TheStripCountsAndThePointerShowsTheLayer) {
   Pump();
   EXPECT_EQ(b.m_bEditMode, 0);
   EXPECT_NE(Shown(edge.x, edge.y), 0x6EDC6Eu) << "no hint outside edit mode";
+}
+
+// A layer whose split leaves slots empty (an odd count, Easy with 4n + 1) comes
+// into the editor whole: the slots the deal left empty show as painted ones, so
+// the figures are the file's and a save after a load or a step keeps them.
+TEST_F(EditorTest, SlotsTheDealLeftEmptyStayInTheLayout) {
+  const Grid lo = {"ooooo...........", "................", ".......o........"};  // 6: Easy, one pair one quad
+  const Grid mid = {"ooooo..........."};  // 5 at Easy: one pair, three empty
+  const Grid hi = {"ooo............."};   // 3 at Tough: one pair, one empty
+  const std::string text = LevelText(70, 0, 0, 3, lo, mid, hi);
+  WriteFile("Default/2.lvl", text);
+  WriteFile("elsewhere/odd.lvl", text);
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  const auto expectWhole = [&](const char* how) {
+    EXPECT_EQ(dlg.LayerFigures(0).nSlots, 6) << how;
+    EXPECT_EQ(dlg.LayerFigures(1).nSlots, 5) << how;
+    EXPECT_EQ(dlg.LayerFigures(2).nSlots, 3) << how;
+    EXPECT_FALSE(dlg.IsLayoutChanged()) << how;
+    EXPECT_EQ(b.m_nToGo, 14) << how << ": the count of the deal, as in play";
+  };
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(b.m_nLevel, 2);
+  expectWhole("stepped to");
+  m_chosen = (m_here / "elsewhere" / "odd.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  expectWhole("loaded");
+  AnswerProperties("70", 0, 0, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_EQ(ReadFile("elsewhere/odd.lvl"), text) << "saved as it was read";
 }
 
 // A layer the checker warns of for its difficulty is marked too: dealt 28 kinds
