@@ -1,5 +1,7 @@
 // The level editor's commands on the main window: edit mode, stepping through
 // the level set, clearing, saving and loading level files.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,8 +78,10 @@ void CLevelEditor::StepLevel(bool next) {
   const int number = m_rBoard.m_nLevel + (next ? 1 : -1);
   char target[CLevel::kNameCap];
   m_rBoard.m_level.NumberedName(number, target, sizeof target);
-  if (std::FILE* f = OpenRegularFile(target, "r")) {
-    std::fclose(f);
+  // A file that is there but cannot be read is named with the reason too:
+  // "no next level" would send the designer looking for a file that is there.
+  struct stat st;
+  if (stat(target, &st) == 0) {
     // As Load Level...: a file that is no level never becomes the layout, nor
     // Save Level's target.
     CLevelVerdict verdict;

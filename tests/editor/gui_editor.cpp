@@ -1,11 +1,17 @@
 // The level editor on the real main window: painting, stepping, the file
 // choosers, saving and loading, and the working directory around them.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
 #include "editor/LevelPropertyDlg.h"
 #include "gui_fixture.h"
+#include "platform/base/files.h"
 #include "tests/common/file_faults.h"
 #include "scores/ui/HighScoreDlg.h"
 
@@ -224,6 +230,46 @@ TEST_F(EditorTest, AStepOntoWhatIsNoLevelSaysWhyAndStays) {
   EXPECT_EQ(b.GetCell(9, 4, 0), 1u) << "the painting stays";
   EXPECT_TRUE(dlg.IsLayoutChanged());
   EXPECT_EQ(ReadFile("Default/3.lvl"), wide);
+}
+
+// A numbered file that is there but cannot be read (another user's, a failing
+// disk) is named with the reason, as Load Level... names it: "no next level"
+// would send the designer looking for a file that is there.
+int g_stepOpenError = 0;
+int FailLevelThreeOpen(const char* path, int flags) {
+  const std::string p = path;
+  if (g_stepOpenError && p.size() >= 5 && p.compare(p.size() - 5, 5, "3.lvl") == 0) {
+    errno = g_stepOpenError;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+TEST_F(EditorTest, AStepOntoAFileThatCannotBeReadSaysWhy) {
+  WriteFile("Default/3.lvl", LevelText(70, kTwoStones));
+  struct RealOpenAfter {
+    const FileOpenCall real = FileOpenSystemCall();
+    ~RealOpenAfter() { FileOpenSystemCall() = real; }
+  } restore;
+  FileOpenSystemCall() = FailLevelThreeOpen;
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  for (const int err : {EACCES, EIO}) {
+    m_messages.clear();
+    g_stepOpenError = err;
+    dlg.OnCommand(ID_NEXT_LEVEL);
+    EXPECT_EQ(m_messages, std::vector<std::string>{std::string("Level Not Loaded!\n./Default/3.lvl\n") +
+                                                   std::strerror(err)});
+    EXPECT_EQ(b.m_nLevel, 2);
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+  }
+  g_stepOpenError = 0;
+  // A number with no file at all is still no next level.
+  fs::remove("Default/3.lvl");
+  m_messages.clear();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
 }
 
 TEST_F(EditorTest, SaveLevelWithoutACurrentLevelSaysSo) {
