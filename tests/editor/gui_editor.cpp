@@ -809,6 +809,12 @@ TEST_F(EditorTest, SlotsTheDealLeftEmptyStayInTheLayout) {
   AnswerProperties("70", 0, 0, 3);
   dlg.OnCommand(ID_SAVE_LEVEL);
   EXPECT_EQ(ReadFile("elsewhere/odd.lvl"), text) << "saved as it was read";
+  fs::create_directory("oddset");
+  WriteFile("oddset/1.lvl", text);
+  m_folder = (m_here / "oddset").string();
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_EQ(std::string(b.m_szLevelDir), "./oddset/");
+  expectWhole("a new level set");
 }
 
 // A layer the checker warns of for its difficulty is marked too: dealt 28 kinds
