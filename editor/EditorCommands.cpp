@@ -1,5 +1,7 @@
 // The level editor's commands on the main window: edit mode, stepping through
 // the level set, clearing, saving and loading level files.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,8 +78,10 @@ void CLevelEditor::StepLevel(bool next) {
   const int number = m_rBoard.m_nLevel + (next ? 1 : -1);
   char target[CLevel::kNameCap];
   m_rBoard.m_level.NumberedName(number, target, sizeof target);
-  if (std::FILE* f = OpenRegularFile(target, "r")) {
-    std::fclose(f);
+  // A file that is there but cannot be read is named with the reason too:
+  // "no next level" would send the designer looking for a file that is there.
+  struct stat st;
+  if (stat(target, &st) == 0) {
     // As Load Level...: a file that is no level never becomes the layout, nor
     // Save Level's target.
     CLevelVerdict verdict;
@@ -102,7 +106,7 @@ void CLevelEditor::StepLevel(bool next) {
     char path[sizeof m_rBoard.m_szLevelDir + 16];
     std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
     if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
-    MarkLayoutKept(true);
+    TakeDealtLayout();
   }
   RepaintWholeBoard();
 }
@@ -113,7 +117,7 @@ void CLevelEditor::OnLevelSetChanged() {
   char path[sizeof m_rBoard.m_szLevelDir + 16];
   std::snprintf(path, sizeof path, "%s%d.lvl", m_rBoard.m_szLevelDir, m_rBoard.m_nLevel);
   if (!SetLevelPath(path)) m_szLevelPath[0] = '\0';
-  MarkLayoutKept(true);
+  TakeDealtLayout();
 }
 
 void CLevelEditor::OnNextLevel() { StepLevel(true); }
@@ -205,6 +209,6 @@ void CLevelEditor::OnLoadLevel() {
   SetLevelPath(path.c_str());
   m_rBoard.LoadLevelFile(m_szLevelPath);
   m_rBoard.DealCurrentLevel();
-  MarkLayoutKept(true);
+  TakeDealtLayout();
   RepaintWholeBoard();
 }

@@ -47,6 +47,16 @@ void CLevelEditor::MarkLayoutKept(bool forget) {
   }
 }
 
+void CLevelEditor::TakeDealtLayout() {
+  // The deal leaves a 1 in the level record where a slot got no stone (an odd
+  // count, Easy's 4n + 1); the board alone would lose it at the next save.
+  for (int layer = 0; layer < 3; ++layer)
+    for (int i = 0; i < 96; ++i)
+      if (m_rBoard.m_level.m_cells[layer][i] == geo::kGridSlot && m_rBoard.m_pLayer[layer][i] == geo::kNoStone)
+        m_rBoard.m_pLayer[layer][i] = 1;
+  MarkLayoutKept(true);
+}
+
 bool CLevelEditor::IsLayoutChanged() const { return m_rBoard.m_bEditMode && !(CurrentLayout() == m_kept); }
 
 bool CLevelEditor::MayLeaveLayout() {

@@ -56,7 +56,17 @@ CLevelEditor::CLayerFigures CLevelEditor::LayerFigures(int layer) const {
       ++f.nSlots;
     }
   }
+  // Kind 28 on takes the wall picture's place on the stone sheet.
+  const int d = m_rBoard.m_nDifficulty[layer];
+  int pairs = 0, quads = 0;
+  m_rBoard.SplitStones(d, f.nSlots, pairs, quads);
+  f.nKinds = pairs + quads;
+  f.offList = d < 0 || d > 3;
   return f;
+}
+
+bool CLevelEditor::CLayerFigures::Warns() const {
+  return nSlots % 2 != 0 || wallOverSlot || nKinds >= geo::kWallSlotKind || offList;
 }
 
 int CLevelEditor::MissingLevelBefore() const {
@@ -114,11 +124,12 @@ void CLevelEditor::DrawEditorStrip(CDC* dc) const {
     std::snprintf(tail, sizeof tail, "%s", IsLayoutChanged() ? "  * changed" : "");
   }
   // Per layer, right-aligned from Hi leftwards: slots, walls, and "!" where
-  // the layer would draw a warning (an odd count; a wall over a stone).
+  // the checker would warn of the layer (an odd count, a wall over a stone,
+  // too many kinds for the stone sheet, a difficulty off the list).
   int right = strip.right - 6;
   for (int layer = 2; layer >= 0; --layer) {
     const CLayerFigures f = LayerFigures(layer);
-    const bool warn = f.nSlots % 2 != 0 || f.wallOverSlot;
+    const bool warn = f.Warns();
     char walls[24] = "";
     if (f.nWalls) std::snprintf(walls, sizeof walls, " +%d#", f.nWalls);
     char text[64];

@@ -55,6 +55,10 @@ class CLevelEditor {
   struct CLayerFigures {
     int nSlots = 0, nWalls = 0;
     bool wallOverSlot = false;  // a wall on this layer over a stone of a lower one
+    int nKinds = 0;             // the kinds the deal makes at the layer's difficulty
+    bool offList = false;       // a difficulty other than 0 to 3, dealt as Easy
+    // What the checker warns of for this layer.
+    bool Warns() const;
   };
   CLayerFigures LayerFigures(int layer) const;
   // The first numbered level that the current file's folder lacks before the
@@ -117,6 +121,9 @@ class CLevelEditor {
   // What the board now shows is the layout a save would keep; undo starts
   // here too when forget is set.
   void MarkLayoutKept(bool forget);
+  // A file just dealt into the editor: the slots its deal left empty go on
+  // the board as painted ones, and the whole layout is the one kept.
+  void TakeDealtLayout();
   void DrawEditorStrip(CDC* dc) const;
   void DrawPointerHint(CDC* dc) const;
   // Takes the hint off the window.

@@ -1,11 +1,17 @@
 // The level editor on the real main window: painting, stepping, the file
 // choosers, saving and loading, and the working directory around them.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
 #include "editor/LevelPropertyDlg.h"
 #include "gui_fixture.h"
+#include "platform/base/files.h"
 #include "tests/common/file_faults.h"
 #include "scores/ui/HighScoreDlg.h"
 
@@ -226,6 +232,46 @@ TEST_F(EditorTest, AStepOntoWhatIsNoLevelSaysWhyAndStays) {
   EXPECT_EQ(ReadFile("Default/3.lvl"), wide);
 }
 
+// A numbered file that is there but cannot be read (another user's, a failing
+// disk) is named with the reason, as Load Level... names it: "no next level"
+// would send the designer looking for a file that is there.
+int g_stepOpenError = 0;
+int FailLevelThreeOpen(const char* path, int flags) {
+  const std::string p = path;
+  if (g_stepOpenError && p.size() >= 5 && p.compare(p.size() - 5, 5, "3.lvl") == 0) {
+    errno = g_stepOpenError;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+TEST_F(EditorTest, AStepOntoAFileThatCannotBeReadSaysWhy) {
+  WriteFile("Default/3.lvl", LevelText(70, kTwoStones));
+  struct RealOpenAfter {
+    const FileOpenCall real = FileOpenSystemCall();
+    ~RealOpenAfter() { FileOpenSystemCall() = real; }
+  } restore;
+  FileOpenSystemCall() = FailLevelThreeOpen;
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  for (const int err : {EACCES, EIO}) {
+    m_messages.clear();
+    g_stepOpenError = err;
+    dlg.OnCommand(ID_NEXT_LEVEL);
+    EXPECT_EQ(m_messages, std::vector<std::string>{std::string("Level Not Loaded!\n./Default/3.lvl\n") +
+                                                   std::strerror(err)});
+    EXPECT_EQ(b.m_nLevel, 2);
+    EXPECT_STREQ(dlg.m_szLevelPath, "./Default/2.lvl");
+  }
+  g_stepOpenError = 0;
+  // A number with no file at all is still no next level.
+  fs::remove("Default/3.lvl");
+  m_messages.clear();
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"There Is No Next Level."});
+}
+
 TEST_F(EditorTest, SaveLevelWithoutACurrentLevelSaysSo) {
   CProbeMainDlg& dlg = StartEditing();
   m_onMenu = [](CMenu&) { return int(ID_SAVE_LEVEL); };
@@ -275,11 +321,12 @@ TEST_F(EditorTest, SaveLevelAsWritesTheLevelFile) {
   EXPECT_EQ(b.m_nToGo, 5) << "three on Lo, one on Mid, one on Hi";
   EXPECT_EQ(b.GetCell(1, 0, 0), 255u);
   EXPECT_EQ(b.GetCell(7, 3, 1), 255u);
-  // A single slot makes no pair at these difficulties: one pair and the wall on Lo,
-  // the wall alone on Mid, nothing on Hi.
-  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 3);
-  EXPECT_EQ(b.CountStones(b.m_pLayer[1]), 1);
-  EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 0);
+  // A single slot makes no pair at these difficulties, yet the layout comes back
+  // whole: the slots the deal left empty show as painted ones.
+  EXPECT_EQ(b.CountStones(b.m_pLayer[0]), 4);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[1]), 2);
+  EXPECT_EQ(b.CountStones(b.m_pLayer[2]), 1);
+  EXPECT_EQ(b.GetCell(0, 0, 2), 1u);
 }
 
 // The file Save As wrote is the one edited from then on; the level that was
@@ -732,6 +779,66 @@ TEST_F(EditorTest, TheStripCountsAndThePointerShowsTheLayer) {
   Pump();
   EXPECT_EQ(b.m_bEditMode, 0);
   EXPECT_NE(Shown(edge.x, edge.y), 0x6EDC6Eu) << "no hint outside edit mode";
+}
+
+// A layer whose split leaves slots empty (an odd count, Easy with 4n + 1) comes
+// into the editor whole: the slots the deal left empty show as painted ones, so
+// the figures are the file's and a save after a load or a step keeps them.
+TEST_F(EditorTest, SlotsTheDealLeftEmptyStayInTheLayout) {
+  const Grid lo = {"ooooo...........", "................", ".......o........"};  // 6: Easy, one pair one quad
+  const Grid mid = {"ooooo..........."};  // 5 at Easy: one pair, three empty
+  const Grid hi = {"ooo............."};   // 3 at Tough: one pair, one empty
+  const std::string text = LevelText(70, 0, 0, 3, lo, mid, hi);
+  WriteFile("Default/2.lvl", text);
+  WriteFile("elsewhere/odd.lvl", text);
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  const auto expectWhole = [&](const char* how) {
+    EXPECT_EQ(dlg.LayerFigures(0).nSlots, 6) << how;
+    EXPECT_EQ(dlg.LayerFigures(1).nSlots, 5) << how;
+    EXPECT_EQ(dlg.LayerFigures(2).nSlots, 3) << how;
+    EXPECT_FALSE(dlg.IsLayoutChanged()) << how;
+    EXPECT_EQ(b.m_nToGo, 14) << how << ": the count of the deal, as in play";
+  };
+  dlg.OnCommand(ID_NEXT_LEVEL);
+  EXPECT_EQ(b.m_nLevel, 2);
+  expectWhole("stepped to");
+  m_chosen = (m_here / "elsewhere" / "odd.lvl").string();
+  dlg.OnCommand(ID_LOAD_LEVEL);
+  expectWhole("loaded");
+  AnswerProperties("70", 0, 0, 3);
+  dlg.OnCommand(ID_SAVE_LEVEL);
+  EXPECT_EQ(ReadFile("elsewhere/odd.lvl"), text) << "saved as it was read";
+  fs::create_directory("oddset");
+  WriteFile("oddset/1.lvl", text);
+  m_folder = (m_here / "oddset").string();
+  dlg.OnCommand(ID_SET_LEVEL);
+  EXPECT_EQ(std::string(b.m_szLevelDir), "./oddset/");
+  expectWhole("a new level set");
+}
+
+// A layer the checker warns of for its difficulty is marked too: dealt 28 kinds
+// or more (a face shows as a wall or a blank), or a difficulty off the list.
+TEST_F(EditorTest, TheStripMarksALayerDealtTooManyKinds) {
+  CProbeMainDlg& dlg = StartEditing();
+  CBoard& b = dlg.m_board;
+  for (int i = 0; i < 56; ++i) PressCell(i % 16, i / 16);
+  struct Case {
+    int difficulty;
+    bool warns;
+  } cases[] = {{3, true}, {2, false}, {1, false}, {0, false}, {7, true}, {-1, true}};
+  for (const Case& c : cases) {
+    b.m_nDifficulty[0] = c.difficulty;
+    EXPECT_EQ(dlg.LayerFigures(0).Warns(), c.warns) << "56 slots at difficulty " << c.difficulty;
+  }
+  b.m_nDifficulty[0] = 3;
+  dlg.OnKeyDown(VK_SHIFT, 1, 0);
+  PressCell(7, 3);
+  PressCell(6, 3);  // 54: 27 pairs, the last face of the sheet
+  dlg.OnKeyUp(VK_SHIFT, 1, 0);
+  EXPECT_EQ(dlg.LayerFigures(0).nSlots, 54);
+  EXPECT_FALSE(dlg.LayerFigures(0).Warns());
+  EXPECT_FALSE(dlg.LayerFigures(1).Warns()) << "an empty layer";
 }
 
 // A test-play deals the layout with its time and plays it on the clock; cleared,

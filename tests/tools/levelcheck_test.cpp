@@ -271,6 +271,14 @@ TEST(LevelCheck, ExitStatusSaysWhetherAnythingWarns) {
 
   for (const char* args : {"", "--deals", "--deals x DIR", "DIR --bound -1", "DIR DIR", "--what DIR"})
     EXPECT_EQ(RunChecker(good, args).status, 2) << args;
+  // A number the checker cannot take is refused, not cut to another one (a
+  // count of deals cut short of its top bits was negative, or asked for more
+  // than the memory holds).
+  for (const char* args : {" --deals 3000000000", " --deals 99999999999", " --seed 4294967296"}) {
+    r = RunChecker(good, good.Dir() + args);
+    EXPECT_EQ(r.status, 2) << args << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find("is more than"), std::string::npos) << args << "\n" << r.err;
+  }
 }
 
 // A numbered file the game cannot play stops the set there as a gap does;

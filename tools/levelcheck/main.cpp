@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -41,8 +44,17 @@ int Usage(const std::string& why = {}) {
 
 bool Number(const char* text, long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtol(text, &end, 10);
+  if (errno == ERANGE) out = LONG_MAX;  // too large for any option, as the check below says
   return end != text && *end == '\0' && out >= 0;
+}
+
+// The largest value each option is held in: a larger one would be cut to another.
+long Most(const std::string& opt) {
+  if (opt == "--deals") return INT_MAX;
+  if (opt == "--seed") return long(UINT_MAX);
+  return LONG_MAX - 1;
 }
 
 }  // namespace
@@ -64,6 +76,8 @@ int main(int argc, char** argv) {
     if (value) {
       if (i + 1 >= argc) return Usage(opt + " needs a value");
       if (!Number(argv[++i], *value)) return Usage(opt + ": \"" + argv[i] + "\" is not a whole number of 0 or more");
+      if (*value > Most(opt))
+        return Usage(opt + ": \"" + argv[i] + "\" is more than " + std::to_string(Most(opt)));
     } else if (opt.rfind("--", 0) == 0) {
       return Usage("unknown option " + opt);
     } else if (folder) {
@@ -87,15 +101,23 @@ int main(int argc, char** argv) {
     // On a terminal every deal; else a line a second and each level's last, so a
     // log shows a long level moving.
     auto last = std::chrono::steady_clock::now();
-    dealer.MeasureAll(set, int(deals), unsigned(seed), bound, [&](const levelcheck::LevelReport& level, int d) {
-      const auto now = std::chrono::steady_clock::now();
-      if (tty || d == int(deals) || now - last >= std::chrono::seconds(1)) {
-        last = now;
-        std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
-                     tty ? "\033[K" : "\n");
-        std::fflush(stderr);
-      }
-    });
+    // Every level's deals are held at once, solved from one queue.
+    try {
+      dealer.MeasureAll(set, int(deals), unsigned(seed), bound, [&](const levelcheck::LevelReport& level, int d) {
+        const auto now = std::chrono::steady_clock::now();
+        if (tty || d == int(deals) || now - last >= std::chrono::seconds(1)) {
+          last = now;
+          std::fprintf(stderr, "%slevel %d: %d of %ld deals%s", tty ? "\r" : "", level.number, d, deals,
+                       tty ? "\033[K" : "\n");
+          std::fflush(stderr);
+        }
+      });
+    } catch (const std::bad_alloc&) {
+      if (tty) std::fputs("\r\033[K", stderr);
+      std::fprintf(stderr, "tessik_levelcheck: --deals %ld: not enough memory to hold that many deals of %zu level(s)\n",
+                   deals, set.levels.size());
+      return 2;
+    }
     if (tty) std::fputs("\r\033[K", stderr);
   }
   levelcheck::Print(std::cout, set, deals > 0);

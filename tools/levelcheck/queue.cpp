@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -64,16 +65,32 @@ void RunQueue(const std::vector<std::unique_ptr<CSolver>>& solvers, std::vector<
   std::mutex lock;
   std::condition_variable published;
   std::vector<int> finished(batches);
-  auto work = [&](CSolver& solver) {
-    for (std::size_t i; (i = next++) < jobs.size();) {
-      {
-        std::unique_lock<std::mutex> hold(lock);
-        published.wait(hold, [&] { return ready > i; });
-      }
-      jobs[i].deal->result = solver.Solve(jobs[i].deal->layers, bound);
+  // The first failure anywhere (out of memory for the deals or a solver's
+  // moves): every thread stops, and the caller hears of it.
+  std::exception_ptr failure;
+  auto fail = [&] {
+    {
       const std::lock_guard<std::mutex> hold(lock);
-      const int n = ++finished[jobs[i].batch];
-      if (done) done(jobs[i].batch, n);
+      if (!failure) failure = std::current_exception();
+    }
+    next = jobs.size();
+    published.notify_all();
+  };
+  auto work = [&](CSolver& solver) {
+    try {
+      for (std::size_t i; (i = next++) < jobs.size();) {
+        {
+          std::unique_lock<std::mutex> hold(lock);
+          published.wait(hold, [&] { return ready > i || failure; });
+          if (failure) return;
+        }
+        jobs[i].deal->result = solver.Solve(jobs[i].deal->layers, bound);
+        const std::lock_guard<std::mutex> hold(lock);
+        const int n = ++finished[jobs[i].batch];
+        if (done) done(jobs[i].batch, n);
+      }
+    } catch (...) {
+      fail();
     }
   };
   auto publish = [&](std::size_t n) {
@@ -85,12 +102,17 @@ void RunQueue(const std::vector<std::unique_ptr<CSolver>>& solvers, std::vector<
   };
   std::vector<std::thread> threads;
   for (std::size_t t = 1; t < solvers.size() && t < jobs.size(); ++t) threads.emplace_back(work, std::ref(*solvers[t]));
-  if (produce)
-    produce(publish);
-  else
-    publish(jobs.size());
+  try {
+    if (produce)
+      produce(publish);
+    else
+      publish(jobs.size());
+  } catch (...) {
+    fail();
+  }
   work(*solvers.at(0));
   for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // The fullest boards first: their deals take longest, and one of them
