@@ -246,6 +246,7 @@ void CDialog::BuildAhead() {
 INT_PTR CDialog::DoModal() {
   // A window built ahead is taken as it came from the template, over the same owner.
   QWidget* owner = OwnerFor(m_pParentWnd);
+  const CFocusReturn focusBack(owner);
   QWidget* ahead = m_bBuiltAhead ? GetSafeWidget() : nullptr;
   m_bBuiltAhead = false;
   if (!(ahead && ahead->parentWidget() == owner && !ahead->isVisible()) &&
