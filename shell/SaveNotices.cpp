@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "rules/level_verdict.h"
 #include "scores/HighScoreTable.h"
+#include "shell/comforts.h"
 #include "shell/mapcfg.h"
 
 void TellFailedScoreSave(CHighScoreTable& table) {
@@ -20,6 +21,13 @@ void TellFailedMapCfg(int err) {
   const std::string text = "The choice of level set could not be saved in \"" + PlayerPath(kMapCfgFile) +
                            "\": " + SafeFileErrorText(err) +
                            ". It holds until the game ends; the next start takes the set from before.";
+  AfxMessageBox(text.c_str());
+}
+
+void TellFailedSoundCfg(int err) {
+  const std::string text = "The sound setting could not be saved in \"" + PlayerPath(kSoundCfgFile) +
+                           "\": " + SafeFileErrorText(err) +
+                           ". It holds until the game ends; the next start takes the setting from before.";
   AfxMessageBox(text.c_str());
 }
 

@@ -8,6 +8,8 @@ class CHighScoreTable;
 void TellFailedScoreSave(CHighScoreTable& table);
 // Shows why "map.cfg" could not take the choice of level set (err: an errno).
 void TellFailedMapCfg(int err);
+// The same for the sound switch's "sound.cfg".
+void TellFailedSoundCfg(int err);
 // 0 when the folder (with its trailing separator) holds a level 1 the game
 // can read and that is a level file; else an errno (EINVAL: no level file),
 // and the player has been told.

@@ -12,6 +12,7 @@
 #include "rules/seams.h"
 #include "scores/ui/HighScoreDlg.h"
 #include "shell/MainDlg.h"
+#include "shell/SaveNotices.h"
 
 // ---------------------------------------------------------------------------
 // Sound switch
@@ -39,12 +40,12 @@ void ReadSoundSetting() {
   g_bSoundOn = !(got && std::strncmp(line, "off", 3) == 0);
 }
 
-bool WriteSoundSetting() {
+int WriteSoundSetting() {
   CSafeFile file(kSoundCfgFile);
   std::FILE* f = file.Get();
-  if (!f) return false;
+  if (!f) return file.Error();
   std::fprintf(f, "%s\n", g_bSoundOn ? "on" : "off");
-  return file.Commit();
+  return file.Commit() ? 0 : file.Error();
 }
 
 // ---------------------------------------------------------------------------
@@ -177,7 +178,11 @@ bool CMainDlg::OnComfortCommand(UINT nID) {
       return true;
     case ID_SOUND:
       SetSoundOn(!SoundOn());
-      WriteSoundSetting();
+      // Once, as for "map.cfg": the switch still holds for this run.
+      if (const int err = WriteSoundSetting(); err != 0 && !m_comforts.soundCfgTold) {
+        m_comforts.soundCfgTold = true;
+        TellFailedSoundCfg(err);
+      }
       return true;
     case ID_HELP: {
       // Reading the rules costs no seconds.

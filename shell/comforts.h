@@ -27,6 +27,7 @@ struct CComforts {
   bool clockDelayed = false;  // the clock's next tick waits for the moment to end
   bool asking = false;        // a question of ours is open: the clock waits
   bool quitAsked = false;     // the quit question is open: the board is covered
+  bool soundCfgTold = false;  // the player heard once that "sound.cfg" takes no choice
   int pairsBefore = 0;        // the pair count before the click being handled
   CMatchUndo undo;
   // The layers the last dead-board check saw: a board changed another way
@@ -40,7 +41,8 @@ bool SoundOn();
 void SetSoundOn(bool on);
 // The player's choice, from and to "sound.cfg" beside "map.cfg" (never the level set's folder).
 void ReadSoundSetting();
-bool WriteSoundSetting();
+// 0 when written, else why not (an errno, as the safe file gives it).
+int WriteSoundSetting();
 // The seam's implementation: forwards to g_pfnSwitchedSound while the switch is on.
 int SwitchedPlaySound(const char* file, unsigned flags);
 extern int (*g_pfnSwitchedSound)(const char* file, unsigned flags);

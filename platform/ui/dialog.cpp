@@ -246,6 +246,7 @@ void CDialog::BuildAhead() {
 INT_PTR CDialog::DoModal() {
   // A window built ahead is taken as it came from the template, over the same owner.
   QWidget* owner = OwnerFor(m_pParentWnd);
+  const CFocusReturn focusBack(owner);
   QWidget* ahead = m_bBuiltAhead ? GetSafeWidget() : nullptr;
   m_bBuiltAhead = false;
   if (!(ahead && ahead->parentWidget() == owner && !ahead->isVisible()) &&
@@ -968,6 +969,7 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
   if (!t || nItem < 0 || nItem >= t->topLevelItemCount()) return FALSE;
   QTreeWidgetItem* it = t->topLevelItem(nItem);
   const QModelIndex idx = t->indexFromItem(it);
+  const UINT before = GetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED);
   if (nMask & LVIS_SELECTED) {
     // A single-selection list keeps one selected row, whoever selects.
     if ((nState & LVIS_SELECTED) && t->selectionMode() == QAbstractItemView::SingleSelection)
@@ -984,6 +986,12 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
   if (const UINT m = nMask & kExtraStateBits) {
     const UINT extra = it->data(0, kExtraStateRole).toUInt();
     it->setData(0, kExtraStateRole, (extra & ~m) | (nState & m));
+  }
+  // Qt repaints the row's columns only; a row drawn by its owner may mark its
+  // state out to the list's edge, as the desktop's list repaints it.
+  if (GetImpl()->hook && GetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED) != before) {
+    const QRect row = t->visualItemRect(it);
+    t->viewport()->update(QRect(0, row.top(), t->viewport()->width(), row.height()));
   }
   return TRUE;
 }

@@ -127,6 +127,7 @@ int AfxMessageBox(const char* text, UINT nType) {
   // Room for the box's margins beside the words.
   box.setText(FitWords(ToQ(run.text.c_str()), box.fontMetrics(), WithinScreen(QSize(640, 0)).width() - 80));
   if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
+  const CFocusReturn focusBack(box.parentWidget());
   const int b = box.exec();
   if (yesNo) return b == QMessageBox::Yes ? IDYES : IDNO;
   return asked(b == QMessageBox::Save ? IDYES : b == QMessageBox::Discard ? IDNO : IDCANCEL);
@@ -170,6 +171,7 @@ INT_PTR CFileDialog::DoModal() {
       for (int c : {1, 2})
         if (c < list->header()->count()) list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
+    const CFocusReturn focusBack(dlg.parentWidget());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     chosen = FromQ(dlg.selectedFiles().first());
   }
@@ -360,6 +362,7 @@ std::unique_ptr<CFolderItem> SHBrowseForFolder(const CBrowseInfo& bi) {
     if (!run.path.empty()) chooser.ClickFolder(run.path.c_str());
     if (!chooser.IsOKEnabled()) return nullptr;  // a disabled button takes no click
   } else {
+    const CFocusReturn focusBack(chooser.Dialog().parentWidget());
     QEventLoop loop;
     QObject::connect(&chooser.Dialog(), &QDialog::finished, &loop, [&loop](int r) { loop.exit(r); });
     loop.exec(QEventLoop::DialogExec);

@@ -188,6 +188,20 @@ bool HasModalHook();
 // The widget that owns windows made without a parent.
 QWidget* MainWindowWidget(const CWnd* except);
 
+// Held over a modal run: when it ends with no window of the program active
+// (one opened from a menu leaves no window to go back to), the keyboard goes
+// back to the owner, as the desktop gives it back to the window below.
+class CFocusReturn {
+ public:
+  explicit CFocusReturn(QWidget* owner) : m_owner(owner) {}
+  ~CFocusReturn();
+  CFocusReturn(const CFocusReturn&) = delete;
+  CFocusReturn& operator=(const CFocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> m_owner;
+};
+
 // The windows waiting for the idle time after the first paint (prepare.cpp).
 void RunPreparesAfterFirstPaint();
 void ForgetPrepare(CWnd* wnd);

@@ -109,6 +109,12 @@ QWidget* MainWindowWidget(const CWnd* except) {
   return app->m_pMainWnd->GetSafeWidget();
 }
 
+CFocusReturn::~CFocusReturn() {
+  if (!m_owner || !m_owner->isVisible() || m_owner->isMinimized()) return;
+  const QWidget* active = QApplication::activeWindow();
+  if (!active || !active->isVisible()) m_owner->window()->activateWindow();
+}
+
 // ---------------------------------------------------------------------------
 // CWnd::Impl
 

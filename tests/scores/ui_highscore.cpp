@@ -213,6 +213,30 @@ TEST_F(HighScoreWindowTest, AScoreChangeRewritesItsRowInPlace) {
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1200", "Ada", false, false}, {"40", "Bob", false, false}}));
 }
 
+// The game that ends takes its name and is read back as an ordinary row: its
+// highlight leaves the whole row, also the part right of the last column.
+TEST_F(HighScoreWindowTest, TheFinishedGameLeavesNoHighlightBehind) {
+  WriteScores("Ada\n0\n");
+  dlg.LoadScores("./");
+  QWidget* w = dlg.GetSafeWidget();
+  dlg.MoveWindow(0, 0, 250, 250, TRUE);
+  dlg.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  dlg.m_nLastEntered = -1;
+  ASSERT_EQ(dlg.EnterScore(0, "Current Game"), 1);
+  QApplication::processEvents();
+  dlg.m_nLastEntered = -1;
+  ASSERT_EQ(dlg.EnterScore(0, "Bea"), 1);
+  dlg.SwitchScoreDirectory("./", "./");
+  QApplication::processEvents();
+  ASSERT_EQ(Rows(), (std::vector<Row>{{"0", "Ada", false, false}, {"0", "Bea", false, false}}));
+  auto screen = [&] { return w->screen()->grabWindow(w->winId()).toImage(); };
+  const QImage shown = screen();
+  qobject_cast<QTreeWidget*>(dlg.m_list.GetSafeWidget())->viewport()->update();
+  QApplication::processEvents();
+  EXPECT_TRUE(shown == screen()) << "as the whole list painted afresh";
+}
+
 }  // namespace
 
 // A save that cannot replace "score.dat" (here a folder stands in its place)

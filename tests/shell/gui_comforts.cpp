@@ -386,5 +386,21 @@ TEST_F(ComfortsTest, HelpPageAndSoundSwitch) {
   g_pfnSwitchedSound = PlatformPlaySound;
 }
 
+// A "sound.cfg" that cannot be written: the switch holds for the run, and the
+// player hears once that the next start will not keep it.
+TEST_F(ComfortsTest, ASoundSettingThatCannotBeWrittenIsToldOnce) {
+  WriteFile("Default/1.lvl", LevelText(90, {"oo"}));
+  fs::create_directory("sound.cfg");  // not a file: no save can replace it
+  CProbeMainDlg& dlg = Start();
+  for (const bool on : {false, true, false}) {
+    dlg.OnCommand(ID_SOUND);
+    EXPECT_EQ(SoundOn(), on) << "the switch holds for this run";
+  }
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_NE(m_messages[0].find((fs::current_path() / "sound.cfg").string()), std::string::npos) << m_messages[0];
+  EXPECT_TRUE(fs::is_directory("sound.cfg"));
+  SetSoundOn(true);
+}
+
 }  // namespace
 }  // namespace gui
