@@ -301,10 +301,9 @@ class CDirectPresenter : public QObject {
   std::vector<std::uint32_t> m_rows;  // packed rows, kept from one put to the next
 };
 
-// The presenter of top-level window w where it can show a surface pixel for
-// pixel, else null.
+// The presenter of top-level window w, unscaled, where it can show a surface
+// pixel for pixel, else null.
 CDirectPresenter* PresenterOf(QWidget* w) {
-  if (!w || !w->isWindow() || w->devicePixelRatioF() != 1.0) return nullptr;
   const xcb_window_t win = xcb_window_t(w->internalWinId());
   if (!win) return nullptr;
   // The clock presents every second: the last window's presenter is looked up once.
@@ -370,7 +369,12 @@ xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
 // rectangle and no pixel crosses the socket. The surface is made there when
 // its window paints on screen (SurfaceStore). A present of a few pixels still
 // sends them (SmallPresent).
-PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
+namespace {
+
+// PresentWayOf, and for a surface that does not go through Qt its presenter:
+// a present looks both up once (the scale check alone reaches the screen).
+PresentWay WayOf(QWidget* w, const CBitmap* surface, CDirectPresenter*& presenter) {
+  presenter = nullptr;
   if (g_mostWay == PresentWay::Qt || !w || !w->isWindow() || w->devicePixelRatioF() != 1.0)
     return PresentWay::Qt;
   if (!surface) {
@@ -383,12 +387,19 @@ PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
   // show that image, without what went past it, on the next expose.
   if (!w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface->IsEmpty() ||
       surface->Format() != PixelFormat::Screen || w->width() != surface->Width() ||
-      w->height() != surface->Height() || !PresenterOf(w))
+      w->height() != surface->Height() || !(presenter = PresenterOf(w)))
     return PresentWay::Qt;
 #ifdef TESSIK_HAVE_XCB_SHM
   if (SegmentOf(*surface)) return PresentWay::SharedPut;
 #endif
   return PresentWay::Put;
+}
+
+}  // namespace
+
+PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
+  CDirectPresenter* p;
+  return WayOf(w, surface, p);
 }
 
 void LimitPresentWay(PresentWay most) { g_mostWay = most; }
@@ -415,9 +426,9 @@ bool SurfaceReadsPending() {
 }
 
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
-  PresentWay way = PresentWayOf(w, &surface);
+  CDirectPresenter* p;
+  PresentWay way = WayOf(w, &surface, p);
   if (way == PresentWay::Qt) return false;
-  CDirectPresenter* p = PresenterOf(w);
   const CRect all{0, 0, surface.Width(), surface.Height()};
 #ifdef TESSIK_HAVE_XCB_SHM
   // A present of a few rectangles goes from the staging ring: the surface is

@@ -815,9 +815,12 @@ CClientDC::~CClientDC() {
     shown.push_back(b);
   }
   if (shown.empty()) return;
+  // A scroll area (a child, or a window with its viewport) never goes direct:
+  // the clock's window is not asked what class it is.
+  if (PresentDirect(w, *GetCurrentBitmap(), shown.data(), int(shown.size()))) return;
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
     sa->viewport()->update();
-  } else if (!PresentDirect(w, *GetCurrentBitmap(), shown.data(), int(shown.size()))) {
+  } else {
     QRegion region;
     for (const CRect& r : shown) region += QRect(r.left, r.top, r.Width(), r.Height());
     w->update(region);
