@@ -138,7 +138,11 @@ class CShmStore : public CPixelStore {
   // the server reads them from there, so the window's surface may be drawn
   // into again at once. Only a part of the ring the server may still read
   // from is waited for, and only when a present needs that part again.
-  static constexpr std::size_t kRingPixels = 16384;  // 64 KB: a pair's presents, back to back
+  // 96 KB. A matched pair stages two presents back to back, the line (b
+  // pixels) and then the cells and the line's place (t); wherever the ring
+  // stands, the second needs no part of the first while the ring holds b + 2t
+  // (a line across most of a row: about 4,400 and 8,000).
+  static constexpr std::size_t kRingPixels = 24576;
   // Room for n pixels (at most half the ring), as their offset in the ring's
   // pixels; null where there is no ring. The caller puts them from there and
   // then calls StagedPuts.
@@ -152,11 +156,19 @@ class CShmStore : public CPixelStore {
     if (m_head + n > kRingPixels) m_head = 0;
     at = m_head;
     m_head += n;
-    // What the server may still read where these go: wait until it has.
+    // What the server may still read where these go: wait until it has. An
+    // answer Qt's reader thread took in already costs no wait.
     for (std::size_t i = 0; i < m_spans.size();) {
       const Span& s = m_spans[i];
       if (s.from < at + n && at < s.to) {
-        std::free(xcb_get_input_focus_reply(m_conn, s.ask, nullptr));
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(m_conn, s.ask.sequence, &reply, &error) == 0) {
+          ++m_ringWaits;
+          reply = xcb_get_input_focus_reply(m_conn, s.ask, nullptr);
+        }
+        std::free(reply);
+        std::free(error);
         m_spans[i] = m_spans.back();
         m_spans.pop_back();
       } else {
@@ -165,6 +177,7 @@ class CShmStore : public CPixelStore {
     }
     return m_ring + at;
   }
+  unsigned RingWaits() const { return m_ringWaits; }
   xcb_shm_seg_t RingSegment() const { return Segment(m_ring); }
   // After the puts of pixels [at, at + n) of the ring, before their flush: a
   // request whose answer shows the server is past them, taken in by Qt's
@@ -190,6 +203,7 @@ class CShmStore : public CPixelStore {
   std::uint32_t* m_ring = nullptr;
   bool m_ringRefused = false;
   std::size_t m_head = 0;  // where the next present's pixels go
+  unsigned m_ringWaits = 0;  // presents that found their part of the ring still unread
   // Parts of the ring put from, each with the request answered once the
   // server is past them; at most a few, as each holds more than a small present.
   struct Span {
@@ -414,6 +428,13 @@ bool SurfaceReadsPending() {
   return false;
 }
 
+unsigned StagingRingWaits() {
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (CShmStore* store = CShmStore::Get()) return store->RingWaits();
+#endif
+  return 0;
+}
+
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
   PresentWay way = PresentWayOf(w, &surface);
   if (way == PresentWay::Qt) return false;
@@ -491,6 +512,7 @@ void LimitPresentWay(PresentWay) {}
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
 bool SurfaceReadsPending() { return false; }
+unsigned StagingRingWaits() { return 0; }
 std::thread HoldXServerFor(int) { return std::thread(); }
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
 bool PresentDirect(QWidget*, const CBitmap&, const CRect*, int) { return false; }
