@@ -384,7 +384,10 @@ xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
 // rectangle and no pixel crosses the socket. The surface is made there when
 // its window paints on screen (SurfaceStore). A present of a few pixels still
 // sends them (SmallPresent).
-PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
+namespace {
+
+// PresentWayOf, with the presenter it found where the way is one of ours.
+PresentWay WayOf(QWidget* w, const CBitmap* surface, CDirectPresenter** presenter) {
   if (g_mostWay == PresentWay::Qt || !w || !w->isWindow() || w->devicePixelRatioF() != 1.0)
     return PresentWay::Qt;
   if (!surface) {
@@ -397,13 +400,20 @@ PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
   // show that image, without what went past it, on the next expose.
   if (!w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface->IsEmpty() ||
       surface->Format() != PixelFormat::Screen || w->width() != surface->Width() ||
-      w->height() != surface->Height() || !PresenterOf(w))
+      w->height() != surface->Height())
     return PresentWay::Qt;
+  CDirectPresenter* p = PresenterOf(w);
+  if (!p) return PresentWay::Qt;
+  if (presenter) *presenter = p;
 #ifdef TESSIK_HAVE_XCB_SHM
   if (SegmentOf(*surface)) return PresentWay::SharedPut;
 #endif
   return PresentWay::Put;
 }
+
+}  // namespace
+
+PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) { return WayOf(w, surface, nullptr); }
 
 void LimitPresentWay(PresentWay most) { g_mostWay = most; }
 
@@ -436,9 +446,9 @@ unsigned StagingRingWaits() {
 }
 
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
-  PresentWay way = PresentWayOf(w, &surface);
+  CDirectPresenter* p = nullptr;
+  PresentWay way = WayOf(w, &surface, &p);
   if (way == PresentWay::Qt) return false;
-  CDirectPresenter* p = PresenterOf(w);
   const CRect all{0, 0, surface.Width(), surface.Height()};
 #ifdef TESSIK_HAVE_XCB_SHM
   // A present of a few rectangles goes from the staging ring: the surface is
@@ -453,13 +463,14 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n
       stagedPixels = std::size_t(pixels);
   }
   std::size_t stagedNext = stagedAt;
+  const xcb_shm_seg_t ring = staged ? CShmStore::Get()->RingSegment() : 0;
 #endif
   for (int i = 0; i < n; ++i) {
     const CRect part = IntersectRects(rects[i], all);
     if (part.IsRectEmpty()) continue;
 #ifdef TESSIK_HAVE_XCB_SHM
     if (staged) {
-      p->StagedPut(surface, part, staged + (stagedNext - stagedAt), CShmStore::Get()->RingSegment(), stagedNext);
+      p->StagedPut(surface, part, staged + (stagedNext - stagedAt), ring, stagedNext);
       stagedNext += std::size_t(part.Width()) * std::size_t(part.Height());
       continue;
     }
