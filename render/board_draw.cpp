@@ -321,9 +321,11 @@ int CBoard::ChangedRects(CRect* out, int cap, const CBitmap* window, CChangedPar
   if (!m_pBackBuffer || !window || !m_shown.Differences(*this, cells, marker) ||
       !m_shown.MarkDifferences(*this, window->Serial(), marks))
     return -1;
-  for (int row = 0; row < kRows + 2; ++row)
+  for (int row = 0; row < kRows + 2; ++row) {
+    if (!AnyIn(marks[row]) || (!AnyIn(cells[row]) && !AnyIn(marker[row]))) continue;
     for (int col = 0; col < kCols + 2; ++col)
       if (cells[row][col] || marker[row][col]) marks[row][col] = false;
+  }
   static_assert(kMarker.w >= kPathMark.w && kMarker.h >= kPathMark.h, "a marker's place holds a mark's");
   // A mark coming where the window shows the back buffer alone is drawn
   // over it: the place needs no copy of the back buffer first.
@@ -412,9 +414,16 @@ void CBoard::DrawPathMarks(CDC*) {
 void CBoard::DrawPathMarksOver(CDC* dc) {
   if (!dc || m_nPathLen <= 0) return;
   const CBitmap* into = dc->GetCurrentBitmap();
-  const CMaskRuns* runs = into ? PathMarkRuns(*this, into->Format()) : nullptr;
-  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i)
-    DrawPathMarkAt(*this, dc, CellX(m_path[i].x) + kMarkDX, CellY(m_path[i].y) + kMarkDY, runs);
+  // A refresh copies a few places: a mark elsewhere would draw nothing, and
+  // the runs are looked for only once a mark reaches.
+  const CMaskRuns* runs = nullptr;
+  bool looked = false;
+  for (int i = 0; i < m_nPathLen && i < kPathCap; ++i) {
+    const int x = CellX(m_path[i].x) + kMarkDX, y = CellY(m_path[i].y) + kMarkDY;
+    if (!dc->Reaches(CRect{x, y, x + kPathMark.w, y + kPathMark.h})) continue;
+    if (!looked) runs = into ? PathMarkRuns(*this, into->Format()) : nullptr, looked = true;
+    DrawPathMarkAt(*this, dc, x, y, runs);
+  }
 }
 
 CDC* CBoard::Lend(CBitmap* bm) {

@@ -137,8 +137,15 @@ class CShmStore : public CPixelStore {
   // The staging ring: a present of a few rectangles copies them there and
   // the server reads them from there, so the window's surface may be drawn
   // into again at once. Only a part of the ring the server may still read
-  // from is waited for, and only when a present needs that part again.
-  static constexpr std::size_t kRingPixels = 16384;  // 64 KB: a pair's presents, back to back
+  // from is waited for, and only when a present needs that part again. Any
+  // answer to a later request shows the server is past a part; one is asked
+  // for as the ring passes into each half, so that the half left behind is
+  // known read long before it comes round, without an answer for every present.
+  // 96 KB. A matched pair stages two presents back to back, the line (b
+  // pixels) and then the cells and the line's place (t); wherever the ring
+  // stands, the second needs no part of the first while the ring holds b + 2t
+  // (a line across most of a row: about 4,400 and 8,000).
+  static constexpr std::size_t kRingPixels = 24576;
   // Room for n pixels (at most half the ring), as their offset in the ring's
   // pixels; null where there is no ring. The caller puts them from there and
   // then calls StagedPuts.
@@ -152,11 +159,22 @@ class CShmStore : public CPixelStore {
     if (m_head + n > kRingPixels) m_head = 0;
     at = m_head;
     m_head += n;
-    // What the server may still read where these go: wait until it has.
+    m_askDue = at == 0 || (at < kRingPixels / 2 && m_head >= kRingPixels / 2);
+    // What the server may still read where these go: wait until it has. An
+    // answer Qt's reader thread took in already costs no wait.
+    bool waited = false;
     for (std::size_t i = 0; i < m_spans.size();) {
       const Span& s = m_spans[i];
       if (s.from < at + n && at < s.to) {
-        std::free(xcb_get_input_focus_reply(m_conn, s.ask, nullptr));
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!waited && xcb_poll_for_reply(m_conn, s.lastPut, &reply, &error) == 0) {
+          ++m_ringWaits;
+          waited = true;  // the answer to a request sent now: past every put before it
+          std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+        }
+        std::free(reply);
+        std::free(error);
         m_spans[i] = m_spans.back();
         m_spans.pop_back();
       } else {
@@ -165,11 +183,17 @@ class CShmStore : public CPixelStore {
     }
     return m_ring + at;
   }
+  unsigned RingWaits() const { return m_ringWaits; }
   xcb_shm_seg_t RingSegment() const { return Segment(m_ring); }
-  // After the puts of pixels [at, at + n) of the ring, before their flush: a
-  // request whose answer shows the server is past them, taken in by Qt's
-  // reader thread in the meantime.
-  void StagedPuts(std::size_t at, std::size_t n) { m_spans.push_back(Span{at, at + n, xcb_get_input_focus(m_conn)}); }
+  // After the puts of pixels [at, at + n) of the ring, the last of them
+  // lastPut, before their flush. Where the ring passed into a half, a request
+  // whose answer, taken in by Qt's reader thread and dropped, shows the server
+  // is past every put before it.
+  void StagedPuts(std::size_t at, std::size_t n, xcb_void_cookie_t lastPut) {
+    m_spans.push_back(Span{at, at + n, lastPut.sequence});
+    if (m_askDue) xcb_discard_reply(m_conn, xcb_get_input_focus(m_conn).sequence);
+    m_askDue = false;
+  }
 
  private:
   explicit CShmStore(xcb_connection_t* c) : m_conn(c), m_app(QCoreApplication::instance()) {}
@@ -190,11 +214,13 @@ class CShmStore : public CPixelStore {
   std::uint32_t* m_ring = nullptr;
   bool m_ringRefused = false;
   std::size_t m_head = 0;  // where the next present's pixels go
-  // Parts of the ring put from, each with the request answered once the
-  // server is past them; at most a few, as each holds more than a small present.
+  unsigned m_ringWaits = 0;  // presents that found their part of the ring still unread
+  bool m_askDue = false;  // the present staged last passed into a half of the ring
+  // Parts of the ring put from, each with its last put; at most a few, as
+  // each holds more than a small present.
   struct Span {
     std::size_t from, to;
-    xcb_get_input_focus_cookie_t ask;
+    unsigned lastPut;
   };
   std::vector<Span> m_spans;
 };
@@ -228,13 +254,14 @@ class CDirectPresenter : public QObject {
   }
   // Copies rectangle r of the surface to ring, packed, and puts it from
   // there: the pixels at offset `at` of segment seg.
-  void StagedPut(const CBitmap& surface, const CRect& r, std::uint32_t* ring, xcb_shm_seg_t seg, std::size_t at) {
+  xcb_void_cookie_t StagedPut(const CBitmap& surface, const CRect& r, std::uint32_t* ring, xcb_shm_seg_t seg,
+                              std::size_t at) {
     const std::size_t sw = std::size_t(surface.Width()), w = std::size_t(r.Width());
     const std::uint32_t* px = surface.Pixels().data() + std::size_t(r.top) * sw + std::size_t(r.left);
     for (int y = 0; y < r.Height(); ++y) std::memcpy(ring + std::size_t(y) * w, px + std::size_t(y) * sw, w * 4);
-    xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(w), uint16_t(r.Height()), 0, 0, uint16_t(w),
-                      uint16_t(r.Height()), int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg,
-                      uint32_t(at * 4));
+    return xcb_shm_put_image(m_conn, m_win, m_gc, uint16_t(w), uint16_t(r.Height()), 0, 0, uint16_t(w),
+                             uint16_t(r.Height()), int16_t(r.left), int16_t(r.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                             seg, uint32_t(at * 4));
   }
 #endif
 
@@ -371,10 +398,8 @@ xcb_shm_seg_t SegmentOf(const CBitmap& surface) {
 // sends them (SmallPresent).
 namespace {
 
-// PresentWayOf, and for a surface that does not go through Qt its presenter:
-// a present looks both up once (the scale check alone reaches the screen).
-PresentWay WayOf(QWidget* w, const CBitmap* surface, CDirectPresenter*& presenter) {
-  presenter = nullptr;
+// PresentWayOf, with the presenter it found where the way is one of ours.
+PresentWay WayOf(QWidget* w, const CBitmap* surface, CDirectPresenter** presenter) {
   if (g_mostWay == PresentWay::Qt || !w || !w->isWindow() || w->devicePixelRatioF() != 1.0)
     return PresentWay::Qt;
   if (!surface) {
@@ -387,8 +412,11 @@ PresentWay WayOf(QWidget* w, const CBitmap* surface, CDirectPresenter*& presente
   // show that image, without what went past it, on the next expose.
   if (!w->testAttribute(Qt::WA_PaintOnScreen) || !w->isVisible() || surface->IsEmpty() ||
       surface->Format() != PixelFormat::Screen || w->width() != surface->Width() ||
-      w->height() != surface->Height() || !(presenter = PresenterOf(w)))
+      w->height() != surface->Height())
     return PresentWay::Qt;
+  CDirectPresenter* p = PresenterOf(w);
+  if (!p) return PresentWay::Qt;
+  if (presenter) *presenter = p;
 #ifdef TESSIK_HAVE_XCB_SHM
   if (SegmentOf(*surface)) return PresentWay::SharedPut;
 #endif
@@ -397,10 +425,7 @@ PresentWay WayOf(QWidget* w, const CBitmap* surface, CDirectPresenter*& presente
 
 }  // namespace
 
-PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) {
-  CDirectPresenter* p;
-  return WayOf(w, surface, p);
-}
+PresentWay PresentWayOf(QWidget* w, const CBitmap* surface) { return WayOf(w, surface, nullptr); }
 
 void LimitPresentWay(PresentWay most) { g_mostWay = most; }
 
@@ -425,9 +450,16 @@ bool SurfaceReadsPending() {
   return false;
 }
 
+unsigned StagingRingWaits() {
+#ifdef TESSIK_HAVE_XCB_SHM
+  if (CShmStore* store = CShmStore::Get()) return store->RingWaits();
+#endif
+  return 0;
+}
+
 bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n) {
-  CDirectPresenter* p;
-  PresentWay way = WayOf(w, &surface, p);
+  CDirectPresenter* p = nullptr;
+  PresentWay way = WayOf(w, &surface, &p);
   if (way == PresentWay::Qt) return false;
   const CRect all{0, 0, surface.Width(), surface.Height()};
 #ifdef TESSIK_HAVE_XCB_SHM
@@ -443,13 +475,15 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n
       stagedPixels = std::size_t(pixels);
   }
   std::size_t stagedNext = stagedAt;
+  const xcb_shm_seg_t ring = staged ? CShmStore::Get()->RingSegment() : 0;
+  xcb_void_cookie_t lastStaged{};
 #endif
   for (int i = 0; i < n; ++i) {
     const CRect part = IntersectRects(rects[i], all);
     if (part.IsRectEmpty()) continue;
 #ifdef TESSIK_HAVE_XCB_SHM
     if (staged) {
-      p->StagedPut(surface, part, staged + (stagedNext - stagedAt), CShmStore::Get()->RingSegment(), stagedNext);
+      lastStaged = p->StagedPut(surface, part, staged + (stagedNext - stagedAt), ring, stagedNext);
       stagedNext += std::size_t(part.Width()) * std::size_t(part.Height());
       continue;
     }
@@ -462,7 +496,7 @@ bool PresentDirect(QWidget* w, const CBitmap& surface, const CRect* rects, int n
   }
 #ifdef TESSIK_HAVE_XCB_SHM
   if (staged)
-    CShmStore::Get()->StagedPuts(stagedAt, stagedPixels);
+    CShmStore::Get()->StagedPuts(stagedAt, stagedPixels, lastStaged);
   else if (way == PresentWay::SharedPut)
     CShmStore::Get()->AskPastPuts();
 #endif
@@ -502,6 +536,7 @@ void LimitPresentWay(PresentWay) {}
 CPixelStore* SurfaceStore(QWidget*) { return nullptr; }
 void WaitForSurfaceReads() {}
 bool SurfaceReadsPending() { return false; }
+unsigned StagingRingWaits() { return 0; }
 std::thread HoldXServerFor(int) { return std::thread(); }
 bool PresentDirect(QWidget*, const CBitmap&, const QRegion&) { return false; }
 bool PresentDirect(QWidget*, const CBitmap&, const CRect*, int) { return false; }

@@ -172,6 +172,9 @@ void WaitForSurfaceReads();
 // Whether a drawing now would wait for the server: it has not yet been seen to
 // be past the last put from shared memory.
 bool SurfaceReadsPending();
+// For tests: how many presents so far waited for the server to have read the
+// part of the staging ring they reuse.
+unsigned StagingRingWaits();
 // For tests: another connection holds the X server for ms milliseconds, so
 // that it takes no request of this program's until then; the thread that lets
 // it go, to be joined (none without an X server).

@@ -2,8 +2,10 @@
 // waits for after a put, and what it no longer needs to wait for.
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <QImage>
 
@@ -86,10 +88,13 @@ TEST_F(SurfaceReadsTest, AStagedPresentShowsWhatWasPresentedWhateverComesAfter) 
   QWidget* w = dlg->GetSafeWidget();
   WaitForSurfaceReads();
   // Places of 64 x 80 pixels, more than go in a request, fewer than half the
-  // ring; six of them go round it twice.
-  constexpr int kW = 64, kH = 80, kPlaces = 6;
-  auto place = [](int i) { return CRect{16 + i * 96, 40, 16 + i * 96 + kW, 40 + kH}; };
-  auto colour = [](int i) { return COLORREF(RGB(40 * i + 20, 255 - 30 * i, 90)); };
+  // ring; ten of them go round it twice.
+  constexpr int kW = 64, kH = 80, kPlaces = 10;
+  auto place = [](int i) {
+    const int x = 16 + i % 6 * 96, y = 40 + i / 6 * 100;
+    return CRect{x, y, x + kW, y + kH};
+  };
+  auto colour = [](int i) { return COLORREF(RGB(25 * i + 20, 255 - 20 * i, 90)); };
   std::thread held = HoldXServerFor(300);
   ASSERT_TRUE(held.joinable());
   for (int i = 0; i < kPlaces; ++i) {
@@ -112,6 +117,44 @@ TEST_F(SurfaceReadsTest, AStagedPresentShowsWhatWasPresentedWhateverComesAfter) 
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
         ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << "place " << i << " at " << x << "," << y;
+  }
+}
+
+// A matched pair stages two presents back to back, the line and then the
+// cells with the line's place, while the server is still busy with the first:
+// wherever earlier presents left the ring, the second never waits for it.
+TEST_F(SurfaceReadsTest, AMatchedPairsTwoPresentsNeverWaitWhereverTheRingStands) {
+  CProbeMainDlg* dlg = StartShared();
+  if (!dlg) GTEST_SKIP() << "no shared memory with an X server";
+  QWidget* w = dlg->GetSafeWidget();
+  CBitmap* s = dlg->GetSurface();
+  ASSERT_NE(s, nullptr);
+  const CRect all{0, 0, s->Width(), s->Height()};
+  // A line across most of a row, and the mark over the second stone.
+  const CRect line[] = {{164, 158, 405, 175}, {388, 198, 405, 215}};
+  // The two stones' cells, the line's place, a digit of the score and of the pairs.
+  const CRect cells[] = {{160, 190, 195, 233}, {384, 190, 419, 233}, {164, 158, 405, 175},
+                         {144, 385, 160, 399}, {618, 385, 634, 399}};
+  // Presents of a few whole rows (each staged) move the ring on by different steps.
+  std::vector<std::vector<int>> fillers{{}};
+  for (int first : {0, 7, 9})
+    for (int rows = 7; rows <= 12; ++rows) fillers.push_back(first ? std::vector<int>{first, rows} : std::vector<int>{rows});
+  for (const std::vector<int>& filler : fillers) {
+    for (int rows : filler) {
+      const CRect part{0, 0, 640, rows};
+      ASSERT_TRUE(PresentDirect(w, *s, &part, 1));
+    }
+    // All of it read before the pair.
+    ASSERT_TRUE(PresentDirect(w, *s, &all, 1));
+    WaitForSurfaceReads();
+    const unsigned before = StagingRingWaits();
+    std::thread held = HoldXServerFor(100);
+    ASSERT_TRUE(held.joinable());
+    ASSERT_TRUE(PresentDirect(w, *s, line, 2));
+    ASSERT_TRUE(PresentDirect(w, *s, cells, 5));
+    EXPECT_EQ(StagingRingWaits(), before) << "after " << filler.size() << " presents of rows, the last "
+                                        << (filler.empty() ? 0 : filler.back());
+    held.join();
   }
 }
 
