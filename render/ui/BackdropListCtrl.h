@@ -39,4 +39,6 @@ class CBackdropListCtrl : public CListCtrl {
   // The tile still to load: a hidden window's list costs its picture only once built.
   void LoadPendingBackdrop();
   UINT m_nPendingBackdrop = 0;
+  // The picture a paint draws the rows into before they go to the window.
+  CBitmap m_bmPaint;
 };
