@@ -43,9 +43,10 @@ class CListView : public QTreeWidget {
   using QTreeWidget::QTreeWidget;
 
  protected:
-  // Qt lays the view out again once it is shown.
+  // Qt lays the view out again once it is shown. A window readied in the idle
+  // time has its fonts loaded already: its list is laid out while hidden.
   void updateGeometries() override {
-    if (isVisible()) QTreeWidget::updateGeometries();
+    if (isVisible() || property(kLayOutHidden).toBool()) QTreeWidget::updateGeometries();
   }
 };
 

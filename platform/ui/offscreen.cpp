@@ -30,7 +30,15 @@ void CreateNativeAhead(QWidget* w) {
   // The window system's window, unmapped, and the memory its pictures go
   // through: the first show then only maps it and paints.
   (void)w->winId();
-  if (QBackingStore* store = w->backingStore(); store && store->size() != w->size()) store->resize(w->size());
+  QBackingStore* store = w->backingStore();
+  if (!store || store->size() == w->size()) return;
+  store->resize(w->size());
+  // Its pages are given at their first touch, which would be the first
+  // paint's: touched now. The first show paints the whole window over them.
+  store->beginPaint(QRegion(QRect(QPoint(), w->size())));
+  if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+    for (qsizetype at = 0; at < image->sizeInBytes(); at += 4096) image->bits()[at] = 0;
+  store->endPaint();
 }
 
 void CDialog::DrawOffScreen() {

@@ -3,7 +3,10 @@
 // no building, style polish, layout or font loading.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QAbstractItemView>
+#include <QImage>
 #include <QLayout>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -23,6 +26,22 @@ std::vector<std::function<void()>>& WaitingWork() {
 }
 bool g_bPainted = false;
 
+// Each font of the window with the printable ASCII set drawn in it, as a
+// paint onto the window's surface draws text.
+void WarmGlyphs(QWidget* w) {
+  QString ascii;
+  for (char16_t c = 0x20; c < 0x7F; ++c) ascii += QChar(c);
+  std::vector<QFont> fonts{w->font()};
+  for (QWidget* child : w->findChildren<QWidget*>())
+    if (std::find(fonts.begin(), fonts.end(), child->font()) == fonts.end()) fonts.push_back(child->font());
+  QImage scratch(8, 8, QImage::Format_RGB32);
+  QPainter p(&scratch);
+  for (const QFont& f : fonts) {
+    p.setFont(f);
+    p.drawText(QPoint(0, 4), ascii);
+  }
+}
+
 // What a first show would do before its first paint, without showing.
 void Ready(CWnd* wnd) {
   if (auto* dlg = dynamic_cast<CDialog*>(wnd); dlg && dlg->WantsBuildAhead()) return dlg->BuildAhead();
@@ -39,6 +58,16 @@ void Ready(CWnd* wnd) {
   if (QLayout* l = w->layout()) l->activate();
   (void)QFontMetrics(w->font()).height();
   CreateNativeAhead(w);
+  // Laid out and painted once where nobody sees it: the first show finds the
+  // header's measures, the style's pictures and the controls' own paint
+  // buffers made.
+  for (QAbstractItemView* v : w->findChildren<QAbstractItemView*>()) {
+    v->setProperty(kLayOutHidden, true);
+    QMetaObject::invokeMethod(v, "updateGeometries");
+  }
+  DrawWidgetOffScreen(w);
+  // The texts its rows get later (names, scores) find their glyphs rendered.
+  WarmGlyphs(w);
 }
 
 // One queued call per window: no single long event.

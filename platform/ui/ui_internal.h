@@ -214,3 +214,5 @@ QImage DrawWidgetOffScreen(QWidget* w);
 // Makes a hidden top-level widget's native window and backing store now, at
 // its present size, so that its first show does not (offscreen.cpp).
 void CreateNativeAhead(QWidget* w);
+// Set on a list view, it is laid out while hidden too (its window was readied).
+inline constexpr const char* kLayOutHidden = "tessikLayOutHidden";

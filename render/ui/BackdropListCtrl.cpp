@@ -82,9 +82,12 @@ void CBackdropListCtrl::OnPaint() {
 
   CDC memDC;
   memDC.CreateCompatibleDC(&dc);
-  CBitmap picture;
-  picture.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* oldBitmap = memDC.SelectObject(&picture);
+  // Kept from paint to paint: the tiles below cover all of it each time, and a
+  // picture of this size made and freed on every score change costs its fresh
+  // pages and, freed, a flush of every processor's address cache.
+  if (m_bmPaint.Width() != client.Width() || m_bmPaint.Height() != client.Height())
+    m_bmPaint.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+  CBitmap* oldBitmap = memDC.SelectObject(&m_bmPaint);
   CFont* oldFont = memDC.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
   CPalette* oldPalette = nullptr;
   if (HasPaletteDevice(&dc)) {

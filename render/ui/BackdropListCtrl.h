@@ -34,4 +34,6 @@ class CBackdropListCtrl : public CListCtrl {
   // Copies of the tile from origin to the right and bottom of the client area.
   void TileFrom(CDC* pDC, CPoint origin);
   bool HasPaletteDevice(CDC* pDC) const;
+  // The picture a paint draws the rows into before they go to the window.
+  CBitmap m_bmPaint;
 };

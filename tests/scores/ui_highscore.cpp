@@ -237,6 +237,58 @@ TEST_F(HighScoreWindowTest, TheFinishedGameLeavesNoHighlightBehind) {
   EXPECT_TRUE(shown == screen()) << "as the whole list painted afresh";
 }
 
+// A window readied in the idle time (laid out and painted hidden) shows on
+// its first show, and after rows come and go, what a window never readied
+// shows; the paint picture it keeps shows nothing of an earlier paint.
+TEST_F(HighScoreWindowTest, AReadiedWindowLooksAsOneNeverReadied) {
+  WriteScores("Ada\n1200\nBob\n40\nCy\n7\n");
+  CHighScoreDlg fresh;
+  ASSERT_TRUE(fresh.Create(IDD_HIGHSCORE));
+  for (CHighScoreDlg* d : {&dlg, &fresh}) d->LoadScores("./");
+  dlg.PrepareAfterFirstPaint();
+  {
+    CDialog painted(IDD_DEBUG);  // a first paint lets the idle work run
+    ASSERT_TRUE(painted.Create(IDD_DEBUG));
+    painted.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(painted.GetSafeWidget()));
+    painted.GetSafeWidget()->repaint();
+  }
+  QApplication::processEvents();
+  auto* tree = qobject_cast<QTreeWidget*>(dlg.m_list.GetSafeWidget());
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(tree->property("tessikLayOutHidden").toBool()) << "readied";
+  ASSERT_FALSE(dlg.IsWindowVisible());
+  // Each shown alone, so that each has the focus as it is shot.
+  auto shot = [](CHighScoreDlg& d) {
+    QWidget* w = d.GetSafeWidget();
+    d.MoveWindow(0, 0, 250, 250, TRUE);
+    d.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    QApplication::processEvents();
+    QImage image = w->screen()->grabWindow(w->winId()).toImage();
+    d.ShowWindow(SW_HIDE);
+    return image;
+  };
+  for (CHighScoreDlg* d : {&dlg, &fresh}) ASSERT_EQ(d->EnterScore(30, "Current Game"), 1);
+  const QImage first = shot(dlg);
+  EXPECT_TRUE(first == shot(fresh)) << "first show";
+  for (CHighScoreDlg* d : {&dlg, &fresh}) d->WithdrawCurrentEntry();  // a row less: tiles where it stood
+  const QImage after = shot(dlg);
+  EXPECT_TRUE(after == shot(fresh)) << "a row gone";
+  EXPECT_FALSE(after == first);
+  fs::create_directory("none");
+  for (CHighScoreDlg* d : {&dlg, &fresh}) d->SwitchScoreDirectory("./", "none/");  // no rows: tiles only
+  ASSERT_EQ(dlg.m_list.GetItemCount(), 0);
+  CHighScoreDlg empty;  // never painted rows
+  ASSERT_TRUE(empty.Create(IDD_HIGHSCORE));
+  empty.LoadScores("none/");
+  const QImage none = shot(empty);
+  EXPECT_TRUE(shot(dlg) == none) << "no rows";
+  EXPECT_TRUE(shot(fresh) == none) << "no rows";
+  empty.DestroyWindow();
+  fresh.DestroyWindow();
+}
+
 }  // namespace
 
 // A save that cannot replace "score.dat" (here a folder stands in its place)
