@@ -199,9 +199,10 @@ void CMainDlg::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CMainDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (OnComfortKey(nChar, true)) return;
+  // Held in every state: an S that plays on from a pause is still down at its key-up.
   if (nChar == VK_SHIFT) m_board.m_bShiftDown = 1;
   if (nChar == kVkS) m_board.m_bWallKey = 1;
+  if (OnComfortKey(nChar, true)) return;
   if (m_board.m_bEditMode && nChar == VK_ADD) OnNextLevel();
   if (m_board.m_bEditMode && nChar == VK_SUBTRACT) OnPrevLevel();
   OnEditorKeyDown(nChar);

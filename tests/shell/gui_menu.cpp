@@ -76,18 +76,22 @@ TEST_F(MenuTest, TopStripOpensTheMenuAtThePress) {
   EXPECT_EQ(dlg.m_bPlaying, 1) << "the corner starts a game";
 }
 
-// Shift and S are held flags in every state; the keypad's + and - only act in
-// the editor, the main keyboard's never.
+// Shift and S are held flags in every state, a paused game's too, where the
+// press also plays on; the keypad's + and - only act in the editor, the main
+// keyboard's never.
 TEST_F(MenuTest, KeysSetAndClearTheHeldFlags) {
   WriteFile("Default/2.lvl", LevelText(90, kTwoStones));
   CProbeMainDlg& dlg = Start();
   CBoard& b = dlg.m_board;
-  for (int playing : {0, 1}) {
-    if (playing) dlg.OnStartNewGame();
+  for (int playing : {0, 1, 2}) {
+    if (playing == 1) dlg.OnStartNewGame();
+    if (playing == 2) dlg.SetPaused(true);
     dlg.OnKeyDown(VK_SHIFT, 1, 0);
-    EXPECT_EQ(b.m_bShiftDown, 1);
+    EXPECT_EQ(b.m_bShiftDown, 1) << playing;
     EXPECT_EQ(b.m_bWallKey, 0);
     dlg.OnKeyDown(83, 1, 0);
+    EXPECT_EQ(b.m_bWallKey, 1) << playing;
+    EXPECT_FALSE(dlg.m_comforts.paused) << "S plays on";
     dlg.OnKeyDown(83, 1, 0x4000);  // auto-repeat
     EXPECT_EQ(b.m_bWallKey, 1);
     dlg.OnKeyUp(VK_SHIFT, 1, 0);

@@ -328,6 +328,39 @@ TEST_F(PlayTest, NewGameDuringAGameEndsTheOldOneFirst) {
   EXPECT_EQ(dlg.m_board.m_nBest, 12) << "the old game is in the table now";
 }
 
+// The running score brings the high scores up each time it changes in the
+// table, also after the player closed them; a tick with the same score leaves
+// them closed. The first game's score of 0 is refused, as the last one entered
+// starts at 0; after a game over the next game's 0 is taken at once.
+TEST_F(PlayTest, AChangedRunningScoreShowsTheHighScoresAgain) {
+  WriteFile("Default/1.lvl", LevelText(50, kPockets));
+  CProbeMainDlg& dlg = Start();
+  CHighScoreDlg& hs = *dlg.m_pHighScoreDlg;
+  dlg.OnStartNewGame();
+  Tick();
+  EXPECT_FALSE(hs.IsWindowVisible()) << "a first score of 0";
+  EXPECT_EQ(hs.m_list.GetItemCount(), 0);
+  struct Step {
+    int score;
+    bool shown;
+  } steps[] = {{5, true}, {5, false}, {7, true}, {7, false}};
+  for (const Step& s : steps) {
+    hs.OnSysCommand(SC_CLOSE, 0);
+    dlg.m_board.m_nScore = s.score;
+    Tick();
+    EXPECT_EQ(hs.IsWindowVisible(), s.shown) << s.score;
+    EXPECT_EQ(hs.m_bShown, s.shown ? 1 : 0) << s.score;
+  }
+  dlg.GameOver();
+  hs.OnSysCommand(SC_CLOSE, 0);
+  dlg.OnStartNewGame();
+  Tick();
+  EXPECT_TRUE(hs.IsWindowVisible()) << "the next game's 0";
+  ASSERT_EQ(hs.m_list.GetItemCount(), 2);
+  EXPECT_EQ(hs.m_list.GetItemText(1, 1), "0");
+  EXPECT_EQ(hs.m_list.GetItemText(1, 2), "Current Game");
+}
+
 // A selection of the old board never carries over to a new deal: not through
 // "Start New Game" during a game, nor after the clock ran out.
 TEST_F(PlayTest, ANewDealStartsWithoutSelection) {
