@@ -288,5 +288,7 @@ fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFr
   }
   std::fprintf(stderr, "tessik: no game folder of the player's own (%s); playing in %s\n", why.c_str(),
                installed.c_str());
+  // The install's files are the package's: not even root saves among them.
+  ProtectFolderFromWrites(installed.c_str());
   return enter(installed);
 }

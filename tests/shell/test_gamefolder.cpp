@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/safe_file.h"
 #include "shell/gamefolder.h"
 #include "tests/common/as_user.h"
 #include "tests/common/scratch.h"
@@ -332,6 +333,47 @@ TEST(EnterGameFolder, PicksTheFirstFolderThatHoldsTheArt) {
   EXPECT_NE(err.find(user.string()), std::string::npos) << err;
   EXPECT_NE(err.find(installed.string()), std::string::npos) << err;
   fs::current_path(before);
+  ProtectFolderFromWrites(nullptr);
+}
+
+// Played in for want of a player's folder, the installed folder takes no save,
+// whatever its modes let this user (root) do; a level set elsewhere still does.
+TEST(EnterGameFolder, SavesNothingIntoTheInstalledFolder) {
+  ScratchDir scratch{"enter-ro"};
+  const fs::path root = scratch.path;
+  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
+  const fs::path elsewhere = root / "Mine";
+  for (const fs::path& d : {bin, installed / "Default", elsewhere}) fs::create_directories(d);
+  WriteFile(installed / "Back1.bmp", "back");
+  WriteFile(installed / "Default" / "score.dat", "old\n1\n");
+  fs::create_directory_symlink(installed, root / "link");
+  WriteFile(root / "data", "not a folder");
+  EnvVar data("XDG_DATA_HOME", (root / "data").c_str());
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(EnterGameFolder(bin, "../share/tessik"), installed);
+  testing::internal::GetCapturedStderr();
+
+  for (const fs::path& p : {fs::path("map.cfg"), fs::path("sound.cfg"), fs::path("Default/score.dat"),
+                           fs::path("./Default/2.lvl"), root / "link" / "Default" / "3.lvl"}) {
+    CSafeFile file(p.c_str());
+    EXPECT_EQ(file.Get(), nullptr) << p;
+    EXPECT_EQ(file.Error(), kProtectedFolder) << p;
+  }
+  const std::string why = SafeFileErrorText(kProtectedFolder);
+  EXPECT_NE(why.find("installed"), std::string::npos) << why;
+  EXPECT_EQ(ReadFile(installed / "Default" / "score.dat"), "old\n1\n");
+  for (const char* f : {"map.cfg", "sound.cfg", "Default/2.lvl", "Default/3.lvl"})
+    EXPECT_FALSE(fs::exists(installed / f)) << f;
+
+  CSafeFile mine((elsewhere / "score.dat").c_str());
+  ASSERT_NE(mine.Get(), nullptr);
+  std::fputs("me\n5\n", mine.Get());
+  EXPECT_TRUE(mine.Commit());
+  EXPECT_EQ(ReadFile(elsewhere / "score.dat"), "me\n5\n");
+  fs::current_path(before);
+  ProtectFolderFromWrites(nullptr);
 }
 
 }  // namespace
