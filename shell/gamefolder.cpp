@@ -155,6 +155,33 @@ std::string Join(const std::vector<std::string>& parts) {
   return all;
 }
 
+// Makes the folder and those above it one at a time, so that the reason given
+// is the one that stopped it (a home the player may not write: "Permission
+// denied" at ~/.local, not "No such file" at the folder below it).
+// *stopped names the folder that could not be made and why.
+bool MakeFolderChain(const fs::path& dir, std::string* stopped) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    *stopped = dir.string() + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  const fs::path parent = dir.parent_path();
+  if (parent != dir && !parent.empty() && !MakeFolderChain(parent, stopped)) return false;
+  if (mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    return true;
+  *stopped = dir.string() + ": " + std::strerror(errno);
+  return false;
+}
+
+bool MakeFolders(const fs::path& dir, std::string* why) {
+  std::string stopped;
+  if (MakeFolderChain(dir, &stopped)) return true;
+  const std::string own = dir.string() + ": ";
+  if (why) *why = "cannot create " + (stopped.rfind(own, 0) == 0 ? stopped : own + stopped);
+  return false;
+}
+
 }  // namespace
 
 bool HoldsGameFiles(const fs::path& dir) {
@@ -183,11 +210,7 @@ fs::path UserGameFolder() {
 
 bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::string* why) {
   std::error_code ec;
-  fs::create_directories(user, ec);
-  if (!fs::is_directory(user, ec)) {
-    if (why) *why = "cannot create " + user.string() + (ec ? ": " + ec.message() : "");
-    return false;
-  }
+  if (!MakeFolders(user, why)) return false;
   std::vector<std::string> errors;
   Listing from, mine;
   ListFolder(installed, "", from, errors);

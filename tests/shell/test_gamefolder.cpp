@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/base/safe_file.h"
 #include "shell/gamefolder.h"
 #include "tests/common/as_user.h"
@@ -159,6 +162,26 @@ TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsNamed) {
   WriteFile(scratch.path / "home", "a file where the home folder should be");
   EXPECT_FALSE(Update());
   EXPECT_NE(why.find(user.string()), std::string::npos) << why;
+}
+
+// A home the player may not write: the reason is the one at the folder that
+// could not be made, not a missing folder below it.
+TEST_F(GameFolderTest, AReadOnlyHomeIsNamedWithItsReason) {
+  fs::create_directories(scratch.path / "home");
+  GiveToOrdinaryUser(scratch.path);
+  GiveToOrdinaryUser(scratch.path / "home");
+  fs::permissions(scratch.path / "home", fs::perms::owner_write, fs::perm_options::remove);
+  const fs::path said = scratch.path / "why";
+  const int code = RunAsOrdinaryUser([&] {
+    std::string text;
+    const bool ok = UpdateUserGameFolder(installed, user, &text);
+    WriteFile(said, text);
+    return ok ? 1 : 0;
+  });
+  SKIP_WITHOUT_ORDINARY_USER(code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(said), "cannot create " + user.string() + ": " + (scratch.path / "home" / ".local").string() +
+                                ": " + std::strerror(EACCES));
 }
 
 TEST_F(GameFolderTest, NothingOutsideThePlayersFolderIsRemovedOrWritten) {
