@@ -174,6 +174,18 @@ bool MakeFolderChain(const fs::path& dir, std::string* stopped) {
   return false;
 }
 
+// The player's folder is made only in a folder of this user's own (or the
+// system's): root started with another player's data home (su, sudo -E) would
+// otherwise leave that player a folder of root's that they cannot write.
+bool AnotherUsersFolder(const fs::path& dir, std::string* why) {
+  fs::path at = dir;
+  struct stat st;
+  while (stat(at.c_str(), &st) != 0 && at.has_parent_path() && at.parent_path() != at) at = at.parent_path();
+  if (st.st_uid == geteuid() || st.st_uid == 0) return false;
+  if (why) *why = "cannot use " + dir.string() + ": " + at.string() + " is another user's";
+  return true;
+}
+
 bool MakeFolders(const fs::path& dir, std::string* why) {
   std::string stopped;
   if (MakeFolderChain(dir, &stopped)) return true;
@@ -210,7 +222,7 @@ fs::path UserGameFolder() {
 
 bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::string* why) {
   std::error_code ec;
-  if (!MakeFolders(user, why)) return false;
+  if (AnotherUsersFolder(user, why) || !MakeFolders(user, why)) return false;
   std::vector<std::string> errors;
   Listing from, mine;
   ListFolder(installed, "", from, errors);

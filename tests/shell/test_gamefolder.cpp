@@ -184,6 +184,24 @@ TEST_F(GameFolderTest, AReadOnlyHomeIsNamedWithItsReason) {
                                 ": " + std::strerror(EACCES));
 }
 
+// Root with another player's data home makes nothing there, and plays in none
+// of that player's folders.
+TEST_F(GameFolderTest, AnotherUsersFolderIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to have a folder of another user's: skipped";
+  fs::create_directories(scratch.path / "home" / ".local");
+  GiveToOrdinaryUser(scratch.path / "home");
+  GiveToOrdinaryUser(scratch.path / "home" / ".local");
+  EXPECT_FALSE(Update());
+  EXPECT_NE(why.find("another user's"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(scratch.path / "home" / ".local" / "share"));
+
+  fs::create_directories(user);
+  GiveToOrdinaryUser(user);
+  EXPECT_FALSE(Update());
+  EXPECT_NE(why.find(user.string() + " is another user's"), std::string::npos) << why;
+  EXPECT_TRUE(fs::is_empty(user));
+}
+
 TEST_F(GameFolderTest, NothingOutsideThePlayersFolderIsRemovedOrWritten) {
   ASSERT_TRUE(Update()) << why;
   // Files outside with the size and date a record line claims for them.
