@@ -28,7 +28,8 @@ grep -q '^ Section: games$' "$work/info" || fail "not in the games section"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files" || fail "dpkg-deb -c"
 for f in ./usr/bin/tessik ./usr/share/tessik/Back1.bmp ./usr/share/tessik/Stone2.bmp \
          ./usr/share/tessik/Default/1.lvl ./usr/share/tessik/Sounds/gong.wav ./usr/share/tessik/default \
-         ./usr/share/applications/tessik.desktop ./usr/share/icons/hicolor/256x256/apps/tessik.png; do
+         ./usr/share/applications/tessik.desktop ./usr/share/icons/hicolor/256x256/apps/tessik.png \
+         ./usr/share/man/man6/tessik.6.gz; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 grep -qE '^\./usr/lib/(.+/)?tessik/libtessik_sound\.so$' "$work/files" || fail "the package lacks the sound module"

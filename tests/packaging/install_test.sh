@@ -44,6 +44,12 @@ levels=$(cd "$source/data/Default" && ls -- *.lvl | sort)
 [ "$(ls "$shipped/Sounds"/*.wav | wc -l)" -ge 9 ] || fail "sounds missing"
 found=$(find "$prefix" -name score.dat -o -name map.cfg)
 [ -z "$found" ] || fail "a player's file was installed: $found"
+# The manual page, compressed, naming the installed game folder and the options.
+man=$prefix/share/man/man6/tessik.6.gz
+gzip -t "$man" 2>/dev/null || fail "no compressed manual page share/man/man6/tessik.6.gz"
+for want in "$shipped" "scale" "XDG_DATA_HOME"; do
+  gzip -dc "$man" | grep -qF -- "$want" || fail "the manual page does not name $want"
+done
 # Icons: PNG files of the size their folder names.
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/tessik.png
