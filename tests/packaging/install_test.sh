@@ -131,4 +131,14 @@ start own "$work/own" HOME="$work/home2"
 [ "$played_in" = "$work/own" ] || fail "a start in a game folder played in $played_in"
 [ ! -e "$work/home2/.local/share/tessik" ] || fail "a start in a game folder made a player's folder"
 
+# A prefix with a space in its path (a home such as /home/Jane Doe): the menu
+# entry quotes the program, or a launcher would split it in two.
+spaced="$work/a prefix"
+cmake --install "$build" --prefix "$spaced" >"$work/install2.log" 2>&1 || { cat "$work/install2.log"; fail "cmake --install into '$spaced'"; }
+exec_line=$(sed -n 's/^Exec=//p' "$spaced/share/applications/tessik.desktop")
+[ "$exec_line" = "\"$spaced/bin/tessik\"" ] || fail "the desktop entry in '$spaced' starts '$exec_line'"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$spaced/share/applications/tessik.desktop" || fail "the quoted desktop entry does not validate"
+fi
+
 echo "installed, started three times, the player's folder made and kept"
