@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,31 @@ bool MakeFolders(const fs::path& dir, std::string* why) {
   return false;
 }
 
+// Two starts at once (a double click on the menu entry) take turns: the second
+// finds the folder brought up to date, where each would otherwise see the
+// other's copies appear and give up the folder. The lock is on the folder
+// above the player's, since every save in the player's folder locks that one.
+class CUpdateLock {
+ public:
+  explicit CUpdateLock(const fs::path& user) {
+    m_fd = open(user.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A start that hangs must not hang this one too: after a while it goes on.
+    for (int i = 0; m_fd >= 0 && i < 3000; ++i) {
+      if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      usleep(10 * 1000);
+    }
+  }
+  ~CUpdateLock() {
+    if (m_fd >= 0) close(m_fd);  // and with it the lock
+  }
+  CUpdateLock(const CUpdateLock&) = delete;
+  CUpdateLock& operator=(const CUpdateLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
 }  // namespace
 
 bool HoldsGameFiles(const fs::path& dir) {
@@ -223,6 +249,7 @@ fs::path UserGameFolder() {
 bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::string* why) {
   std::error_code ec;
   if (AnotherUsersFolder(user, why) || !MakeFolders(user, why)) return false;
+  CUpdateLock lock(user);
   std::vector<std::string> errors;
   Listing from, mine;
   ListFolder(installed, "", from, errors);

@@ -202,6 +202,24 @@ TEST_F(GameFolderTest, AnotherUsersFolderIsLeftAlone) {
   EXPECT_TRUE(fs::is_empty(user));
 }
 
+// Two starts at once make the folder together: both find it whole and say nothing.
+TEST_F(GameFolderTest, TwoStartsAtOnceBothGetTheFolder) {
+  for (int n = 5; n <= 300; ++n)
+    WriteFile(installed / "Default" / (std::to_string(n) + ".lvl"), std::string(4000, 'x'));
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(scratch.path / "home");
+    std::string why1, why2;
+    bool ok1 = false, ok2 = false;
+    std::thread other([&] { ok1 = UpdateUserGameFolder(installed, user, &why1); });
+    ok2 = UpdateUserGameFolder(installed, user, &why2);
+    other.join();
+    EXPECT_TRUE(ok1) << why1;
+    EXPECT_TRUE(ok2) << why2;
+    EXPECT_EQ(why1 + why2, "");
+    EXPECT_EQ(User("Default/300.lvl"), std::string(4000, 'x'));
+  }
+}
+
 TEST_F(GameFolderTest, NothingOutsideThePlayersFolderIsRemovedOrWritten) {
   ASSERT_TRUE(Update()) << why;
   // Files outside with the size and date a record line claims for them.
