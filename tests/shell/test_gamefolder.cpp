@@ -68,6 +68,18 @@ class GameFolderTest : public ::testing::Test {
     return UpdateUserGameFolder(installed, user, &why);
   }
   std::string User(const std::string& rel) { return ReadFile(user / rel); }
+  // Update() as an ordinary user: 0 for a refusal, 1 for success, with what it said.
+  int UpdateAsOrdinaryUser(std::string* said) {
+    const fs::path file = scratch.path / "why";
+    const int code = RunAsOrdinaryUser([&] {
+      std::string text;
+      const bool ok = UpdateUserGameFolder(installed, user, &text);
+      WriteFile(file, text);
+      return ok ? 1 : 0;
+    });
+    if (fs::exists(file)) *said = ReadFile(file);
+    return code;
+  }
 
   ScratchDir scratch{"gamefolder"};
   fs::path installed = scratch.path / "prefix" / "share" / "tessik";
@@ -171,16 +183,11 @@ TEST_F(GameFolderTest, AReadOnlyHomeIsNamedWithItsReason) {
   GiveToOrdinaryUser(scratch.path);
   GiveToOrdinaryUser(scratch.path / "home");
   fs::permissions(scratch.path / "home", fs::perms::owner_write, fs::perm_options::remove);
-  const fs::path said = scratch.path / "why";
-  const int code = RunAsOrdinaryUser([&] {
-    std::string text;
-    const bool ok = UpdateUserGameFolder(installed, user, &text);
-    WriteFile(said, text);
-    return ok ? 1 : 0;
-  });
+  std::string said;
+  const int code = UpdateAsOrdinaryUser(&said);
   SKIP_WITHOUT_ORDINARY_USER(code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(ReadFile(said), "cannot create " + user.string() + ": " + (scratch.path / "home" / ".local").string() +
+  EXPECT_EQ(said, "cannot create " + user.string() + ": " + (scratch.path / "home" / ".local").string() +
                                 ": " + std::strerror(EACCES));
 }
 
@@ -267,16 +274,11 @@ TEST_F(GameFolderTest, EveryFileThatCannotBeWrittenIsNamed) {
   GiveToOrdinaryUser(scratch.path);
   fs::permissions(user / "Default", fs::perms::owner_write, fs::perm_options::remove);
   fs::permissions(user / "Sounds", fs::perms::owner_write, fs::perm_options::remove);
-  const fs::path said = scratch.path / "why";
-  const int code = RunAsOrdinaryUser([&] {
-    std::string text;
-    const bool ok = UpdateUserGameFolder(installed, user, &text);
-    WriteFile(said, text);
-    return ok ? 1 : 0;
-  });
+  std::string said;
+  const int code = UpdateAsOrdinaryUser(&said);
   SKIP_WITHOUT_ORDINARY_USER(code);
   EXPECT_EQ(code, 0) << "a refresh that could not copy two files reported success";
-  const std::string text = ReadFile(said);
+  const std::string& text = said;
   EXPECT_NE(text.find((user / "Default" / "5.lvl").string()), std::string::npos) << text;
   EXPECT_NE(text.find((user / "Sounds" / "bell.wav").string()), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
