@@ -324,10 +324,26 @@ fs::path ProgramFolder() {
   return ec ? fs::path() : exe.parent_path();
 }
 
+bool WorkingFolderIsInstalled(const char* installedFromProgram) {
+  if (!installedFromProgram || !*installedFromProgram) return false;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return false;
+  std::string dir(exe, std::size_t(n));
+  dir.erase(dir.rfind('/') + 1);
+  struct stat installed, here;
+  return stat((dir + installedFromProgram).c_str(), &installed) == 0 && stat(".", &here) == 0 &&
+         installed.st_dev == here.st_dev && installed.st_ino == here.st_ino;
+}
+
 fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFromProgram) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
-  if (HoldsGameFiles(".")) return here;
+  // Started in the installed folder itself (cd there, then tessik), the game
+  // plays in the player's folder all the same: the install is not written to.
+  const bool inInstalled = !programDir.empty() && !installedFromProgram.empty() &&
+                           fs::equivalent(".", programDir / installedFromProgram, ec);
+  if (HoldsGameFiles(".") && !inInstalled) return here;
   const auto enter = [&](const fs::path& dir) {
     fs::current_path(dir, ec);
     return ec ? here : dir;

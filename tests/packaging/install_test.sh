@@ -125,6 +125,10 @@ for f in Default/score.dat map.cfg Mine/1.lvl; do
 done
 cmp -s "$work/new.lvl" "$user/Default/1.lvl" || fail "the new level 1 did not reach the player's folder"
 
+# Started in the installed folder itself, the game plays in the player's folder.
+start installed "$shipped" HOME="$home"
+[ "$played_in" = "$user" ] || fail "a start in the installed folder played in $played_in, not in $user"
+
 # A folder with the game's art is played in, and no player's folder is made.
 cp -a "$shipped" "$work/own"
 start own "$work/own" HOME="$work/home2"

@@ -373,6 +373,7 @@ TEST(EnterGameFolder, PicksTheFirstFolderThatHoldsTheArt) {
       {"the working directory holds the art", work, bin, "../share/tessik", work},
       {"the program's own folder holds it", empty, built, "../share/tessik", built},
       {"installed", empty, bin, "../share/tessik", user},
+      {"started in the installed folder", installed, bin, "../share/tessik", user},
       {"not installed", empty, bin, "", empty},
       {"the installed folder is gone", empty, bin, "../share/elsewhere", empty},
       {"the program's folder is not known", empty, "", "../share/tessik", empty},
