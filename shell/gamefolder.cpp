@@ -156,10 +156,8 @@ std::string Join(const std::vector<std::string>& parts) {
   return all;
 }
 
-// Makes the folder and those above it one at a time, so that the reason given
-// is the one that stopped it (a home the player may not write: "Permission
-// denied" at ~/.local, not "No such file" at the folder below it).
-// *stopped names the folder that could not be made and why.
+// Makes the folder and those above it; *stopped names the one that could not
+// be made and why.
 bool MakeFolderChain(const fs::path& dir, std::string* stopped) {
   struct stat st;
   if (stat(dir.c_str(), &st) == 0) {
@@ -181,12 +179,17 @@ bool MakeFolderChain(const fs::path& dir, std::string* stopped) {
 bool AnotherUsersFolder(const fs::path& dir, std::string* why) {
   fs::path at = dir;
   struct stat st;
-  while (stat(at.c_str(), &st) != 0 && at.has_parent_path() && at.parent_path() != at) at = at.parent_path();
-  if (st.st_uid == geteuid() || st.st_uid == 0) return false;
+  bool found = false;
+  while (!(found = stat(at.c_str(), &st) == 0) && at.has_parent_path() && at.parent_path() != at)
+    at = at.parent_path();
+  if (!found || st.st_uid == geteuid() || st.st_uid == 0) return false;
   if (why) *why = "cannot use " + dir.string() + ": " + at.string() + " is another user's";
   return true;
 }
 
+// One folder at a time, so that the reason given is the one that stopped it (a
+// home the player may not write: "Permission denied" at ~/.local, not "No such
+// file" at the folder below it).
 bool MakeFolders(const fs::path& dir, std::string* why) {
   std::string stopped;
   if (MakeFolderChain(dir, &stopped)) return true;
