@@ -26,7 +26,12 @@ fail() {
 
 prefix=$work/prefix
 shipped=$prefix/$gamedir
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+# Under a tight umask, as a careful administrator may have it: the game's own
+# folders must still be open to every user.
+(umask 077 && cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install"; }
+closed=$(find "$shipped" "$prefix/$moduledir" -type d ! -perm 755)
+[ -z "$closed" ] || fail "folders not open to every user: $closed"
 
 # What the install holds.
 for f in bin/tessik "$moduledir/libtessik_sound.so" "$moduledir/libtessik_sound_native.so" "$gamedir/Back1.bmp" "$gamedir/Stone2.bmp" \
