@@ -26,7 +26,8 @@ CGameApp::~CGameApp() = default;
 namespace {
 // Only a game that can show its window takes a game folder.
 std::unique_ptr<CMainDlg> MakeMainDlg() {
-  if (!WorkingFolderHoldsGameFiles()) EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
+  if (!WorkingFolderHoldsGameFiles() || WorkingFolderIsInstalled(TESSIK_GAMEDIR_FROM_BIN))
+    EnterGameFolder(ProgramFolder(), TESSIK_GAMEDIR_FROM_BIN);
   InstallPlatformSeams();
   return std::make_unique<CMainDlg>();
 }

@@ -1,6 +1,7 @@
 #include "shell/comforts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -60,15 +61,24 @@ const char* const kUsageText =
     "  --help       print this and exit\n"
     "  --version    print the version and exit\n";
 
+namespace {
+// What was printed must have arrived: a full disk or a closed output is an error.
+int PrintedStatus() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "tessik: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+  return 1;
+}
+}  // namespace
+
 int HandleInfoOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsageText, stdout);
-      return 0;
+      return PrintedStatus();
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("tessik %s\n", TESSIK_VERSION);
-      return 0;
+      return PrintedStatus();
     }
   }
   return -1;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,73 @@ std::string Join(const std::vector<std::string>& parts) {
   return all;
 }
 
+// Makes the folder and those above it; *stopped names the one that could not
+// be made and why.
+bool MakeFolderChain(const fs::path& dir, std::string* stopped) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    *stopped = dir.string() + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  const fs::path parent = dir.parent_path();
+  if (parent != dir && !parent.empty() && !MakeFolderChain(parent, stopped)) return false;
+  if (mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    return true;
+  *stopped = dir.string() + ": " + std::strerror(errno);
+  return false;
+}
+
+// The player's folder is made only in a folder of this user's own (or the
+// system's): root started with another player's data home (su, sudo -E) would
+// otherwise leave that player a folder of root's that they cannot write.
+bool AnotherUsersFolder(const fs::path& dir, std::string* why) {
+  fs::path at = dir;
+  struct stat st;
+  bool found = false;
+  while (!(found = stat(at.c_str(), &st) == 0) && at.has_parent_path() && at.parent_path() != at)
+    at = at.parent_path();
+  if (!found || st.st_uid == geteuid() || st.st_uid == 0) return false;
+  if (why) *why = "cannot use " + dir.string() + ": " + at.string() + " is another user's";
+  return true;
+}
+
+// One folder at a time, so that the reason given is the one that stopped it (a
+// home the player may not write: "Permission denied" at ~/.local, not "No such
+// file" at the folder below it).
+bool MakeFolders(const fs::path& dir, std::string* why) {
+  std::string stopped;
+  if (MakeFolderChain(dir, &stopped)) return true;
+  const std::string own = dir.string() + ": ";
+  if (why) *why = "cannot create " + (stopped.rfind(own, 0) == 0 ? stopped : own + stopped);
+  return false;
+}
+
+// Two starts at once (a double click on the menu entry) take turns: the second
+// finds the folder brought up to date, where each would otherwise see the
+// other's copies appear and give up the folder. The lock is on the folder
+// above the player's, since every save in the player's folder locks that one.
+class CUpdateLock {
+ public:
+  explicit CUpdateLock(const fs::path& user) {
+    m_fd = open(user.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A start that hangs must not hang this one too: after a while it goes on.
+    for (int i = 0; m_fd >= 0 && i < 3000; ++i) {
+      if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      usleep(10 * 1000);
+    }
+  }
+  ~CUpdateLock() {
+    if (m_fd >= 0) close(m_fd);  // and with it the lock
+  }
+  CUpdateLock(const CUpdateLock&) = delete;
+  CUpdateLock& operator=(const CUpdateLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
 }  // namespace
 
 bool HoldsGameFiles(const fs::path& dir) {
@@ -183,11 +251,8 @@ fs::path UserGameFolder() {
 
 bool UpdateUserGameFolder(const fs::path& installed, const fs::path& user, std::string* why) {
   std::error_code ec;
-  fs::create_directories(user, ec);
-  if (!fs::is_directory(user, ec)) {
-    if (why) *why = "cannot create " + user.string() + (ec ? ": " + ec.message() : "");
-    return false;
-  }
+  if (AnotherUsersFolder(user, why) || !MakeFolders(user, why)) return false;
+  CUpdateLock lock(user);
   std::vector<std::string> errors;
   Listing from, mine;
   ListFolder(installed, "", from, errors);
@@ -262,10 +327,26 @@ fs::path ProgramFolder() {
   return ec ? fs::path() : exe.parent_path();
 }
 
+bool WorkingFolderIsInstalled(const char* installedFromProgram) {
+  if (!installedFromProgram || !*installedFromProgram) return false;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return false;
+  std::string dir(exe, std::size_t(n));
+  dir.erase(dir.rfind('/') + 1);
+  struct stat installed, here;
+  return stat((dir + installedFromProgram).c_str(), &installed) == 0 && stat(".", &here) == 0 &&
+         installed.st_dev == here.st_dev && installed.st_ino == here.st_ino;
+}
+
 fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFromProgram) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
-  if (HoldsGameFiles(".")) return here;
+  // Started in the installed folder itself (cd there, then tessik), the game
+  // plays in the player's folder all the same: the install is not written to.
+  const bool inInstalled = !programDir.empty() && !installedFromProgram.empty() &&
+                           fs::equivalent(".", programDir / installedFromProgram, ec);
+  if (HoldsGameFiles(".") && !inInstalled) return here;
   const auto enter = [&](const fs::path& dir) {
     fs::current_path(dir, ec);
     return ec ? here : dir;
@@ -288,5 +369,7 @@ fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFr
   }
   std::fprintf(stderr, "tessik: no game folder of the player's own (%s); playing in %s\n", why.c_str(),
                installed.c_str());
+  // The install's files are the package's: not even root saves among them.
+  ProtectFolderFromWrites(installed.c_str());
   return enter(installed);
 }

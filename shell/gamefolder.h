@@ -1,12 +1,14 @@
 // The folder the game plays in. The game names all its files relative to the
 // working directory; started where its art is not, it moves to a folder that
 // has it:
-//   1. the working directory, when it holds "Back1.bmp" or "Stone2.bmp";
+//   1. the working directory, when it holds "Back1.bmp" or "Stone2.bmp" and
+//      is not the installed game folder;
 //   2. else the program's own folder, when it holds them (the build's game
 //      directory, an unpacked game folder);
 //   3. else, when the installed game folder (found relative to the program)
 //      holds them, the player's copy of it, made or refreshed first; should
-//      that fail, the installed folder itself, with a line on standard error;
+//      that fail, the installed folder itself, with a line on standard error,
+//      and then nothing is saved into it;
 //   4. else the working directory, where the missing files are then named.
 #pragma once
 #include <filesystem>
@@ -40,6 +42,10 @@ bool UpdateUserGameFolder(const std::filesystem::path& installed, const std::fil
 // programDir (empty: there is none).
 std::filesystem::path EnterGameFolder(const std::filesystem::path& programDir,
                                       const std::filesystem::path& installedFromProgram);
+
+// Whether the working directory is the installed game folder, found relative
+// to the running program; without the path library, as WorkingFolderHoldsGameFiles.
+bool WorkingFolderIsInstalled(const char* installedFromProgram);
 
 // The folder of the running program; empty when it cannot be told.
 std::filesystem::path ProgramFolder();

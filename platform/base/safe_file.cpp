@@ -96,7 +96,40 @@ bool WriteAll(int fd, const char* p, std::size_t n, ssize_t (*put)(int, const vo
   return true;
 }
 
+// The folder no save may write into, by device and inode, so that any path to it counts.
+bool g_protected = false;
+dev_t g_protectedDev = 0;
+ino_t g_protectedIno = 0;
+
+// Whether the folder open as dirFd is the protected one or lies below it.
+bool UnderProtectedFolder(int dirFd) {
+  if (!g_protected) return false;
+  int fd = dup(dirFd);
+  bool under = false;
+  for (int depth = 0; fd >= 0 && depth < 4096; ++depth) {
+    struct stat st, up;
+    if (fstat(fd, &st) != 0) break;
+    if (st.st_dev == g_protectedDev && st.st_ino == g_protectedIno) {
+      under = true;
+      break;
+    }
+    const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = parent;
+    if (fd < 0 || (fstat(fd, &up) == 0 && up.st_dev == st.st_dev && up.st_ino == st.st_ino)) break;
+  }
+  if (fd >= 0) close(fd);
+  return under;
+}
+
 }  // namespace
+
+void ProtectFolderFromWrites(const char* dir) {
+  struct stat st;
+  g_protected = dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode);
+  g_protectedDev = g_protected ? st.st_dev : 0;
+  g_protectedIno = g_protected ? st.st_ino : 0;
+}
 
 SafeFileCalls RealSafeFileCalls() { return SafeFileCalls{RealWrite, RealFsync, RealRenameat, RealFtruncate}; }
 
@@ -108,7 +141,7 @@ SafeFileCalls& SafeFileSystemCalls() {
 void RemoveStaleTempFiles(const char* dir) {
   const int fd = open(dir && *dir ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (LockFolder(fd)) {
+  if (!UnderProtectedFolder(fd) && LockFolder(fd)) {
     RemoveStaleIn(fd);
     flock(fd, LOCK_UN);
   }
@@ -129,6 +162,10 @@ void CSafeFile::Open(const char* path) {
 
   m_dirFd = open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (m_dirFd < 0) return Fail();
+  if (UnderProtectedFolder(m_dirFd)) {
+    m_error = kProtectedFolder;
+    return;
+  }
   if (!LockFolder(m_dirFd)) {
     m_error = EWOULDBLOCK;
     return;
@@ -284,6 +321,8 @@ const char* SafeFileErrorText(int err) {
       return "another copy of the game kept its folder locked";
     case kNotARegularFile:
       return "something that is not a file is in its place";
+    case kProtectedFolder:
+      return "the installed game folder is not written to";
     default:
       return std::strerror(err);
   }

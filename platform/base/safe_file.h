@@ -62,8 +62,15 @@ class CSafeFile {
 
 // Error() for a FIFO, a device or a link loop in the file's place.
 constexpr int kNotARegularFile = 1 << 16;
+// Error() for a file in the folder ProtectFolderFromWrites names.
+constexpr int kProtectedFolder = 1 << 17;
 // What an Error() value means, for the player.
 const char* SafeFileErrorText(int err);
+
+// No writer touches this folder or anything below it from now on (null: none),
+// whatever the file modes would let this user (root) do: the installed game
+// folder, when the game has to play in it.
+void ProtectFolderFromWrites(const char* dir);
 
 // Removes the game's own temporary files that a killed save left in the
 // folder: those no live writer holds. The game calls it at start for the

@@ -220,6 +220,12 @@ int AfxWinMain(int argc, char** argv) {
     PrepareWindowScale(scale);
     QApplication app(s_argc, argv);
     ReleaseDisplayProbe();
+    // A mistyped option is said, not ignored; the toolkit has taken its own.
+    if (const std::string unknown = UnknownArgument(s_argc, argv); !unknown.empty()) {
+      std::fprintf(stderr, "tessik: unknown option \"%s\" (tessik --help lists the options)\n", unknown.c_str());
+      std::fflush(nullptr);
+      _exit(2);
+    }
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     StartTestInput();
     g_bWindowSystem = true;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -263,4 +265,15 @@ class CPulseSoundBackend : public CSoundBackend {
 
 }  // namespace
 
-extern "C" CSoundBackend* TessikMakeSoundBackend(SoundSay say) { return new CPulseSoundBackend(say); }
+extern "C" CSoundBackend* TessikMakeSoundBackend(SoundSay say) {
+  // The library writes its own complaints (no server, no runtime folder it can
+  // make) to standard error, again at each try; the game keeps its console
+  // quiet and says what matters itself. They go to the system log instead,
+  // unless the player asked for them or chose where they go. The library reads
+  // this once, at its first message, which comes after this.
+  const char* debug = std::getenv("TESSIK_DEBUG");
+  const bool asked = debug && *debug && std::strcmp(debug, "0") != 0;
+  if (!asked && !std::getenv("PULSE_LOG_SYSLOG") && !std::getenv("PULSE_LOG_JOURNAL"))
+    setenv("PULSE_LOG_SYSLOG", "1", 0);
+  return new CPulseSoundBackend(say);
+}

@@ -57,6 +57,16 @@ int ParseWindowScale(int argc, char** argv, std::string* error) {
   return scale;
 }
 
+std::string UnknownArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+      ++i;
+    else if (std::strncmp(argv[i], "--scale=", 8) != 0)
+      return argv[i];
+  }
+  return "";
+}
+
 std::string WholeScaleFactors(const std::string& list) {
   std::string out;
   std::size_t start = 0;

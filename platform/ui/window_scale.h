@@ -13,6 +13,11 @@ constexpr int kMainWindowW = 640, kMainWindowH = 400;
 // kMaxWindowScale gives -1 and the line to show in *error.
 int ParseWindowScale(int argc, char** argv, std::string* error);
 
+// The first argument that is neither "--scale N" nor "--scale=N", or "" when
+// there is none. Called on what the toolkit leaves of the command line once it
+// has taken its own options (-platform, -style, ...).
+std::string UnknownArgument(int argc, char** argv);
+
 // A factor, or a list as QT_SCREEN_SCALE_FACTORS takes it ("1.5" or
 // "DP-1=1.5;HDMI-1=2"), with every factor rounded to the nearest whole one (a
 // half up), at least 1. An entry that is no number stays as it is.

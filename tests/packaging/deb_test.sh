@@ -14,7 +14,10 @@ fail() {
   exit 1
 }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+# Under a tight umask, as a careful packager may have it: the package must
+# still give every user its folders and files to read.
+(umask 077 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work") >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/tessik_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; fail "no package was made"; }
 
@@ -26,9 +29,12 @@ done
 grep -q '^ Section: games$' "$work/info" || fail "not in the games section"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files" || fail "dpkg-deb -c"
+closed=$(dpkg-deb -c "$deb" | awk '($1 ~ /^d/ && $1 != "drwxr-xr-x") || ($1 ~ /^-/ && $1 !~ /^-r..r..r/) {print $1, $6}')
+[ -z "$closed" ] || fail "not readable by every user: $closed"
 for f in ./usr/bin/tessik ./usr/share/tessik/Back1.bmp ./usr/share/tessik/Stone2.bmp \
          ./usr/share/tessik/Default/1.lvl ./usr/share/tessik/Sounds/gong.wav ./usr/share/tessik/default \
-         ./usr/share/applications/tessik.desktop ./usr/share/icons/hicolor/256x256/apps/tessik.png; do
+         ./usr/share/applications/tessik.desktop ./usr/share/icons/hicolor/256x256/apps/tessik.png \
+         ./usr/share/man/man6/tessik.6.gz; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 grep -qE '^\./usr/lib/(.+/)?tessik/libtessik_sound\.so$' "$work/files" || fail "the package lacks the sound module"

@@ -26,7 +26,12 @@ fail() {
 
 prefix=$work/prefix
 shipped=$prefix/$gamedir
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+# Under a tight umask, as a careful administrator may have it: the game's own
+# folders must still be open to every user.
+(umask 077 && cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install"; }
+closed=$(find "$shipped" "$prefix/$moduledir" -type d ! -perm 755)
+[ -z "$closed" ] || fail "folders not open to every user: $closed"
 
 # What the install holds.
 for f in bin/tessik "$moduledir/libtessik_sound.so" "$moduledir/libtessik_sound_native.so" "$gamedir/Back1.bmp" "$gamedir/Stone2.bmp" \
@@ -44,6 +49,12 @@ levels=$(cd "$source/data/Default" && ls -- *.lvl | sort)
 [ "$(ls "$shipped/Sounds"/*.wav | wc -l)" -ge 9 ] || fail "sounds missing"
 found=$(find "$prefix" -name score.dat -o -name map.cfg)
 [ -z "$found" ] || fail "a player's file was installed: $found"
+# The manual page, compressed, naming the installed game folder and the options.
+man=$prefix/share/man/man6/tessik.6.gz
+gzip -t "$man" 2>/dev/null || fail "no compressed manual page share/man/man6/tessik.6.gz"
+for want in "$shipped" "scale" "XDG_DATA_HOME"; do
+  gzip -dc "$man" | grep -qF -- "$want" || fail "the manual page does not name $want"
+done
 # Icons: PNG files of the size their folder names.
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/tessik.png
@@ -119,10 +130,24 @@ for f in Default/score.dat map.cfg Mine/1.lvl; do
 done
 cmp -s "$work/new.lvl" "$user/Default/1.lvl" || fail "the new level 1 did not reach the player's folder"
 
+# Started in the installed folder itself, the game plays in the player's folder.
+start installed "$shipped" HOME="$home"
+[ "$played_in" = "$user" ] || fail "a start in the installed folder played in $played_in, not in $user"
+
 # A folder with the game's art is played in, and no player's folder is made.
 cp -a "$shipped" "$work/own"
 start own "$work/own" HOME="$work/home2"
 [ "$played_in" = "$work/own" ] || fail "a start in a game folder played in $played_in"
 [ ! -e "$work/home2/.local/share/tessik" ] || fail "a start in a game folder made a player's folder"
+
+# A prefix with a space in its path (a home such as /home/Jane Doe): the menu
+# entry quotes the program, or a launcher would split it in two.
+spaced="$work/a prefix"
+cmake --install "$build" --prefix "$spaced" >"$work/install2.log" 2>&1 || { cat "$work/install2.log"; fail "cmake --install into '$spaced'"; }
+exec_line=$(sed -n 's/^Exec=//p' "$spaced/share/applications/tessik.desktop")
+[ "$exec_line" = "\"$spaced/bin/tessik\"" ] || fail "the desktop entry in '$spaced' starts '$exec_line'"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$spaced/share/applications/tessik.desktop" || fail "the quoted desktop entry does not validate"
+fi
 
 echo "installed, started three times, the player's folder made and kept"

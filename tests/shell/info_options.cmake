@@ -18,3 +18,18 @@ foreach(option --help --version)
     message(FATAL_ERROR "--version printed '${out}'")
   endif()
 endforeach()
+
+# Output that cannot be written (a full disk) is an error, not a success.
+foreach(option --help --version)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+            ${PROGRAM} ${option}
+    WORKING_DIRECTORY ${WORKDIR}
+    RESULT_VARIABLE rc
+    OUTPUT_FILE /dev/full
+    ERROR_VARIABLE err
+    TIMEOUT 60)
+  if(rc EQUAL 0 OR NOT err MATCHES "^tessik: cannot write to standard output: ")
+    message(FATAL_ERROR "'${option}' into a full disk: status ${rc}, standard error '${err}'")
+  endif()
+endforeach()

@@ -37,3 +37,21 @@ execute_process(
 if(NOT rc EQUAL 1 OR NOT err MATCHES "no display could be opened")
   message(FATAL_ERROR "'--scale 3' without a display: status ${rc}, standard error '${err}'")
 endif()
+
+# An option that is neither ours nor the toolkit's stops the program with status
+# 2 and names it, before any window; the toolkit's own (-style X) still pass.
+function(refuse_unknown want)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} ${ARGN}
+    WORKING_DIRECTORY ${WORKDIR}
+    RESULT_VARIABLE rc
+    ERROR_VARIABLE err
+    TIMEOUT 60)
+  if(NOT rc EQUAL 2 OR NOT err STREQUAL "tessik: unknown option \"${want}\" (tessik --help lists the options)\n")
+    message(FATAL_ERROR "'${ARGN}': status ${rc}, standard error '${err}'")
+  endif()
+endfunction()
+refuse_unknown(--foo --foo)
+refuse_unknown(-x --scale 2 -x)
+refuse_unknown(--scaled -style Fusion --scaled 4)
+refuse_unknown(level.lvl level.lvl)

@@ -199,7 +199,9 @@ TEST(ScaledWindow, EveryPixelIsABlockAndEveryPressReachesItsPixel) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
     static CScaledApp app(argv[2]);
-    return AfxWinMain(argc, argv);
+    // The program's command line is what follows the child's own two arguments.
+    argv[2] = argv[0];
+    return AfxWinMain(argc - 2, argv + 2);
   }
   g_self = argv[0];
   ::testing::InitGoogleTest(&argc, argv);

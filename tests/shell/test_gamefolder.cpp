@@ -8,6 +8,10 @@
 #include <string>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/safe_file.h"
 #include "shell/gamefolder.h"
 #include "tests/common/as_user.h"
 #include "tests/common/scratch.h"
@@ -64,6 +68,18 @@ class GameFolderTest : public ::testing::Test {
     return UpdateUserGameFolder(installed, user, &why);
   }
   std::string User(const std::string& rel) { return ReadFile(user / rel); }
+  // Update() as an ordinary user: 0 for a refusal, 1 for success, with what it said.
+  int UpdateAsOrdinaryUser(std::string* said) {
+    const fs::path file = scratch.path / "why";
+    const int code = RunAsOrdinaryUser([&] {
+      std::string text;
+      const bool ok = UpdateUserGameFolder(installed, user, &text);
+      WriteFile(file, text);
+      return ok ? 1 : 0;
+    });
+    if (fs::exists(file)) *said = ReadFile(file);
+    return code;
+  }
 
   ScratchDir scratch{"gamefolder"};
   fs::path installed = scratch.path / "prefix" / "share" / "tessik";
@@ -160,6 +176,57 @@ TEST_F(GameFolderTest, AFolderThatCannotBeMadeIsNamed) {
   EXPECT_NE(why.find(user.string()), std::string::npos) << why;
 }
 
+// A home the player may not write: the reason is the one at the folder that
+// could not be made, not a missing folder below it.
+TEST_F(GameFolderTest, AReadOnlyHomeIsNamedWithItsReason) {
+  fs::create_directories(scratch.path / "home");
+  GiveToOrdinaryUser(scratch.path);
+  GiveToOrdinaryUser(scratch.path / "home");
+  fs::permissions(scratch.path / "home", fs::perms::owner_write, fs::perm_options::remove);
+  std::string said;
+  const int code = UpdateAsOrdinaryUser(&said);
+  SKIP_WITHOUT_ORDINARY_USER(code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(said, "cannot create " + user.string() + ": " + (scratch.path / "home" / ".local").string() +
+                                ": " + std::strerror(EACCES));
+}
+
+// Root with another player's data home makes nothing there, and plays in none
+// of that player's folders.
+TEST_F(GameFolderTest, AnotherUsersFolderIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to have a folder of another user's: skipped";
+  fs::create_directories(scratch.path / "home" / ".local");
+  GiveToOrdinaryUser(scratch.path / "home");
+  GiveToOrdinaryUser(scratch.path / "home" / ".local");
+  EXPECT_FALSE(Update());
+  EXPECT_NE(why.find("another user's"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(scratch.path / "home" / ".local" / "share"));
+
+  fs::create_directories(user);
+  GiveToOrdinaryUser(user);
+  EXPECT_FALSE(Update());
+  EXPECT_NE(why.find(user.string() + " is another user's"), std::string::npos) << why;
+  EXPECT_TRUE(fs::is_empty(user));
+}
+
+// Two starts at once make the folder together: both find it whole and say nothing.
+TEST_F(GameFolderTest, TwoStartsAtOnceBothGetTheFolder) {
+  for (int n = 5; n <= 300; ++n)
+    WriteFile(installed / "Default" / (std::to_string(n) + ".lvl"), std::string(4000, 'x'));
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(scratch.path / "home");
+    std::string why1, why2;
+    bool ok1 = false, ok2 = false;
+    std::thread other([&] { ok1 = UpdateUserGameFolder(installed, user, &why1); });
+    ok2 = UpdateUserGameFolder(installed, user, &why2);
+    other.join();
+    EXPECT_TRUE(ok1) << why1;
+    EXPECT_TRUE(ok2) << why2;
+    EXPECT_EQ(why1 + why2, "");
+    EXPECT_EQ(User("Default/300.lvl"), std::string(4000, 'x'));
+  }
+}
+
 TEST_F(GameFolderTest, NothingOutsideThePlayersFolderIsRemovedOrWritten) {
   ASSERT_TRUE(Update()) << why;
   // Files outside with the size and date a record line claims for them.
@@ -207,16 +274,11 @@ TEST_F(GameFolderTest, EveryFileThatCannotBeWrittenIsNamed) {
   GiveToOrdinaryUser(scratch.path);
   fs::permissions(user / "Default", fs::perms::owner_write, fs::perm_options::remove);
   fs::permissions(user / "Sounds", fs::perms::owner_write, fs::perm_options::remove);
-  const fs::path said = scratch.path / "why";
-  const int code = RunAsOrdinaryUser([&] {
-    std::string text;
-    const bool ok = UpdateUserGameFolder(installed, user, &text);
-    WriteFile(said, text);
-    return ok ? 1 : 0;
-  });
+  std::string said;
+  const int code = UpdateAsOrdinaryUser(&said);
   SKIP_WITHOUT_ORDINARY_USER(code);
   EXPECT_EQ(code, 0) << "a refresh that could not copy two files reported success";
-  const std::string text = ReadFile(said);
+  const std::string& text = said;
   EXPECT_NE(text.find((user / "Default" / "5.lvl").string()), std::string::npos) << text;
   EXPECT_NE(text.find((user / "Sounds" / "bell.wav").string()), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
@@ -311,6 +373,7 @@ TEST(EnterGameFolder, PicksTheFirstFolderThatHoldsTheArt) {
       {"the working directory holds the art", work, bin, "../share/tessik", work},
       {"the program's own folder holds it", empty, built, "../share/tessik", built},
       {"installed", empty, bin, "../share/tessik", user},
+      {"started in the installed folder", installed, bin, "../share/tessik", user},
       {"not installed", empty, bin, "", empty},
       {"the installed folder is gone", empty, bin, "../share/elsewhere", empty},
       {"the program's folder is not known", empty, "", "../share/tessik", empty},
@@ -332,6 +395,47 @@ TEST(EnterGameFolder, PicksTheFirstFolderThatHoldsTheArt) {
   EXPECT_NE(err.find(user.string()), std::string::npos) << err;
   EXPECT_NE(err.find(installed.string()), std::string::npos) << err;
   fs::current_path(before);
+  ProtectFolderFromWrites(nullptr);
+}
+
+// Played in for want of a player's folder, the installed folder takes no save,
+// whatever its modes let this user (root) do; a level set elsewhere still does.
+TEST(EnterGameFolder, SavesNothingIntoTheInstalledFolder) {
+  ScratchDir scratch{"enter-ro"};
+  const fs::path root = scratch.path;
+  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
+  const fs::path elsewhere = root / "Mine";
+  for (const fs::path& d : {bin, installed / "Default", elsewhere}) fs::create_directories(d);
+  WriteFile(installed / "Back1.bmp", "back");
+  WriteFile(installed / "Default" / "score.dat", "old\n1\n");
+  fs::create_directory_symlink(installed, root / "link");
+  WriteFile(root / "data", "not a folder");
+  EnvVar data("XDG_DATA_HOME", (root / "data").c_str());
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(EnterGameFolder(bin, "../share/tessik"), installed);
+  testing::internal::GetCapturedStderr();
+
+  for (const fs::path& p : {fs::path("map.cfg"), fs::path("sound.cfg"), fs::path("Default/score.dat"),
+                           fs::path("./Default/2.lvl"), root / "link" / "Default" / "3.lvl"}) {
+    CSafeFile file(p.c_str());
+    EXPECT_EQ(file.Get(), nullptr) << p;
+    EXPECT_EQ(file.Error(), kProtectedFolder) << p;
+  }
+  const std::string why = SafeFileErrorText(kProtectedFolder);
+  EXPECT_NE(why.find("installed"), std::string::npos) << why;
+  EXPECT_EQ(ReadFile(installed / "Default" / "score.dat"), "old\n1\n");
+  for (const char* f : {"map.cfg", "sound.cfg", "Default/2.lvl", "Default/3.lvl"})
+    EXPECT_FALSE(fs::exists(installed / f)) << f;
+
+  CSafeFile mine((elsewhere / "score.dat").c_str());
+  ASSERT_NE(mine.Get(), nullptr);
+  std::fputs("me\n5\n", mine.Get());
+  EXPECT_TRUE(mine.Commit());
+  EXPECT_EQ(ReadFile(elsewhere / "score.dat"), "me\n5\n");
+  fs::current_path(before);
+  ProtectFolderFromWrites(nullptr);
 }
 
 }  // namespace
