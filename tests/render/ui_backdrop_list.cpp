@@ -562,3 +562,43 @@ TEST_F(BackdropListTest, StateAndSmallImagesFromTheImageLists) {
 }
 
 }  // namespace
+
+// The first column's text starts half a margin into its label and ends,
+// dots and all, a whole margin before the label's end; a centred column
+// centres its text.
+TEST_F(BackdropListTest, FirstColumnMarginsAndACentredColumn) {
+  list().InsertColumn(3, "Mid", LVCFMT_CENTER, 60);
+  AddRows({{"Wwwwwwwwwwwwww", "", "", "W"}, {"Ww", "", "", ""}});
+  const Shot s = Grab();
+  const CRect r0 = Item(0);
+  auto inkIn = [&](int row, int left, int right) {
+    int lo = 1 << 30, hi = -1;
+    const CRect r = Item(row);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (s(x, y) != TileColor(Mod(x - r0.left, kTileW), Mod(y - r0.top, kTileH))) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return std::pair{lo, hi};
+  };
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
+  const int margin = 2 * GetTextExtent(&dc, " ", 1).cx;
+  ASSERT_GT(margin, 2);
+
+  const CRect label = Item(0, LVIR_LABEL);
+  const auto [shortLeft, shortRight] = inkIn(1, 0, 40);
+  ASSERT_GE(shortRight, 0);
+  EXPECT_GE(shortLeft, label.left + margin / 2);
+  EXPECT_LE(shortLeft, label.left + margin / 2 + 2);
+  const auto [longLeft, longRight] = inkIn(0, 0, 40);
+  ASSERT_GE(longRight, 0);
+  EXPECT_LE(longRight, label.right - margin - 1);
+
+  // Column 3 runs from 180 to 240.
+  const auto [midLeft, midRight] = inkIn(0, 180, 240);
+  ASSERT_GE(midRight, 0);
+  EXPECT_NEAR((midLeft + midRight + 1) / 2, 210, 2);
+}
