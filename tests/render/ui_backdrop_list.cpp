@@ -231,6 +231,14 @@ TEST_F(BackdropListTest, HighlightLabelWritesTheOtherColumnsInTheWindowTextColou
 
 // Where each mode's highlight ends (the template shows the selection without focus).
 TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
+  // A small image puts the label right of the row's left edge, where every
+  // highlight starts.
+  CBitmap picture;
+  picture.CreateColor(8, 8);
+  CImageList small;
+  small.Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 0);
+  ASSERT_EQ(small.Add(&picture, RGB(255, 0, 255)), 0);
+  list().SetImageList(&small, LVSIL_SMALL);
   AddRows({{"Ada", "1200", "Bob"}});
   list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   CDC dc;
@@ -238,6 +246,8 @@ TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
   dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
   const int text = GetTextExtent(&dc, "Ada", -1).cx + 2 * GetTextExtent(&dc, " ", 1).cx;
   const CRect label = Item(0, LVIR_LABEL), bounds = Item(0);
+  ASSERT_GT(label.left, bounds.left);
+  ASSERT_GT(bounds.Height(), 8 + 1);
   const struct {
     int mode;
     int right;
@@ -249,7 +259,8 @@ TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
     list().m_nHighlight = c.mode;
     list().Invalidate();
     const Shot s = Grab();
-    const int y = bounds.top + 1;  // above the text
+    // The row's last line: below the small image and the text.
+    const int y = bounds.bottom - 1;
     int left = -1, right = -1;
     for (int x = 0; x < Client().right; ++x)
       if (s(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
@@ -259,6 +270,7 @@ TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
     EXPECT_EQ(left, label.left) << "mode " << c.mode;
     EXPECT_EQ(right, c.right - 1) << "mode " << c.mode;
   }
+  list().SetImageList(nullptr, LVSIL_SMALL);
 }
 
 // Ink: pixels where a row of text changed the tile.
