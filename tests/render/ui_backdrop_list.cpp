@@ -466,10 +466,15 @@ TEST(BackdropListNotify, DraggingADividerRepaintsRightOfTheCursor) {
 // Without its picture the list is a plain owner-drawn one in the window colour.
 TEST(BackdropListPlain, WithoutTheBitmapRowsDrawOnTheWindowColour) {
   CListHost host;
+  // A tile that cannot be loaded takes the one before away, with its size.
+  RegisterTestTile();
+  ASSERT_EQ(host.m_list.SetBackdrop(kTestTile), 1);
+  ASSERT_EQ(host.m_list.m_cxBackdrop, kTileW);
   EXPECT_EQ(host.m_list.SetBackdrop(kNoSuchTile), 0);
   EXPECT_TRUE(host.m_list.m_bmBackdrop.IsEmpty());
   EXPECT_TRUE(host.m_list.m_palBackdrop.IsEmpty());
   EXPECT_EQ(host.m_list.m_cxBackdrop, 0);
+  EXPECT_EQ(host.m_list.m_cyBackdrop, 0);
   ASSERT_TRUE(host.Create(IDD_HIGHSCORE));
   host.ShowWindow(SW_SHOW);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(host.GetSafeWidget()));
