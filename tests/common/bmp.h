@@ -15,7 +15,7 @@ struct DibShape {
   int bits = 24;
   std::uint32_t compression = 0;
   std::uint32_t clrUsed = 0;
-  std::vector<std::uint32_t> table;  // 0x00RRGGBB, written as blue, green, red, 0
+  std::vector<std::uint32_t> table;  // 0xXXRRGGBB, written as blue, green, red, XX (mostly 0)
   std::vector<std::uint32_t> masks;  // written right after the 40-byte header
   bool topDown = false;
   std::uint32_t pixelsPerMeter = 0;  // both resolution fields
@@ -49,7 +49,7 @@ inline std::vector<std::uint8_t> DibHeader(const DibShape& s) {
     b.push_back(std::uint8_t(c));
     b.push_back(std::uint8_t(c >> 8));
     b.push_back(std::uint8_t(c >> 16));
-    b.push_back(0);
+    b.push_back(std::uint8_t(c >> 24));
   }
   return b;
 }

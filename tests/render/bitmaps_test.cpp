@@ -51,14 +51,19 @@ TEST_F(BitmapFiles, ReadsEveryKindIgnoringThePixelOffsetField) {
     std::function<std::uint32_t(int, int)> stored, shown;
     int paletteEntries;  // 0: no palette
   };
-  const auto t2 = Table(2), t16 = Table(16), t256 = Table(256), t10 = Table(10);
+  const auto t2 = Table(2), t256 = Table(256);
+  // The fourth byte of a colour is reserved: neither a pixel nor the
+  // palette's flags take it.
+  auto t16 = Table(16), t10 = Table(10);
+  for (auto* t : {&t16, &t10})
+    for (std::uint32_t& c : *t) c |= 0xA5000000u;
   const std::vector<Case> cases = {
       {"1-bit", {.width = 10, .height = 2, .bits = 1, .table = t2},
        [](int x, int y) { return std::uint32_t((x ^ y) & 1); },
        [&](int x, int y) { return t2[(x ^ y) & 1]; }, 2},
       {"4-bit", {.width = 3, .height = 2, .bits = 4, .table = t16},
        [](int x, int y) { return std::uint32_t(x + 5 * y); },
-       [&](int x, int y) { return t16[x + 5 * y]; }, 16},
+       [&](int x, int y) { return t16[x + 5 * y] & 0xFFFFFF; }, 16},
       // biClrUsed 0: 256 colours, rows 40 + 1024 bytes in.
       {"8-bit", {.width = 2, .height = 2, .bits = 8, .table = t256},
        [](int x, int y) { return std::uint32_t(200 + x + 2 * y); },
@@ -89,7 +94,7 @@ TEST_F(BitmapFiles, ReadsEveryKindIgnoringThePixelOffsetField) {
       ASSERT_EQ(pal.GetEntryCount(), c.paletteEntries);
       for (int i = 0; i < c.paletteEntries; ++i) {
         const PALETTEENTRY& e = pal.Entries()[i];
-        const std::uint32_t want = c.shape.table[i];
+        const std::uint32_t want = c.shape.table[i] & 0xFFFFFF;
         EXPECT_EQ(e.peRed, (want >> 16) & 0xFF);
         EXPECT_EQ(e.peGreen, (want >> 8) & 0xFF);
         EXPECT_EQ(e.peBlue, want & 0xFF);

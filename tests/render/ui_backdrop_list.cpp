@@ -231,6 +231,14 @@ TEST_F(BackdropListTest, HighlightLabelWritesTheOtherColumnsInTheWindowTextColou
 
 // Where each mode's highlight ends (the template shows the selection without focus).
 TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
+  // A small image puts the label right of the row's left edge, where every
+  // highlight starts.
+  CBitmap picture;
+  picture.CreateColor(8, 8);
+  CImageList small;
+  small.Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 0);
+  ASSERT_EQ(small.Add(&picture, RGB(255, 0, 255)), 0);
+  list().SetImageList(&small, LVSIL_SMALL);
   AddRows({{"Ada", "1200", "Bob"}});
   list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   CDC dc;
@@ -238,6 +246,8 @@ TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
   dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
   const int text = GetTextExtent(&dc, "Ada", -1).cx + 2 * GetTextExtent(&dc, " ", 1).cx;
   const CRect label = Item(0, LVIR_LABEL), bounds = Item(0);
+  ASSERT_GT(label.left, bounds.left);
+  ASSERT_GT(bounds.Height(), 8 + 1);
   const struct {
     int mode;
     int right;
@@ -249,7 +259,8 @@ TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
     list().m_nHighlight = c.mode;
     list().Invalidate();
     const Shot s = Grab();
-    const int y = bounds.top + 1;  // above the text
+    // The row's last line: below the small image and the text.
+    const int y = bounds.bottom - 1;
     int left = -1, right = -1;
     for (int x = 0; x < Client().right; ++x)
       if (s(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
@@ -259,6 +270,7 @@ TEST_F(BackdropListTest, EachHighlightModeEndsAtItsEdge) {
     EXPECT_EQ(left, label.left) << "mode " << c.mode;
     EXPECT_EQ(right, c.right - 1) << "mode " << c.mode;
   }
+  list().SetImageList(nullptr, LVSIL_SMALL);
 }
 
 // Ink: pixels where a row of text changed the tile.
@@ -454,10 +466,15 @@ TEST(BackdropListNotify, DraggingADividerRepaintsRightOfTheCursor) {
 // Without its picture the list is a plain owner-drawn one in the window colour.
 TEST(BackdropListPlain, WithoutTheBitmapRowsDrawOnTheWindowColour) {
   CListHost host;
+  // A tile that cannot be loaded takes the one before away, with its size.
+  RegisterTestTile();
+  ASSERT_EQ(host.m_list.SetBackdrop(kTestTile), 1);
+  ASSERT_EQ(host.m_list.m_cxBackdrop, kTileW);
   EXPECT_EQ(host.m_list.SetBackdrop(kNoSuchTile), 0);
   EXPECT_TRUE(host.m_list.m_bmBackdrop.IsEmpty());
   EXPECT_TRUE(host.m_list.m_palBackdrop.IsEmpty());
   EXPECT_EQ(host.m_list.m_cxBackdrop, 0);
+  EXPECT_EQ(host.m_list.m_cyBackdrop, 0);
   ASSERT_TRUE(host.Create(IDD_HIGHSCORE));
   host.ShowWindow(SW_SHOW);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(host.GetSafeWidget()));
@@ -562,3 +579,43 @@ TEST_F(BackdropListTest, StateAndSmallImagesFromTheImageLists) {
 }
 
 }  // namespace
+
+// The first column's text starts half a margin into its label and ends,
+// dots and all, a whole margin before the label's end; a centred column
+// centres its text.
+TEST_F(BackdropListTest, FirstColumnMarginsAndACentredColumn) {
+  list().InsertColumn(3, "Mid", LVCFMT_CENTER, 60);
+  AddRows({{"Wwwwwwwwwwwwww", "", "", "W"}, {"Ww", "", "", ""}});
+  const Shot s = Grab();
+  const CRect r0 = Item(0);
+  auto inkIn = [&](int row, int left, int right) {
+    int lo = 1 << 30, hi = -1;
+    const CRect r = Item(row);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (s(x, y) != TileColor(Mod(x - r0.left, kTileW), Mod(y - r0.top, kTileH))) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return std::pair{lo, hi};
+  };
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  dc.SelectObject(GetStockFont(DEFAULT_GUI_FONT));
+  const int margin = 2 * GetTextExtent(&dc, " ", 1).cx;
+  ASSERT_GT(margin, 2);
+
+  const CRect label = Item(0, LVIR_LABEL);
+  const auto [shortLeft, shortRight] = inkIn(1, 0, 40);
+  ASSERT_GE(shortRight, 0);
+  EXPECT_GE(shortLeft, label.left + margin / 2);
+  EXPECT_LE(shortLeft, label.left + margin / 2 + 2);
+  const auto [longLeft, longRight] = inkIn(0, 0, 40);
+  ASSERT_GE(longRight, 0);
+  EXPECT_LE(longRight, label.right - margin - 1);
+
+  // Column 3 runs from 180 to 240.
+  const auto [midLeft, midRight] = inkIn(0, 180, 240);
+  ASSERT_GE(midRight, 0);
+  EXPECT_NEAR((midLeft + midRight + 1) / 2, 210, 2);
+}

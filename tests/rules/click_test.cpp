@@ -184,6 +184,16 @@ TEST_F(Click, TheLastPairPlaysTheClearCueAndStillScores) {
   EXPECT_EQ(board.m_nScore, 2);
   ASSERT_EQ(Seams::sounds.size(), 2u);
   EXPECT_TRUE(IsClear(Seams::sounds[1].file)) << Seams::sounds[1].file;
+
+  // An odd level's last pair leaves a stone to go that is not there: only the
+  // clock ends it, so the pair is an ordinary match.
+  Seams::sounds.clear();
+  board.m_nToGo = 3;
+  MatchAt(1001);
+  EXPECT_EQ(board.m_nToGo, 1);
+  ASSERT_EQ(Seams::sounds.size(), 2u);
+  EXPECT_FALSE(IsClear(Seams::sounds[1].file)) << Seams::sounds[1].file;
+  EXPECT_FALSE(IsPick(Seams::sounds[1].file)) << Seams::sounds[1].file;
 }
 
 TEST_F(Click, ASelectionKeptOverANewDealIsTriedFromItsCell) {

@@ -161,6 +161,28 @@ TEST(LevelFile, TheFirstLineIsTheNameAndTheGridNeedsNoBlanks) {
   EXPECT_EQ(level.m_cells[2][95], 2);
 }
 
+// Numbers are decimal whatever they start with, as "%d" reads them; and a
+// save names the level "Test" whatever name it was read with.
+TEST(LevelFile, NumbersReadAsDecimalAndASaveWritesTheNameTest) {
+  ScratchDir dir;
+  std::string text = "Castle of Doom\n0120\n02\n0x3\n0\n0\n0\n0\n";
+  text += "010,0x5,011,1,0,0,0,0,0,0,0,0,0,0,0,2\n";
+  CLevel level = ReadText(dir, text + Repeat(Row(0), 5) + "\n" + Repeat(Row(0), 6) + "\n" + Repeat(Row(0), 6));
+  EXPECT_EQ(level.m_nTime, 120);
+  EXPECT_EQ(level.m_nDifficulty[0], 2);
+  EXPECT_EQ(level.m_nDifficulty[1], 0);
+  EXPECT_EQ(level.m_cells[0][0], 10);
+  EXPECT_EQ(level.m_cells[0][1], 0);
+  EXPECT_EQ(level.m_cells[0][2], 11);
+  EXPECT_EQ(level.m_cells[0][3], 1);  // "0x5" was read as 0, not as a failure
+  EXPECT_EQ(level.m_cells[0][15], 2);
+
+  unsigned char empty[96] = {};
+  ASSERT_EQ(level.Write(dir.File("out.lvl").c_str(), empty, empty, empty), 0);
+  const std::string out = testcommon::ReadFile(dir.File("out.lvl"));
+  EXPECT_EQ(out.substr(0, out.find('\n')), "Test");
+}
+
 TEST(LevelFile, ReadsLongLinesInPiecesOf253) {
   ScratchDir dir;
   // 252 characters and the line end fit one read; 253 characters do not.

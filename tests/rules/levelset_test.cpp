@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "fakes.h"
 #include "tests/common/as_user.h"
@@ -69,6 +70,33 @@ TEST_F(LevelSet, StepsThroughNumberedFiles) {
   board.m_nLevel = 7;
   EXPECT_EQ(board.FirstLevelFile(), 0);
   EXPECT_EQ(board.m_nLevel, 1);
+}
+
+// Every step that finds no file still copies the level record's time and
+// difficulties over what the board held (an edit of them, say).
+TEST_F(LevelSet, AFailedStepCopiesTheUnchangedRecord) {
+  Put(1, 120, 1);
+  const std::string missing = dir.File("8.lvl");
+  struct Case {
+    const char* step;
+    std::function<int()> run;
+    int result, level;
+  } cases[] = {
+      {"next", [&] { return board.NextLevelFile(); }, -1, 1},
+      {"prev", [&] { return board.PrevLevelFile(); }, -1, 1},
+      {"load", [&] { return board.LoadLevelFile(missing.c_str()); }, 0, 8},
+  };
+  for (const auto& c : cases) {
+    board.FirstLevelFile();
+    board.m_nLevelTime = 5;
+    board.m_nDifficulty[0] = 3;
+    board.m_nDifficulty[2] = 2;
+    EXPECT_EQ(c.run(), c.result) << c.step;
+    EXPECT_EQ(board.m_nLevel, c.level) << c.step;
+    EXPECT_EQ(board.m_nLevelTime, 120) << c.step;
+    EXPECT_EQ(board.m_nDifficulty[0], 1) << c.step;
+    EXPECT_EQ(board.m_nDifficulty[2], 0) << c.step;
+  }
 }
 
 TEST_F(LevelSet, PrevAskForZeroAndMinusOneFiles) {

@@ -283,3 +283,27 @@ TEST_F(Search, TheSecondScanGoesLeftFirstFromTheUpperOrFirstCell) {
   EXPECT_EQ(board.m_ptA.x, 9);
   EXPECT_EQ(board.m_ptB.x, 3);
 }
+
+// A pass that walked a leg ends with an empty record and no mark, so the
+// next pass, and a search that fails, keep none of its cells.
+TEST_F(Search, APassEndsWithoutItsLeg) {
+  // Up from (2, 3) the leg reaches the top row with every attempt blocked
+  // at column 3; the downward pass then joins them under the wall.
+  Stone(2, 3);
+  Stone(6, 3);
+  Stone(4, 3, 0, 7);
+  for (int y = 0; y < 3; ++y) Stone(3, y, 0, 7);
+  EXPECT_EQ(board.CanConnect(2, 3, 6, 3), 1);
+  EXPECT_THAT(Path(), ElementsAre(P{2, 4}, P{2, 4}, P{3, 4}, P{4, 4}, P{5, 4}, P{6, 4}, P{6, 3}));
+
+  // Row 2 walled across: nothing joins row 1 to row 4, and the last pass
+  // walks row 1 to the right edge before it gives up.
+  std::fill(board.m_pLayer[0], board.m_pLayer[0] + 96, 0);
+  for (int x = 0; x < 16; ++x) Stone(x, 2, 0, 7);
+  Stone(5, 1);
+  Stone(5, 4);
+  EXPECT_EQ(board.CanConnect(5, 1, 5, 4), 0);
+  EXPECT_EQ(board.m_nPathLen, 0);
+  EXPECT_EQ(board.m_nPathMark, -1);
+  EXPECT_EQ(Trace().back(), "Fail");
+}
