@@ -61,6 +61,8 @@ std::string UnknownArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
       ++i;
+    else if (std::strcmp(argv[i], "--") == 0)
+      return i + 1 < argc ? argv[i + 1] : "";  // the end of the options; the game takes no file
     else if (std::strncmp(argv[i], "--scale=", 8) != 0)
       return argv[i];
   }

@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/window_scale.h"
 
 namespace {
 
-int Parse(std::vector<std::string> args, std::string* error = nullptr) {
+// f(argc, argv) on the program's command line with these arguments.
+template <class F>
+auto OnCommandLine(std::vector<std::string> args, F f) {
   args.insert(args.begin(), "tessik");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return ParseWindowScale(int(args.size()), argv.data(), error);
+  return f(int(args.size()), argv.data());
+}
+
+int Parse(std::vector<std::string> args, std::string* error = nullptr) {
+  return OnCommandLine(std::move(args), [&](int argc, char** argv) { return ParseWindowScale(argc, argv, error); });
 }
 
 TEST(WindowScale, CommandLine) {
@@ -39,6 +46,29 @@ TEST(WindowScale, CommandLine) {
   std::string error;
   EXPECT_EQ(Parse({"--scale", "0", "--scale", "2"}, &error), -1) << "a bad value stops the parse";
   EXPECT_NE(error.find("\"0\""), std::string::npos) << error;
+}
+
+// What the toolkit left of the command line: ours, or the first one that is not.
+TEST(WindowScale, UnknownArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string unknown;
+  } const cases[] = {
+      {{}, ""},
+      {{"--scale", "2", "--scale=3"}, ""},
+      {{"--scale"}, "--scale"},
+      {{"--scaled", "4"}, "--scaled"},
+      {{"level.lvl"}, "level.lvl"},
+      // "--" ends the options, as wrappers and launchers pass it; the game takes
+      // nothing after it.
+      {{"--"}, ""},
+      {{"--scale", "2", "--"}, ""},
+      {{"--", "level.lvl"}, "level.lvl"},
+      {{"--", "--scale", "2"}, "--scale"},
+      {{"--", "--"}, "--"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OnCommandLine(c.args, UnknownArgument), c.unknown) << ::testing::PrintToString(c.args);
 }
 
 TEST(WindowScale, FactorsRoundToWholeOnes) {
