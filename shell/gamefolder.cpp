@@ -356,6 +356,9 @@ fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFr
   if (installedFromProgram.empty()) return here;
   const fs::path installed = (programDir / installedFromProgram).lexically_normal();
   if (!HoldsGameFiles(installed)) return here;
+  // The install's files are the package's: not even root saves among them,
+  // whichever folder the game plays in (a level set may be chosen there).
+  ProtectFolderFromWrites(installed.c_str());
 
   const fs::path user = UserGameFolder();
   std::string why = user.empty() ? "no home folder is known" : "";
@@ -369,7 +372,5 @@ fs::path EnterGameFolder(const fs::path& programDir, const fs::path& installedFr
   }
   std::fprintf(stderr, "tessik: no game folder of the player's own (%s); playing in %s\n", why.c_str(),
                installed.c_str());
-  // The install's files are the package's: not even root saves among them.
-  ProtectFolderFromWrites(installed.c_str());
   return enter(installed);
 }

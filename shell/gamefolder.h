@@ -7,8 +7,8 @@
 //      directory, an unpacked game folder);
 //   3. else, when the installed game folder (found relative to the program)
 //      holds them, the player's copy of it, made or refreshed first; should
-//      that fail, the installed folder itself, with a line on standard error,
-//      and then nothing is saved into it;
+//      that fail, the installed folder itself, with a line on standard error;
+//      either way nothing is saved into the installed folder;
 //   4. else the working directory, where the missing files are then named.
 #pragma once
 #include <filesystem>

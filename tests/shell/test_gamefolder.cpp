@@ -438,4 +438,32 @@ TEST(EnterGameFolder, SavesNothingIntoTheInstalledFolder) {
   ProtectFolderFromWrites(nullptr);
 }
 
+// Played in the player's own folder, the installed one still takes no save:
+// its level set may be chosen (Select Level Set), and root could write there.
+TEST(EnterGameFolder, APlayersFolderLeavesTheInstalledOneUnwrittenToo) {
+  ScratchDir scratch{"enter-own"};
+  const fs::path root = scratch.path;
+  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
+  for (const fs::path& d : {bin, installed / "Default"}) fs::create_directories(d);
+  WriteFile(installed / "Back1.bmp", "back");
+  WriteFile(installed / "Default" / "1.lvl", "level");
+  EnvVar data("XDG_DATA_HOME", (root / "data").c_str());
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  const fs::path user = root / "data" / "tessik";
+  ASSERT_EQ(EnterGameFolder(bin, "../share/tessik"), user);
+
+  CSafeFile theirs((installed / "Default" / "score.dat").c_str());
+  EXPECT_EQ(theirs.Get(), nullptr);
+  EXPECT_EQ(theirs.Error(), kProtectedFolder);
+  EXPECT_FALSE(fs::exists(installed / "Default" / "score.dat"));
+  CSafeFile mine("Default/score.dat");
+  ASSERT_NE(mine.Get(), nullptr);
+  std::fputs("me\n5\n", mine.Get());
+  EXPECT_TRUE(mine.Commit());
+  EXPECT_EQ(ReadFile(user / "Default" / "score.dat"), "me\n5\n");
+  fs::current_path(before);
+  ProtectFolderFromWrites(nullptr);
+}
+
 }  // namespace
