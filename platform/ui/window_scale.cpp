@@ -28,6 +28,19 @@ std::string RoundFactor(const std::string& text) {
   return std::to_string(whole < 1 ? 1 : whole > 1000 ? 1000 : int(whole));
 }
 
+// How many arguments an option of the toolkit's X plugin takes up (the option
+// and its value), else 0. Only that plugin takes them, so a command line that
+// starts the game on X would otherwise stop it on Wayland.
+int XPluginOption(int i, int argc, char** argv) {
+  const char* arg = argv[i];
+  if (arg[0] == '-' && arg[1] == '-') ++arg;  // the toolkit takes either dash
+  for (const char* flag : {"-nograb", "-dograb"})
+    if (std::strcmp(arg, flag) == 0) return 1;
+  for (const char* option : {"-display", "-name", "-title", "-geometry", "-visual"})
+    if (std::strcmp(arg, option) == 0 && i + 1 < argc) return 2;
+  return 0;
+}
+
 }  // namespace
 
 int ParseWindowScale(int argc, char** argv, std::string* error) {
@@ -61,6 +74,8 @@ std::string UnknownArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
       ++i;
+    else if (const int taken = XPluginOption(i, argc, argv))
+      i += taken - 1;
     else if (std::strcmp(argv[i], "--") == 0)
       return i + 1 < argc ? argv[i + 1] : "";  // the end of the options; the game takes no file
     else if (std::strncmp(argv[i], "--scale=", 8) != 0)

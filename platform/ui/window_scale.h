@@ -14,7 +14,8 @@ constexpr int kMainWindowW = 640, kMainWindowH = 400;
 int ParseWindowScale(int argc, char** argv, std::string* error);
 
 // The first argument that is neither "--scale N" nor "--scale=N", or "" when
-// there is none; a "--" ends the options, and whatever follows it is unknown. Called on what the toolkit leaves of the command line once it
+// there is none; a "--" ends the options, and whatever follows it is unknown.
+// The X plugin's own options (-display, -name, ...) pass on any platform. Called on what the toolkit leaves of the command line once it
 // has taken its own options (-platform, -style, ...).
 std::string UnknownArgument(int argc, char** argv);
 

@@ -66,6 +66,10 @@ TEST(WindowScale, UnknownArgument) {
       {{"--", "level.lvl"}, "level.lvl"},
       {{"--", "--scale", "2"}, "--scale"},
       {{"--", "--"}, "--"},
+      // What the toolkit takes on X alone is left on the line elsewhere (Wayland).
+      {{"-name", "tessik", "--display", ":1", "-geometry", "+0+0", "-nograb"}, ""},
+      {{"-title", "Tessik", "-visual"}, "-visual"},
+      {{"-sync"}, "-sync"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(OnCommandLine(c.args, UnknownArgument), c.unknown) << ::testing::PrintToString(c.args);
