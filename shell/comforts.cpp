@@ -191,7 +191,11 @@ bool CMainDlg::OnComfortCommand(UINT nID) {
       // Once, as for "map.cfg": the switch still holds for this run.
       if (const int err = WriteSoundSetting(); err != 0 && !m_comforts.soundCfgTold) {
         m_comforts.soundCfgTold = true;
+        // Reading it costs no seconds of a game.
+        const bool asking = m_comforts.asking;
+        m_comforts.asking = true;
         TellFailedSoundCfg(err);
+        m_comforts.asking = asking;
       }
       return true;
     case ID_HELP: {

@@ -402,5 +402,24 @@ TEST_F(ComfortsTest, ASoundSettingThatCannotBeWrittenIsToldOnce) {
   SetSoundOn(true);
 }
 
+// Told in a game, the notice costs no seconds, as no question of ours does.
+TEST_F(ComfortsTest, TheSoundSettingsNoticeHoldsTheClock) {
+  fs::create_directory("sound.cfg");
+  CProbeMainDlg& dlg = Play(LevelText(90, {"oo..............", "..............oo"}));
+  dlg.m_board.m_nTime = 40;
+  m_onMessage = [&](const std::string&) {
+    Tick();
+    Tick();
+    return IDOK;
+  };
+  dlg.OnCommand(ID_SOUND);
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_EQ(dlg.m_board.m_nTime, 40);
+  m_onMessage = nullptr;
+  Tick();
+  EXPECT_EQ(dlg.m_board.m_nTime, 39) << "the clock goes on after it";
+  SetSoundOn(true);
+}
+
 }  // namespace
 }  // namespace gui
