@@ -398,72 +398,73 @@ TEST(EnterGameFolder, PicksTheFirstFolderThatHoldsTheArt) {
   ProtectFolderFromWrites(nullptr);
 }
 
+// An installed game in a scratch prefix: the program's folder and the game
+// folder beside it, with its art and its level set.
+class InstalledFolder : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    fs::current_path(m_before);
+    ProtectFolderFromWrites(nullptr);
+  }
+  // A save of text to path goes through, and reads back from there.
+  static void ExpectSaved(const fs::path& path, const fs::path& readBack) {
+    CSafeFile file(path.c_str());
+    ASSERT_NE(file.Get(), nullptr) << path;
+    std::fputs("me\n5\n", file.Get());
+    EXPECT_TRUE(file.Commit()) << path;
+    EXPECT_EQ(ReadFile(readBack), "me\n5\n");
+  }
+  static void ExpectRefused(const fs::path& path) {
+    CSafeFile file(path.c_str());
+    EXPECT_EQ(file.Get(), nullptr) << path;
+    EXPECT_EQ(file.Error(), kProtectedFolder) << path;
+  }
+
+  const fs::path m_before = fs::current_path();
+  ScratchDir m_scratch{"enter-installed"};
+  const fs::path root = m_scratch.path;
+  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
+  EnvVar m_data{"XDG_DATA_HOME", (root / "data").c_str()};
+
+  void SetUp() override {
+    for (const fs::path& d : {bin, installed / "Default"}) fs::create_directories(d);
+    WriteFile(installed / "Back1.bmp", "back");
+    WriteFile(installed / "Default" / "score.dat", "old\n1\n");
+  }
+};
+
 // Played in for want of a player's folder, the installed folder takes no save,
 // whatever its modes let this user (root) do; a level set elsewhere still does.
-TEST(EnterGameFolder, SavesNothingIntoTheInstalledFolder) {
-  ScratchDir scratch{"enter-ro"};
-  const fs::path root = scratch.path;
-  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
+TEST_F(InstalledFolder, SavesNothingIntoTheInstalledFolder) {
   const fs::path elsewhere = root / "Mine";
-  for (const fs::path& d : {bin, installed / "Default", elsewhere}) fs::create_directories(d);
-  WriteFile(installed / "Back1.bmp", "back");
-  WriteFile(installed / "Default" / "score.dat", "old\n1\n");
+  fs::create_directories(elsewhere);
   fs::create_directory_symlink(installed, root / "link");
   WriteFile(root / "data", "not a folder");
-  EnvVar data("XDG_DATA_HOME", (root / "data").c_str());
-  const fs::path before = fs::current_path();
   fs::current_path(elsewhere);
   testing::internal::CaptureStderr();
   ASSERT_EQ(EnterGameFolder(bin, "../share/tessik"), installed);
   testing::internal::GetCapturedStderr();
 
   for (const fs::path& p : {fs::path("map.cfg"), fs::path("sound.cfg"), fs::path("Default/score.dat"),
-                           fs::path("./Default/2.lvl"), root / "link" / "Default" / "3.lvl"}) {
-    CSafeFile file(p.c_str());
-    EXPECT_EQ(file.Get(), nullptr) << p;
-    EXPECT_EQ(file.Error(), kProtectedFolder) << p;
-  }
+                           fs::path("./Default/2.lvl"), root / "link" / "Default" / "3.lvl"})
+    ExpectRefused(p);
   const std::string why = SafeFileErrorText(kProtectedFolder);
   EXPECT_NE(why.find("installed"), std::string::npos) << why;
   EXPECT_EQ(ReadFile(installed / "Default" / "score.dat"), "old\n1\n");
   for (const char* f : {"map.cfg", "sound.cfg", "Default/2.lvl", "Default/3.lvl"})
     EXPECT_FALSE(fs::exists(installed / f)) << f;
-
-  CSafeFile mine((elsewhere / "score.dat").c_str());
-  ASSERT_NE(mine.Get(), nullptr);
-  std::fputs("me\n5\n", mine.Get());
-  EXPECT_TRUE(mine.Commit());
-  EXPECT_EQ(ReadFile(elsewhere / "score.dat"), "me\n5\n");
-  fs::current_path(before);
-  ProtectFolderFromWrites(nullptr);
+  ExpectSaved(elsewhere / "score.dat", elsewhere / "score.dat");
 }
 
 // Played in the player's own folder, the installed one still takes no save:
 // its level set may be chosen (Select Level Set), and root could write there.
-TEST(EnterGameFolder, APlayersFolderLeavesTheInstalledOneUnwrittenToo) {
-  ScratchDir scratch{"enter-own"};
-  const fs::path root = scratch.path;
-  const fs::path bin = root / "prefix" / "bin", installed = root / "prefix" / "share" / "tessik";
-  for (const fs::path& d : {bin, installed / "Default"}) fs::create_directories(d);
-  WriteFile(installed / "Back1.bmp", "back");
-  WriteFile(installed / "Default" / "1.lvl", "level");
-  EnvVar data("XDG_DATA_HOME", (root / "data").c_str());
-  const fs::path before = fs::current_path();
+TEST_F(InstalledFolder, APlayersFolderLeavesTheInstalledOneUnwrittenToo) {
   fs::current_path(root);
   const fs::path user = root / "data" / "tessik";
   ASSERT_EQ(EnterGameFolder(bin, "../share/tessik"), user);
-
-  CSafeFile theirs((installed / "Default" / "score.dat").c_str());
-  EXPECT_EQ(theirs.Get(), nullptr);
-  EXPECT_EQ(theirs.Error(), kProtectedFolder);
-  EXPECT_FALSE(fs::exists(installed / "Default" / "score.dat"));
-  CSafeFile mine("Default/score.dat");
-  ASSERT_NE(mine.Get(), nullptr);
-  std::fputs("me\n5\n", mine.Get());
-  EXPECT_TRUE(mine.Commit());
-  EXPECT_EQ(ReadFile(user / "Default" / "score.dat"), "me\n5\n");
-  fs::current_path(before);
-  ProtectFolderFromWrites(nullptr);
+  ExpectRefused(installed / "Default" / "score.dat");
+  EXPECT_EQ(ReadFile(installed / "Default" / "score.dat"), "old\n1\n");
+  ExpectSaved("Default/score.dat", user / "Default" / "score.dat");
 }
 
 }  // namespace
