@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -273,11 +274,22 @@ class CQtFolderChooser : public CFolderChooser {
     // folders above it fill in.
     QObject::connect(&m_model, &QFileSystemModel::directoryLoaded, &m_dlg, [this](const QString& dir) {
       const QModelIndex i = m_tree->currentIndex();
-      if (i.isValid() && m_model.filePath(i).startsWith(dir))
+      if (m_follow && i.isValid() && m_model.filePath(i).startsWith(dir))
         m_tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
     });
     QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, &m_dlg,
                      [this](const QModelIndex&, const QModelIndex&) { SelectionChanged(); });
+    // Folders that appear or are sorted above the selection (a busy /tmp, a
+    // late sort of a big folder) would push it out of sight: follow it until
+    // the player scrolls or clicks a folder of their own.
+    const auto follow = [this] {
+      if (m_follow) QTimer::singleShot(0, &m_dlg, [this] { KeepSelectionInView(); });
+    };
+    QObject::connect(&m_model, &QAbstractItemModel::rowsInserted, &m_dlg, follow);
+    QObject::connect(&m_model, &QAbstractItemModel::layoutChanged, &m_dlg, follow);
+    QObject::connect(m_tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, &m_dlg,
+                     [this](int) { m_follow = false; });
+    QObject::connect(m_tree, &QAbstractItemView::pressed, &m_dlg, [this](const QModelIndex&) { m_follow = false; });
   }
 
   // Comes up the way the callback wants it: OK by the first selection, then the
@@ -300,6 +312,7 @@ class CQtFolderChooser : public CFolderChooser {
     const QModelIndex i = m_model.index(p);
     if (!i.isValid()) return;
     for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) m_tree->expand(up);
+    m_follow = true;
     m_tree->setCurrentIndex(i);
     m_tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
   }
@@ -328,6 +341,12 @@ class CQtFolderChooser : public CFolderChooser {
     return fi.isDir() ? QDir::cleanPath(fi.absoluteFilePath()) : QString();
   }
 
+  void KeepSelectionInView() {
+    const QModelIndex i = m_tree->currentIndex();
+    if (m_follow && i.isValid() && !m_tree->viewport()->rect().contains(m_tree->visualRect(i).center()))
+      m_tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
+  }
+
   void SelectionChanged() {
     const CFolderItem item{GetSelection()};
     if (!m_typed->hasFocus()) m_typed->setText(ToQ(item.path.c_str()));
@@ -339,6 +358,7 @@ class CQtFolderChooser : public CFolderChooser {
   QDialog m_dlg;  // no owner: the main window stays usable behind it
   QFileSystemModel m_model;
   QTreeView* m_tree;
+  bool m_follow = true;  // the selection is kept in view until the player moves the view
   CStatusLine* m_status;
   CPathField* m_typed;
   QDialogButtonBox* m_buttons;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -518,6 +519,49 @@ TEST_F(CwdTest, RealFolderChooserTakesATypedPath) {
   EXPECT_EQ(selectedBeforeOk, "sel " + here + "/deep/er");
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->path, here + "/deep/er");
+}
+
+// Folders that turn up above the selection while the chooser is open (as in
+// a busy /tmp) leave the selected folder in sight, until the player scrolls.
+TEST_F(CwdTest, RealFolderChooserKeepsItsSelectionInSightAsFoldersAppear) {
+  std::filesystem::create_directories("zz_set");
+  g_chooser = {};
+  g_chooser.startAt = "zz_set";
+  bool sightBefore = false, sightAfter = false, scrolledAway = false, appeared = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* tree = w->isVisible() ? w->findChild<QTreeView*>() : nullptr;
+      if (!tree) continue;
+      const auto inSight = [tree] {
+        const QModelIndex i = tree->currentIndex();
+        const QRect r = tree->visualRect(i);
+        return i.isValid() && r.top() >= 0 && r.bottom() < tree->viewport()->height();
+      };
+      const QModelIndex parent = tree->currentIndex().parent();
+      const auto rows = [tree, parent] { return tree->model()->rowCount(parent); };
+      sightBefore = QTest::qWaitFor(inSight, 5000);
+      const int before = rows();
+      for (int n = 0; n < 120; ++n) std::filesystem::create_directories("a" + std::to_string(1000 + n));
+      appeared = QTest::qWaitFor([&] { return rows() >= before + 120; }, 10000);
+      sightAfter = QTest::qWaitFor(inSight, 1000);
+      // A scroll of the player's own is left where it is.
+      tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+      std::filesystem::create_directories("a0999");
+      appeared = appeared && QTest::qWaitFor([&] { return rows() >= before + 121; }, 10000);
+      QTest::qWait(50);
+      scrolledAway = !inSight();
+      w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    }
+  });
+  CBrowseInfo bi;
+  bi.lpszTitle = "Select a new working directory";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  bi.lpfn = LogChooser;
+  EXPECT_EQ(SHBrowseForFolder(bi), nullptr);
+  ASSERT_TRUE(appeared) << "the chooser never listed the new folders";
+  EXPECT_TRUE(sightBefore);
+  EXPECT_TRUE(sightAfter);
+  EXPECT_TRUE(scrolledAway);
 }
 
 TEST(FolderItem, PathOnlyWhenItFits) {
