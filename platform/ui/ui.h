@@ -494,6 +494,9 @@ class CDialog : public CWnd {
   // The same in the idle time after the first paint, unless this is gone by then.
   void BuildAheadAfterFirstPaint();
   bool WantsBuildAhead() const { return m_bBuildAhead; }
+  // The next DoModal leaves its window hidden, not destroyed: it goes with this
+  // object, which its owner may let go once the repaints the end posted are done.
+  void KeepWindowAfterModal() { m_bKeepWindow = true; }
 
  private:
   friend struct CWnd::Impl;
@@ -506,6 +509,7 @@ class CDialog : public CWnd {
   bool m_bEnded = false;
   bool m_bBuiltAhead = false;
   bool m_bBuildAhead = false;
+  bool m_bKeepWindow = false;
   void* m_pLoop = nullptr;
 };
 
