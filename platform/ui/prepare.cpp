@@ -26,6 +26,8 @@ std::vector<std::function<void()>>& WaitingWork() {
 }
 bool g_bPainted = false;
 
+}  // namespace
+
 // Each font of the window with the printable ASCII set drawn in it, as a
 // paint onto the window's surface draws text.
 void WarmGlyphs(QWidget* w) {
@@ -41,6 +43,8 @@ void WarmGlyphs(QWidget* w) {
     p.drawText(QPoint(0, 4), ascii);
   }
 }
+
+namespace {
 
 // What a first show would do before its first paint, without showing.
 void Ready(CWnd* wnd) {
