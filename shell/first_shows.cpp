@@ -13,9 +13,9 @@ std::unique_ptr<CGameOverDlg> TakeGameOverDlg(std::unique_ptr<CGameOverDlg>& ahe
 
 void LetGoGameOverDlg(std::unique_ptr<CGameOverDlg> dlg) {
   if (!dlg) return;
-  // Queued behind the repaints already posted; a call never run frees it still.
+  // Behind the repaints already asked for; work never run frees it still.
   std::shared_ptr<CGameOverDlg> gone(std::move(dlg));
-  AfterFirstPaint([gone]() mutable { gone.reset(); });
+  AfterRepaints([gone]() mutable { gone.reset(); });
 }
 
 void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates,

@@ -565,6 +565,9 @@ class CMenu {
 // Work for the idle time after the program's first paint (the next idle time,
 // once that has passed), each piece a queued call of its own.
 void AfterFirstPaint(std::function<void()> work);
+// Work for the idle time after the repaints already asked for: it waits
+// behind them (they come at a low priority), then runs as a queued call.
+void AfterRepaints(std::function<void()> work);
 
 // ---------------------------------------------------------------------------
 // Modal runs. Every modal run passes through one hook; tests install a script

@@ -119,6 +119,9 @@ TEST_F(SavesTest, TheEndedGameOverWindowIsHiddenAtOnceAndGoneInTheIdleTime) {
   EXPECT_EQ(ReadFile("Default/score.dat"), "Ada\n30\n");
   ASSERT_FALSE(window.isNull()) << "shown by the game over";
   EXPECT_FALSE(window->isVisible());
+  // The first pass runs the repaints and what waits behind them queues the
+  // destruction; the second runs it.
+  QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(window.isNull()) << "left behind after the idle time";
 }
