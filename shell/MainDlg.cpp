@@ -327,7 +327,7 @@ void CMainDlg::GameOver() {
   m_bPlaying = 0;
   m_bAttract = 1;
   EndComforts();
-  const std::unique_ptr<CGameOverDlg> shown = TakeGameOverDlg(m_pGameOverAhead);
+  std::unique_ptr<CGameOverDlg> shown = TakeGameOverDlg(m_pGameOverAhead);
   CGameOverDlg& dlg = *shown;
   CHighScoreDlg& table = *m_pHighScoreDlg;
   const int q = table.Qualifies(m_board.m_nScore);
@@ -340,6 +340,7 @@ void CMainDlg::GameOver() {
     table.SwitchScoreDirectory(m_board.m_szLevelDir, m_board.m_szLevelDir);
     TellFailedScoreSave(table);
   }
+  LetGoGameOverDlg(std::move(shown));
 }
 
 void CMainDlg::OnHighScores() {

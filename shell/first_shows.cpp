@@ -6,7 +6,16 @@
 
 std::unique_ptr<CGameOverDlg> TakeGameOverDlg(std::unique_ptr<CGameOverDlg>& ahead) {
   std::unique_ptr<CGameOverDlg> dlg = std::move(ahead);
-  return dlg ? std::move(dlg) : std::make_unique<CGameOverDlg>();
+  if (!dlg) dlg = std::make_unique<CGameOverDlg>();
+  dlg->KeepWindowAfterModal();
+  return dlg;
+}
+
+void LetGoGameOverDlg(std::unique_ptr<CGameOverDlg> dlg) {
+  if (!dlg) return;
+  // Behind the repaints already asked for; work never run frees it still.
+  std::shared_ptr<CGameOverDlg> gone(std::move(dlg));
+  AfterRepaints([gone]() mutable { gone.reset(); });
 }
 
 void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates,

@@ -15,5 +15,9 @@ class CWnd;
 // gets its game-over window built ahead.
 void ReadyFirstShows(CWnd* pMain, std::function<void(CMenu&)> menuStates,
                      std::unique_ptr<CGameOverDlg>& gameOver);
-// The game-over window built ahead for this game (in ahead), or a new one.
+// The game-over window built ahead for this game (in ahead), or a new one; its
+// run leaves the window hidden for LetGoGameOverDlg.
 std::unique_ptr<CGameOverDlg> TakeGameOverDlg(std::unique_ptr<CGameOverDlg>& ahead);
+// Destroys the window that has ended, and returns its memory, once the
+// repaints its end posted are done: the player waits for those, not for this.
+void LetGoGameOverDlg(std::unique_ptr<CGameOverDlg> dlg);

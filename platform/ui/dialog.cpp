@@ -287,7 +287,11 @@ INT_PTR CDialog::DoModal() {
   }
   const int result = m_bEnded ? m_nModalResult : IDCANCEL;
   GetImpl()->modalRunning = false;
-  DestroyWindow();
+  if (!m_bKeepWindow)
+    DestroyWindow();
+  else if (QWidget* kept = GetSafeWidget())
+    kept->hide();
+  m_bKeepWindow = false;
   return result;
 }
 

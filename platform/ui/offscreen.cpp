@@ -45,5 +45,6 @@ void CDialog::DrawOffScreen() {
   if (!qApp || !CreateFromTemplate(m_nIDTemplate, OwnerFor(m_pParentWnd), true)) return;
   OnInitDialog();  // the texts it shows
   DrawWidgetOffScreen(GetSafeWidget());
+  WarmGlyphs(GetSafeWidget());
   DestroyWindow();
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -26,6 +27,8 @@ std::vector<std::function<void()>>& WaitingWork() {
 }
 bool g_bPainted = false;
 
+}  // namespace
+
 // Each font of the window with the printable ASCII set drawn in it, as a
 // paint onto the window's surface draws text.
 void WarmGlyphs(QWidget* w) {
@@ -41,6 +44,8 @@ void WarmGlyphs(QWidget* w) {
     p.drawText(QPoint(0, 4), ascii);
   }
 }
+
+namespace {
 
 // What a first show would do before its first paint, without showing.
 void Ready(CWnd* wnd) {
@@ -96,6 +101,38 @@ void AfterFirstPaint(std::function<void()> work) {
   if (!qApp || !work) return;
   if (!g_bPainted) return WaitingWork().push_back(std::move(work));
   QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
+namespace {
+
+struct CWorkEvent : QEvent {
+  static QEvent::Type Kind() {
+    static const auto kind = QEvent::Type(QEvent::registerEventType());
+    return kind;
+  }
+  explicit CWorkEvent(std::function<void()> w) : QEvent(Kind()), work(std::move(w)) {}
+  std::function<void()> work;
+};
+
+// Posted at the repaints' own low priority, so behind those already asked
+// for; it only queues the work, which then runs as an event of its own.
+class CAfterRepaints : public QObject {
+ public:
+  using QObject::QObject;
+  bool event(QEvent* e) override {
+    if (e->type() != CWorkEvent::Kind()) return QObject::event(e);
+    QMetaObject::invokeMethod(qApp, std::move(static_cast<CWorkEvent*>(e)->work), Qt::QueuedConnection);
+    return true;
+  }
+};
+
+}  // namespace
+
+void AfterRepaints(std::function<void()> work) {
+  if (!qApp || !work) return;
+  static QPointer<CAfterRepaints> receiver;  // one for each application object
+  if (!receiver) receiver = new CAfterRepaints(qApp);
+  QCoreApplication::postEvent(receiver, new CWorkEvent(std::move(work)), Qt::LowEventPriority);
 }
 
 void ForgetPrepare(CWnd* wnd) {

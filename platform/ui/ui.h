@@ -494,6 +494,9 @@ class CDialog : public CWnd {
   // The same in the idle time after the first paint, unless this is gone by then.
   void BuildAheadAfterFirstPaint();
   bool WantsBuildAhead() const { return m_bBuildAhead; }
+  // The next DoModal leaves its window hidden, not destroyed: it goes with this
+  // object, which its owner may let go once the repaints the end posted are done.
+  void KeepWindowAfterModal() { m_bKeepWindow = true; }
 
  private:
   friend struct CWnd::Impl;
@@ -506,6 +509,7 @@ class CDialog : public CWnd {
   bool m_bEnded = false;
   bool m_bBuiltAhead = false;
   bool m_bBuildAhead = false;
+  bool m_bKeepWindow = false;
   void* m_pLoop = nullptr;
 };
 
@@ -561,6 +565,9 @@ class CMenu {
 // Work for the idle time after the program's first paint (the next idle time,
 // once that has passed), each piece a queued call of its own.
 void AfterFirstPaint(std::function<void()> work);
+// Work for the idle time after the repaints already asked for: it waits
+// behind them (they come at a low priority), then runs as a queued call.
+void AfterRepaints(std::function<void()> work);
 
 // ---------------------------------------------------------------------------
 // Modal runs. Every modal run passes through one hook; tests install a script

@@ -211,6 +211,9 @@ void ForgetPrepare(CWnd* wnd);
 // Draws w as it would show, into an image of the window system's back-buffer
 // form, and returns it (offscreen.cpp).
 QImage DrawWidgetOffScreen(QWidget* w);
+// The printable ASCII set drawn in each font of w and its children: the texts
+// it gets later (results, names) find their glyphs rendered.
+void WarmGlyphs(QWidget* w);
 // Makes a hidden top-level widget's native window and backing store now, at
 // its present size, so that its first show does not (offscreen.cpp).
 void CreateNativeAhead(QWidget* w);

@@ -1,6 +1,7 @@
 // What the player sees of saves: a score that cannot be saved is told once
 // and kept, and the Game Over dialog's name field holds what the table keeps.
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstring>
@@ -100,6 +101,29 @@ TEST_F(SavesTest, TheNameFieldStopsAtWhatTheTableKeeps) {
     dlg.m_pHighScoreDlg->SwitchScoreDirectory("./Default/", "./Other/");  // an empty table again
     dlg.m_pHighScoreDlg->SwitchScoreDirectory("./Other/", "./Default/");
   }
+}
+
+// The ended "Game Over" window is out of sight at once, the score saved before
+// anything else; the window and its memory go in the idle time that follows.
+TEST_F(SavesTest, TheEndedGameOverWindowIsHiddenAtOnceAndGoneInTheIdleTime) {
+  CProbeMainDlg& dlg = Start();
+  QPointer<QWidget> window;
+  m_onDialog = [&](CModalRun& run) {
+    if (auto* over = dynamic_cast<CGameOverDlg*>(run.pWnd)) {
+      window = over->GetSafeWidget();
+      over->GetDlgItem(IDC_PLAYERNAME)->SetWindowText("Ada");
+    }
+    return IDOK;
+  };
+  PlayGame(dlg, 30);
+  EXPECT_EQ(ReadFile("Default/score.dat"), "Ada\n30\n");
+  ASSERT_FALSE(window.isNull()) << "shown by the game over";
+  EXPECT_FALSE(window->isVisible());
+  // The first pass runs the repaints and what waits behind them queues the
+  // destruction; the second runs it.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(window.isNull()) << "left behind after the idle time";
 }
 
 // Only OK takes the typed name; the score of a closed or cancelled dialog is
