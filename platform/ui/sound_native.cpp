@@ -56,18 +56,17 @@ struct CWave {
 };
 
 bool ReadWave(const char* file, CWave* wave) {
-  CWaveInfo info;
-  std::FILE* f = OpenWave(file, &info);
-  if (!f) return false;
-  wave->form.format = SampleFormatOf(info);
-  wave->form.rate = info.rate;
-  wave->form.channels = std::uint8_t(info.channels <= w::kChannelsMax ? info.channels : 0);
-  wave->map = w::DefaultChannelMap(wave->form.channels);
-  bool ok = w::SampleFormValid(wave->form) && !wave->map.empty() && info.dataSize <= kMaxWaveBytes &&
-            info.blockAlign == w::FrameSize(wave->form);
-  if (ok) ReadWaveData(f, info, &wave->pcm, &wave->lengthMs);
-  std::fclose(f);
-  return ok;
+  return ReadPlayableWave(
+      file,
+      [wave](const CWaveInfo& info) {
+        wave->form.format = SampleFormatOf(info);
+        wave->form.rate = info.rate;
+        wave->form.channels = std::uint8_t(info.channels <= w::kChannelsMax ? info.channels : 0);
+        wave->map = w::DefaultChannelMap(wave->form.channels);
+        return w::SampleFormValid(wave->form) && !wave->map.empty() &&
+               info.blockAlign == w::FrameSize(wave->form);
+      },
+      &wave->pcm, &wave->lengthMs);
 }
 
 // Who we are, as the server's clients list tells it.

@@ -44,17 +44,16 @@ struct CWave {
 };
 
 bool ReadWave(const char* file, CWave* wave) {
-  CWaveInfo info;
-  std::FILE* f = OpenWave(file, &info);
-  if (!f) return false;
-  wave->form.format = SampleFormatOf(info);
-  wave->form.rate = info.rate;
-  wave->form.channels = std::uint8_t(info.channels <= PA_CHANNELS_MAX ? info.channels : 0);
-  bool ok = wave->form.format != PA_SAMPLE_INVALID && pa_sample_spec_valid(&wave->form) &&
-            info.dataSize <= kMaxWaveBytes && info.blockAlign == pa_frame_size(&wave->form);
-  if (ok) ReadWaveData(f, info, &wave->pcm, &wave->lengthMs);
-  std::fclose(f);
-  return ok;
+  return ReadPlayableWave(
+      file,
+      [wave](const CWaveInfo& info) {
+        wave->form.format = SampleFormatOf(info);
+        wave->form.rate = info.rate;
+        wave->form.channels = std::uint8_t(info.channels <= PA_CHANNELS_MAX ? info.channels : 0);
+        return wave->form.format != PA_SAMPLE_INVALID && pa_sample_spec_valid(&wave->form) &&
+               info.blockAlign == pa_frame_size(&wave->form);
+      },
+      &wave->pcm, &wave->lengthMs);
 }
 
 class CPulseSoundBackend : public CSoundBackend {

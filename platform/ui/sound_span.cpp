@@ -75,6 +75,17 @@ void ReadWaveData(std::FILE* f, const CWaveInfo& info, std::vector<unsigned char
   *lengthMs = long(info.dataSize * 1000 / info.byteRate);
 }
 
+bool ReadPlayableWave(const char* file, const std::function<bool(const CWaveInfo&)>& take,
+                      std::vector<unsigned char>* pcm, long* lengthMs) {
+  CWaveInfo info;
+  std::FILE* f = OpenWave(file, &info);
+  if (!f) return false;
+  const bool ok = take(info) && info.dataSize <= kMaxWaveBytes;
+  if (ok) ReadWaveData(f, info, pcm, lengthMs);
+  std::fclose(f);
+  return ok;
+}
+
 long WaveLengthMs(const char* file) {
   CWaveInfo info;
   std::FILE* f = OpenWave(file, &info);

@@ -37,6 +37,12 @@ std::FILE* OpenWave(const char* file, CWaveInfo* info);
 // in milliseconds is that of the data chunk.
 void ReadWaveData(std::FILE* f, const CWaveInfo& info, std::vector<unsigned char>* pcm, long* lengthMs);
 
+// A wave file read whole when the player takes its form (take fills the
+// player's own record of it and says whether the server can play it) and it
+// is not too large; false, with nothing read, otherwise.
+bool ReadPlayableWave(const char* file, const std::function<bool(const CWaveInfo&)>& take,
+                      std::vector<unsigned char>* pcm, long* lengthMs);
+
 // Each file is read once, on its first sound, until the caller forgets it;
 // one the player cannot play is kept as null.
 template <class Wave>
